@@ -1,0 +1,9 @@
+# Runs PROGRAM and fails unless its standard output equals the file EXPECTED and it exits with 0.
+execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE actual RESULT_VARIABLE result)
+file(READ ${EXPECTED} expected)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${PROGRAM} exited with ${result}")
+endif()
+if(NOT actual STREQUAL expected)
+  message(FATAL_ERROR "Output of ${PROGRAM} differs from ${EXPECTED}:\n--- expected\n${expected}--- actual\n${actual}")
+endif()

@@ -1,0 +1,39 @@
+/* A calibration step as a calibration program writes it: acquire a block of samples, reduce it with
+   the library, check every status. The waveform is synthetic: a two-level signal with a DC offset and
+   a small deterministic ripple, and the raw ADC codes it came from. */
+#include <stdio.h>
+
+#include "tolvuxu.h"
+
+enum { kSamples = 64 };
+
+static int report(const char* what, int32_t status) {
+  if (status < 0) fprintf(stderr, "%s failed with status %d\n", what, (int)status);
+  return status < 0;
+}
+
+int main(void) {
+  double volts[kSamples];
+  int32_t codes[kSamples];
+  for (int i = 0; i < kSamples; ++i) {
+    const double level = (i / 8) % 2 == 0 ? 0.25 : 3.0;
+    const double ripple = 0.001 * (double)((i * 37) % 11 - 5);
+    volts[i] = level + ripple;
+    codes[i] = (int32_t)(volts[i] * 8192.0);
+  }
+
+  int32_t status = 0;
+  int failed = 0;
+
+  double mean = 0.0;
+  nTOLVUX100_doubleMean(volts, kSamples, &mean, &status);
+  failed |= report("doubleMean", status);
+  printf("mean of the samples        %.17g\n", mean);
+
+  double codeMean = 0.0;
+  nTOLVUX100_int32Mean(codes, kSamples, &codeMean, &status);
+  failed |= report("int32Mean", status);
+  printf("mean of the ADC codes      %.17g\n", codeMean);
+
+  return failed;
+}

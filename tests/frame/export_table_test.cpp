@@ -1,0 +1,111 @@
+// The module's export table: the entry points of the library's list and nothing else, read from the
+// dynamic symbol table of the built module.
+#include <cxxabi.h>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Export {
+  const char* name;  // as a C++ caller writes it
+  bool implemented;
+};
+
+// The 29 functions of the module. A routine still to be written may be absent, never anything else.
+constexpr Export kExports[] = {
+    {"nTOLVUX100_doubleMean", true},
+    {"tolvDoubleMean", true},
+    {"nTOLVUX100_int32Mean", true},
+    {"tolvSignedLongMean", true},
+    {"nTOLVUX100_populationStandardDeviation", false},
+    {"tolvPopulationStandardDeviation", false},
+    {"nTOLVUX100_doubleDutyCycleWithThreshold", false},
+    {"tolvDoubleDutyCycleWithThreshold", false},
+    {"nTOLVUX100_findStateHisto", false},
+    {"tolvFindStateHisto", false},
+    {"nTOLVUX100_genCosWin", false},
+    {"tolvGenCosWin", false},
+    {"nTOLVUX100_hanning", false},
+    {"tolvHanning", false},
+    {"nTOLVUX100_estimateDC", false},
+    {"estimateDC", false},
+    {"nTOLVUX100_estimateACDC", false},
+    {"estimateACDC", false},
+    {"nTOLVUX100_realFFT", false},
+    {"realFFT", false},
+    {"nTOLVUX100_computeSpectrum", false},
+    {"computeSpectrum", false},
+    {"nTOLVUX100_linearFitCoefFor", false},
+    {"linearFitCoefFor", false},
+    {"nTOLVUX100_polyfit", false},
+    {"polyfit", false},
+    {"nTOLVUX100::getCurrentVersion(int&)", false},
+    {"nTOLVUX100::getOldestCompatibleVersion(int&)", false},
+    {"nTOLVUX100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)", false},
+};
+
+std::string demangled(const char* symbol) {
+  int result = 0;
+  std::unique_ptr<char, decltype(&free)> text(abi::__cxa_demangle(symbol, nullptr, nullptr, &result), &free);
+  return result == 0 && text ? std::string(text.get()) : std::string(symbol);
+}
+
+// Names of the symbols that the module defines and lets other modules bind to.
+std::set<std::string> exportedSymbols(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<char> image{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::set<std::string> names;
+  if (image.size() < sizeof(Elf64_Ehdr)) return names;
+  Elf64_Ehdr header;
+  memcpy(&header, image.data(), sizeof header);
+  if (memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return names;
+  auto section = [&](size_t index) {
+    Elf64_Shdr entry;
+    memcpy(&entry, image.data() + header.e_shoff + index * header.e_shentsize, sizeof entry);
+    return entry;
+  };
+  for (size_t i = 0; i < header.e_shnum; ++i) {
+    const Elf64_Shdr symbols = section(i);
+    if (symbols.sh_type != SHT_DYNSYM) continue;
+    const Elf64_Shdr strings = section(symbols.sh_link);
+    for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= symbols.sh_size; offset += sizeof(Elf64_Sym)) {
+      Elf64_Sym symbol;
+      memcpy(&symbol, image.data() + symbols.sh_offset + offset, sizeof symbol);
+      const int binding = ELF64_ST_BIND(symbol.st_info);
+      const int visibility = ELF64_ST_VISIBILITY(symbol.st_other);
+      if (symbol.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
+          (visibility != STV_DEFAULT && visibility != STV_PROTECTED)) {
+        continue;
+      }
+      names.insert(demangled(image.data() + strings.sh_offset + symbol.st_name));
+    }
+  }
+  return names;
+}
+
+TEST(ExportTable, HoldsTheImplementedEntryPointsAndNothingElse) {
+  const std::set<std::string> exported = exportedSymbols(TOLVUXU_MODULE_PATH);
+  ASSERT_FALSE(exported.empty()) << "no dynamic symbols read from " << TOLVUXU_MODULE_PATH;
+
+  std::set<std::string> listed;
+  for (const Export& entry : kExports) {
+    listed.insert(entry.name);
+    if (entry.implemented) {
+      EXPECT_TRUE(exported.count(entry.name)) << entry.name << " is not exported";
+    }
+  }
+  EXPECT_EQ(listed.size(), 29u);
+  for (const std::string& name : exported) EXPECT_TRUE(listed.count(name)) << name << " is exported but not listed";
+}
+
+}  // namespace
