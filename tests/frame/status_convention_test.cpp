@@ -17,6 +17,8 @@ struct NullCall {
 const NullCall kNullCalls[] = {
     {"nTOLVUX100_doubleMean", [](int32_t* s) { nTOLVUX100_doubleMean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_populationStandardDeviation",
+     [](int32_t* s) { nTOLVUX100_populationStandardDeviation(nullptr, 4, nullptr, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {

@@ -15,7 +15,13 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = std::numeric_limits<double>::max();
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kUntouched = -123.0;
+
+// The expected bits, or any NaN where a NaN is expected (its payload is the processor's).
+::testing::AssertionResult sameResult(double expected, double actual) {
+  return expected != expected ? tolvuxu::test::isNaN(actual) : tolvuxu::test::sameBits(expected, actual);
+}
 
 class StatisticsTest : public ::testing::Test {
  protected:
@@ -39,7 +45,7 @@ const DoubleMeanCase kDoubleMeanCases[] = {
     {"single sample", {-3.5}, -3.5},
     {"rounded running sum", {0.1, 0.2, 0.3}, 0x1.999999999999bp-3},
     {"overflowing sum", {kMax, kMax}, kInf},
-    {"opposite infinities", {kInf, -kInf}, std::numeric_limits<double>::quiet_NaN()},
+    {"opposite infinities", {kInf, -kInf}, kNaN},
 };
 
 TEST_F(StatisticsTest, DoubleMeanSumsInIndexOrderAndDividesByTheCount) {
@@ -51,11 +57,7 @@ TEST_F(StatisticsTest, DoubleMeanSumsInIndexOrderAndDividesByTheCount) {
     nTOLVUX100_doubleMean(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &chained, &status);
     tolvDoubleMean(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &plain);
     EXPECT_EQ(status, 0);
-    if (row.expected != row.expected) {
-      EXPECT_TRUE(tolvuxu::test::isNaN(chained));
-    } else {
-      EXPECT_SAME_BITS(row.expected, chained);
-    }
+    EXPECT_TRUE(sameResult(row.expected, chained));
     EXPECT_SAME_BITS(chained, plain);
   }
 }
@@ -86,20 +88,22 @@ TEST_F(StatisticsTest, Int32MeanConvertsEachSampleBeforeAdding) {
   }
 }
 
-TEST_F(StatisticsTest, MeansOfNoSamplesAreNaNWithoutAStatus) {
+TEST_F(StatisticsTest, NoSamplesGiveNaNWithoutAStatus) {
   const double sample = 1.0;
   const int32_t integer = 1;
-  double results[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+  double results[6] = {kUntouched, kUntouched, kUntouched, kUntouched, kUntouched, kUntouched};
   int32_t status = 0;
   nTOLVUX100_doubleMean(&sample, 0, &results[0], &status);
   nTOLVUX100_int32Mean(&integer, 0, &results[1], &status);
-  tolvDoubleMean(&sample, 0, &results[2]);
-  tolvSignedLongMean(&integer, 0, &results[3]);
+  nTOLVUX100_populationStandardDeviation(&sample, 0, &results[2], &status);
+  tolvDoubleMean(&sample, 0, &results[3]);
+  tolvSignedLongMean(&integer, 0, &results[4]);
+  tolvPopulationStandardDeviation(&sample, 0, &results[5]);
   EXPECT_EQ(status, 0);
   for (double result : results) EXPECT_TRUE(tolvuxu::test::isNaN(result));
 }
 
-TEST_F(StatisticsTest, MeansRejectNullPointersWithoutWriting) {
+TEST_F(StatisticsTest, MeansAndDeviationRejectNullPointersWithoutWriting) {
   const double samples[] = {1.0, 2.0};
   const int32_t integers[] = {1, 2};
   double mean = kUntouched;
@@ -115,22 +119,68 @@ TEST_F(StatisticsTest, MeansRejectNullPointersWithoutWriting) {
   status = 0;
   nTOLVUX100_int32Mean(nullptr, 2, &mean, &status);
   EXPECT_EQ(status, kStatusNullArgument);
+  status = 0;
+  nTOLVUX100_populationStandardDeviation(samples, 2, nullptr, &status);
+  EXPECT_EQ(status, kStatusNullArgument);
+  status = 0;
+  nTOLVUX100_populationStandardDeviation(nullptr, 2, &mean, &status);
+  EXPECT_EQ(status, kStatusNullArgument);
   tolvDoubleMean(nullptr, 2, &mean);
   tolvSignedLongMean(nullptr, 2, &mean);
+  tolvPopulationStandardDeviation(nullptr, 2, &mean);
   EXPECT_SAME_BITS(kUntouched, mean);
 }
 
-TEST_F(StatisticsTest, MeansKeepAPositiveStatusOnSuccess) {
+// ---- Population standard deviation ---------------------------------------------------------------
+
+struct DeviationCase {
+  const char* label;
+  std::vector<double> samples;
+  double expected;
+};
+
+const DeviationCase kDeviationCases[] = {
+    {"divisor N, not N - 1", {1.0, 2.0, 3.0, 4.0}, 0x1.1e3779b97f4a8p+0},
+    // The running sum rounds above 0.3, so the mean lies one unit in the last place above every sample.
+    {"mean rounded above equal samples", {0.1, 0.1, 0.1}, 0x1p-56},
+    {"constant with an exact sum", {2.0, 2.0, 2.0, 2.0}, 0.0},
+    {"single sample", {-7.25}, 0.0},
+    // Multiplying by the reciprocal of the count, for the mean or for the variance, gives ...02ep+1.
+    {"true divisions by the count", {0.1, 5.0, 1.3}, 0x1.0aee5a886802fp+1},
+    {"overflowing squares", {kMax, -kMax}, kInf},
+    {"infinite sample", {1.0, kInf}, kNaN},
+    {"NaN sample", {kNaN, 1.0}, kNaN},
+};
+
+TEST_F(StatisticsTest, DeviationTakesTwoPassesInIndexOrder) {
+  for (const DeviationCase& row : kDeviationCases) {
+    SCOPED_TRACE(row.label);
+    double chained = kUntouched;
+    double plain = kUntouched;
+    int32_t status = 0;
+    nTOLVUX100_populationStandardDeviation(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &chained,
+                                           &status);
+    tolvPopulationStandardDeviation(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &plain);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(sameResult(row.expected, chained));
+    EXPECT_TRUE(sameResult(row.expected, plain));
+  }
+}
+
+// ---- Status word ---------------------------------------------------------------------------------
+
+TEST_F(StatisticsTest, SuccessKeepsAPositiveStatus) {
   const double samples[] = {1.0, 2.0};
   const int32_t integers[] = {1, 2};
-  double mean = kUntouched;
+  double result = kUntouched;
   int32_t status = 7;
-  nTOLVUX100_doubleMean(samples, 2, &mean, &status);
+  nTOLVUX100_doubleMean(samples, 2, &result, &status);
+  EXPECT_SAME_BITS(1.5, result);
+  nTOLVUX100_int32Mean(integers, 2, &result, &status);
+  EXPECT_SAME_BITS(1.5, result);
+  nTOLVUX100_populationStandardDeviation(samples, 2, &result, &status);
+  EXPECT_SAME_BITS(0.5, result);
   EXPECT_EQ(status, 7);
-  EXPECT_SAME_BITS(1.5, mean);
-  nTOLVUX100_int32Mean(integers, 2, &mean, &status);
-  EXPECT_EQ(status, 7);
-  EXPECT_SAME_BITS(1.5, mean);
 }
 
 }  // namespace
