@@ -38,8 +38,23 @@ static void testMeans(void) {
   check(status == -1, "negative status on entry kept");
 }
 
+static void testSpreadAndLevels(void) {
+  const double samples[] = {-1.0, -1.0, 2.0, 2.0, 2.0};
+  double deviation = 0.0, duty = 0.0;
+  int32_t status = 0;
+
+  nTOLVUX100_populationStandardDeviation(samples, 5, &deviation, &status);
+  check(status == 0 && sameBits(deviation, 0x1.783ddb1a48e37p+0), "population deviation");
+  tolvDoubleDutyCycleWithThreshold(samples, 2.0, 5, &duty);
+  check(sameBits(duty, 0.6), "duty cycle counts equal samples as high");
+
+  nTOLVUX100_doubleDutyCycleWithThreshold(NULL, 0.0, 0, &duty, &status);
+  check(status == kStatusInvalidCount, "duty cycle checks the count first");
+}
+
 int main(void) {
   testMeans();
+  testSpreadAndLevels();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }

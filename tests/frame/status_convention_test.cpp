@@ -19,6 +19,8 @@ const NullCall kNullCalls[] = {
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_populationStandardDeviation",
      [](int32_t* s) { nTOLVUX100_populationStandardDeviation(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_doubleDutyCycleWithThreshold",
+     [](int32_t* s) { nTOLVUX100_doubleDutyCycleWithThreshold(nullptr, 0.5, 4, nullptr, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {

@@ -167,6 +167,70 @@ TEST_F(StatisticsTest, DeviationTakesTwoPassesInIndexOrder) {
   }
 }
 
+// ---- Duty cycle ----------------------------------------------------------------------------------
+
+struct DutyCycleCase {
+  const char* label;
+  std::vector<double> samples;
+  double threshold;
+  double expected;
+};
+
+const DutyCycleCase kDutyCycleCases[] = {
+    {"threshold between samples", {0.0, 1.0, 2.0, 3.0}, 1.5, 0.5},
+    {"a sample equal to the threshold is high", {0.0, 1.0, 2.0, 3.0}, 1.0, 0.75},
+    {"all below", {0.0, 1.0}, 2.0, 0.0},
+    {"all at or above", {2.0, 3.0}, 2.0, 1.0},
+    {"true division by the count", {0.0, 1.0, 2.0}, 1.5, 0x1.5555555555555p-2},
+    {"NaN threshold", {0.0, 1.0, 2.0}, kNaN, 1.0},
+    {"a NaN sample is high", {kNaN, 0.0}, 1.0, 0.5},
+    {"negative zero equals zero", {-0.0}, 0.0, 1.0},
+    {"threshold minus infinity", {-kInf, 0.0}, -kInf, 1.0},
+    {"threshold plus infinity", {kInf, kNaN, kMax, 0.0}, kInf, 0.5},
+};
+
+TEST_F(StatisticsTest, DutyCycleCountsSamplesNotBelowTheThreshold) {
+  for (const DutyCycleCase& row : kDutyCycleCases) {
+    SCOPED_TRACE(row.label);
+    const uint32_t count = static_cast<uint32_t>(row.samples.size());
+    double chained = kUntouched;
+    double plain = kUntouched;
+    int32_t status = 0;
+    nTOLVUX100_doubleDutyCycleWithThreshold(row.samples.data(), row.threshold, count, &chained, &status);
+    tolvDoubleDutyCycleWithThreshold(row.samples.data(), row.threshold, count, &plain);
+    EXPECT_EQ(status, 0);
+    EXPECT_SAME_BITS(row.expected, chained);
+    EXPECT_SAME_BITS(row.expected, plain);
+  }
+}
+
+TEST_F(StatisticsTest, DutyCycleChecksTheCountBeforeThePointers) {
+  const double samples[] = {0.0, 1.0};
+  double duty = kUntouched;
+  const struct {
+    const char* label;
+    const double* samples;
+    uint32_t count;
+    double* duty;
+    int32_t expected;
+  } rows[] = {
+      {"no samples", samples, 0, &duty, kStatusInvalidCount},
+      {"no samples and null samples", nullptr, 0, &duty, kStatusInvalidCount},
+      {"no samples and null duty", samples, 0, nullptr, kStatusInvalidCount},
+      {"null samples", nullptr, 2, &duty, kStatusNullArgument},
+      {"null duty", samples, 2, nullptr, kStatusNullArgument},
+  };
+  for (const auto& row : rows) {
+    for (int32_t entry : {0, 7}) {
+      int32_t status = entry;
+      nTOLVUX100_doubleDutyCycleWithThreshold(row.samples, 0.5, row.count, row.duty, &status);
+      EXPECT_EQ(status, row.expected) << row.label << ", entered with " << entry;
+    }
+    tolvDoubleDutyCycleWithThreshold(row.samples, 0.5, row.count, row.duty);
+  }
+  EXPECT_SAME_BITS(kUntouched, duty);
+}
+
 // ---- Status word ---------------------------------------------------------------------------------
 
 TEST_F(StatisticsTest, SuccessKeepsAPositiveStatus) {
@@ -179,6 +243,8 @@ TEST_F(StatisticsTest, SuccessKeepsAPositiveStatus) {
   nTOLVUX100_int32Mean(integers, 2, &result, &status);
   EXPECT_SAME_BITS(1.5, result);
   nTOLVUX100_populationStandardDeviation(samples, 2, &result, &status);
+  EXPECT_SAME_BITS(0.5, result);
+  nTOLVUX100_doubleDutyCycleWithThreshold(samples, 2.0, 2, &result, &status);
   EXPECT_SAME_BITS(0.5, result);
   EXPECT_EQ(status, 7);
 }
