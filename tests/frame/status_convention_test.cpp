@@ -21,6 +21,8 @@ const NullCall kNullCalls[] = {
      [](int32_t* s) { nTOLVUX100_populationStandardDeviation(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_doubleDutyCycleWithThreshold",
      [](int32_t* s) { nTOLVUX100_doubleDutyCycleWithThreshold(nullptr, 0.5, 4, nullptr, s); }},
+    {"nTOLVUX100_findStateHisto",
+     [](int32_t* s) { nTOLVUX100_findStateHisto(nullptr, 4, 4, nullptr, nullptr, nullptr, nullptr, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {

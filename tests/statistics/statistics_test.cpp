@@ -231,6 +231,137 @@ TEST_F(StatisticsTest, DutyCycleChecksTheCountBeforeThePointers) {
   EXPECT_SAME_BITS(kUntouched, duty);
 }
 
+// ---- State levels --------------------------------------------------------------------------------
+
+struct StateLevelCase {
+  const char* label;
+  std::vector<double> samples;
+  std::vector<int32_t> histogram;  // one counter per bin
+  double low;
+  double high;
+  double amplitude;
+};
+
+const StateLevelCase kStateLevelCases[] = {
+    {"two levels", {-1.0, -1.0, 2.0, 2.0, 2.0}, {2, 0, 0, 3}, -0x1.4p-1, 0x1.ap+0, 0x1.2p+1},
+    // The ones give t = 10 and are clamped into the last bin; the levels are bin centres, not samples.
+    {"maximum clamped into the last bin",
+     {0.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 1.0},
+     {4, 0, 0, 0, 0, 0, 0, 0, 0, 4},
+     0x1.999999999999ap-5,
+     0x1.e666666666667p-1,
+     0x1.ccccccccccccdp-1},
+    // 0.7 times the reciprocal 10 of the width 0.1 is 7; the division 0.7 / 0.1 lies below 7, in bin 6.
+    {"reciprocal of the bin width",
+     {0.0, 0.7, 0.7, 1.0},
+     {1, 0, 0, 0, 0, 0, 0, 2, 0, 1},
+     0x1.999999999999ap-5,
+     0x1.8000000000001p-1,
+     0x1.6666666666667p-1},
+    // k * w + (w * 0.5 + minimum); the grouping (k * w + w * 0.5) + minimum gives ...c29p+1.
+    {"grouping of the bin centre",
+     {0.1, 0.1, 3.7, 3.7, 3.7},
+     {2, 0, 0, 0, 0, 0, 0, 0, 0, 3},
+     0x1.1eb851eb851ecp-2,
+     0x1.c28f5c28f5c28p+1,
+     0x1.9eb851eb851eap+1},
+    {"one bin serves both regions", {1.0, 3.0}, {2}, 2.0, 2.0, 0.0},
+    // Downwards from bin 4 the last of equal counts wins (bin 0, not 2); upwards from bin 6 too (9, not 7).
+    {"ties",
+     {0.0, 0.0, 2.0, 2.0, 7.0, 7.0, 10.0, 10.0},
+     {2, 0, 2, 0, 0, 0, 0, 2, 0, 2},
+     0.5,
+     9.5,
+     9.0},
+    {"NaN after the first sample", {0.0, 4.0, kNaN}, {2, 0, 0, 1}, 0.5, 3.5, 3.0},
+    {"NaN first sample", {kNaN, 0.0, 4.0}, {3, 0, 0, 0}, kNaN, kNaN, kNaN},
+    // The range overflows: the width is infinite, its reciprocal 0 and t of the maximum NaN, counted in
+    // bin 0; the empty upper region yields bin 1, whose centre 1 * w + (w * 0.5 + minimum) is infinite.
+    {"infinite range", {-kMax, kMax}, {2, 0}, kNaN, kInf, kNaN},
+    // The width rounds to 0 and its reciprocal to infinity: t is NaN for the minimum and infinite for the
+    // maximum, so both are counted in bin 0.
+    {"width too small to resolve", {0.0, 0x1p-1074}, {2, 0, 0, 0}, 0.0, 0.0, 0.0},
+};
+
+constexpr int32_t kGuard = 0x5a5a5a5a;
+
+TEST_F(StatisticsTest, StateLevelsAreTheCentresOfTheFullestBinOfEachRegion) {
+  for (const StateLevelCase& row : kStateLevelCases) {
+    SCOPED_TRACE(row.label);
+    const int32_t count = static_cast<int32_t>(row.samples.size());
+    const int32_t bins = static_cast<int32_t>(row.histogram.size());
+    std::vector<int32_t> histogram(bins + 1, kGuard);  // a guard counter past the last bin
+    double high = kUntouched;
+    double low = kUntouched;
+    double amplitude = kUntouched;
+    int32_t status = 0;
+    nTOLVUX100_findStateHisto(row.samples.data(), count, bins, histogram.data(), &high, &low, &amplitude, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(histogram.back(), kGuard);
+    histogram.pop_back();
+    EXPECT_EQ(histogram, row.histogram);
+    EXPECT_TRUE(sameResult(row.low, low));
+    EXPECT_TRUE(sameResult(row.high, high));
+    EXPECT_TRUE(sameResult(row.amplitude, amplitude));
+
+    std::vector<int32_t> plainHistogram(bins, kGuard);
+    EXPECT_EQ(tolvFindStateHisto(row.samples.data(), count, bins, plainHistogram.data(), &high, &low, &amplitude), 0);
+    EXPECT_EQ(plainHistogram, row.histogram);
+    EXPECT_TRUE(sameResult(row.low, low));
+    EXPECT_TRUE(sameResult(row.high, high));
+    EXPECT_TRUE(sameResult(row.amplitude, amplitude));
+  }
+}
+
+TEST_F(StatisticsTest, StateLevelsWriteNothingOnFailure) {
+  const double samples[] = {1.0, 2.0, 3.0};
+  const double flat[] = {2.0, 2.0, 2.0};
+  int32_t histogram[4] = {kGuard, kGuard, kGuard, kGuard};
+  double high = kUntouched;
+  double low = kUntouched;
+  double amplitude = kUntouched;
+  const struct {
+    const char* label;
+    const double* samples;
+    int32_t count;
+    int32_t bins;
+    int32_t* histogram;
+    double* high;
+    double* low;
+    double* amplitude;
+    int32_t expected;
+  } rows[] = {
+      {"null samples", nullptr, 3, 4, histogram, &high, &low, &amplitude, kStatusNullArgument},
+      {"null histogram", samples, 3, 4, nullptr, &high, &low, &amplitude, kStatusNullArgument},
+      {"null high state", samples, 3, 4, histogram, nullptr, &low, &amplitude, kStatusNullArgument},
+      {"null low state", samples, 3, 4, histogram, &high, nullptr, &amplitude, kStatusNullArgument},
+      {"null amplitude", samples, 3, 4, histogram, &high, &low, nullptr, kStatusNullArgument},
+      {"null histogram before no bins", samples, 3, 0, nullptr, &high, &low, &amplitude, kStatusNullArgument},
+      {"no bins", samples, 3, 0, histogram, &high, &low, &amplitude, kStatusInvalidCount},
+      {"negative bins", samples, 3, -4, histogram, &high, &low, &amplitude, kStatusInvalidCount},
+      {"no bins and no samples", samples, 0, 0, histogram, &high, &low, &amplitude, kStatusInvalidCount},
+      {"no samples", samples, 0, 4, histogram, &high, &low, &amplitude, kStatusInvalidCount},
+      {"negative sample count", samples, -3, 4, histogram, &high, &low, &amplitude, kStatusInvalidCount},
+      {"all samples equal", flat, 3, 4, histogram, &high, &low, &amplitude, kStatusFlatSignal},
+      {"single sample", samples, 1, 4, histogram, &high, &low, &amplitude, kStatusFlatSignal},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label);
+    for (int32_t entry : {0, 7}) {
+      int32_t status = entry;
+      nTOLVUX100_findStateHisto(row.samples, row.count, row.bins, row.histogram, row.high, row.low, row.amplitude,
+                                &status);
+      EXPECT_EQ(status, row.expected) << "entered with " << entry;
+    }
+    EXPECT_EQ(tolvFindStateHisto(row.samples, row.count, row.bins, row.histogram, row.high, row.low, row.amplitude),
+              row.expected);
+    for (int32_t counter : histogram) EXPECT_EQ(counter, kGuard);
+    EXPECT_SAME_BITS(kUntouched, high);
+    EXPECT_SAME_BITS(kUntouched, low);
+    EXPECT_SAME_BITS(kUntouched, amplitude);
+  }
+}
+
 // ---- Status word ---------------------------------------------------------------------------------
 
 TEST_F(StatisticsTest, SuccessKeepsAPositiveStatus) {
@@ -246,6 +377,12 @@ TEST_F(StatisticsTest, SuccessKeepsAPositiveStatus) {
   EXPECT_SAME_BITS(0.5, result);
   nTOLVUX100_doubleDutyCycleWithThreshold(samples, 2.0, 2, &result, &status);
   EXPECT_SAME_BITS(0.5, result);
+  int32_t histogram[2];
+  double high = kUntouched;
+  double low = kUntouched;
+  nTOLVUX100_findStateHisto(samples, 2, 2, histogram, &high, &low, &result, &status);
+  EXPECT_SAME_BITS(0x1.cp+0, high);
+  EXPECT_SAME_BITS(0x1.4p+0, low);
   EXPECT_EQ(status, 7);
 }
 
