@@ -6,10 +6,9 @@ using namespace tolvuxu::internal;
 
 extern "C" {
 
-// Counts the samples that are not below the threshold with the ordered comparison threshold > sample,
-// so a sample equal to the threshold, and every comparison with a NaN, counts as high; then one true
-// division of the high count by the count. (Written as "not below", never as "at or above": the two
-// differ for NaN.)
+// Counts the samples that are not below the threshold by the ordered comparison threshold > sample, so
+// equality and every comparison with a NaN count as high (sample >= threshold would count a NaN as
+// low), then divides that count by the count, a true division.
 void nTOLVUX100_doubleDutyCycleWithThreshold(const double* samples, double threshold, uint32_t count,
                                              double* duty, int32_t* status) {
   if (isFailed(status)) return;

@@ -2,7 +2,9 @@
 // operations fixes the result.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "support/bit_exact.h"
@@ -29,15 +31,33 @@ class StatisticsTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(vexaru::test::allocationCounts().requests, 0u) << "statistics allocate nothing"; }
 };
 
-// ---- Means ---------------------------------------------------------------------------------------
-
-struct DoubleMeanCase {
+// A row for the routines that reduce doubles to one result (the double mean, the deviation).
+struct DoublesCase {
   const char* label;
   std::vector<double> samples;
   double expected;
 };
 
-const DoubleMeanCase kDoubleMeanCases[] = {
+// Runs every row through both flavours of such a routine; a fresh status must stay 0.
+void checkBothFlavours(void (*chained)(const double*, uint32_t, double*, int32_t*),
+                       void (*plain)(const double*, uint32_t, double*), std::span<const DoublesCase> rows) {
+  for (const DoublesCase& row : rows) {
+    SCOPED_TRACE(row.label);
+    const uint32_t count = static_cast<uint32_t>(row.samples.size());
+    double chainedResult = kUntouched;
+    double plainResult = kUntouched;
+    int32_t status = 0;
+    chained(row.samples.data(), count, &chainedResult, &status);
+    plain(row.samples.data(), count, &plainResult);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(sameResult(row.expected, chainedResult));
+    EXPECT_TRUE(sameResult(row.expected, plainResult));
+  }
+}
+
+// ---- Means ---------------------------------------------------------------------------------------
+
+const DoublesCase kDoubleMeanCases[] = {
     // In index order the first 1.0 is lost against 1e16 and the second is not; two interleaved partial
     // sums would give 0.5.
     {"index order", {1e16, 1.0, -1e16, 1.0}, 0.25},
@@ -49,17 +69,7 @@ const DoubleMeanCase kDoubleMeanCases[] = {
 };
 
 TEST_F(StatisticsTest, DoubleMeanSumsInIndexOrderAndDividesByTheCount) {
-  for (const DoubleMeanCase& row : kDoubleMeanCases) {
-    SCOPED_TRACE(row.label);
-    double chained = kUntouched;
-    double plain = kUntouched;
-    int32_t status = 0;
-    nTOLVUX100_doubleMean(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &chained, &status);
-    tolvDoubleMean(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &plain);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(sameResult(row.expected, chained));
-    EXPECT_SAME_BITS(chained, plain);
-  }
+  checkBothFlavours(nTOLVUX100_doubleMean, tolvDoubleMean, kDoubleMeanCases);
 }
 
 struct Int32MeanCase {
@@ -106,40 +116,32 @@ TEST_F(StatisticsTest, NoSamplesGiveNaNWithoutAStatus) {
 TEST_F(StatisticsTest, MeansAndDeviationRejectNullPointersWithoutWriting) {
   const double samples[] = {1.0, 2.0};
   const int32_t integers[] = {1, 2};
-  double mean = kUntouched;
-  int32_t status = 0;
-  nTOLVUX100_doubleMean(samples, 2, nullptr, &status);
-  EXPECT_EQ(status, kStatusNullArgument);
-  status = 0;
-  nTOLVUX100_doubleMean(nullptr, 2, &mean, &status);
-  EXPECT_EQ(status, kStatusNullArgument);
-  status = 0;
-  nTOLVUX100_int32Mean(integers, 2, nullptr, &status);
-  EXPECT_EQ(status, kStatusNullArgument);
-  status = 0;
-  nTOLVUX100_int32Mean(nullptr, 2, &mean, &status);
-  EXPECT_EQ(status, kStatusNullArgument);
-  status = 0;
-  nTOLVUX100_populationStandardDeviation(samples, 2, nullptr, &status);
-  EXPECT_EQ(status, kStatusNullArgument);
-  status = 0;
-  nTOLVUX100_populationStandardDeviation(nullptr, 2, &mean, &status);
-  EXPECT_EQ(status, kStatusNullArgument);
-  tolvDoubleMean(nullptr, 2, &mean);
-  tolvSignedLongMean(nullptr, 2, &mean);
-  tolvPopulationStandardDeviation(nullptr, 2, &mean);
-  EXPECT_SAME_BITS(kUntouched, mean);
+  double result = kUntouched;
+  const struct {
+    const char* label;
+    std::function<void(int32_t*)> call;
+  } rows[] = {
+      {"double mean, null mean", [&](int32_t* s) { nTOLVUX100_doubleMean(samples, 2, nullptr, s); }},
+      {"double mean, null samples", [&](int32_t* s) { nTOLVUX100_doubleMean(nullptr, 2, &result, s); }},
+      {"integer mean, null mean", [&](int32_t* s) { nTOLVUX100_int32Mean(integers, 2, nullptr, s); }},
+      {"integer mean, null samples", [&](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 2, &result, s); }},
+      {"deviation, null result", [&](int32_t* s) { nTOLVUX100_populationStandardDeviation(samples, 2, nullptr, s); }},
+      {"deviation, null samples", [&](int32_t* s) { nTOLVUX100_populationStandardDeviation(nullptr, 2, &result, s); }},
+  };
+  for (const auto& row : rows) {
+    int32_t status = 0;
+    row.call(&status);
+    EXPECT_EQ(status, kStatusNullArgument) << row.label;
+  }
+  tolvDoubleMean(nullptr, 2, &result);
+  tolvSignedLongMean(nullptr, 2, &result);
+  tolvPopulationStandardDeviation(nullptr, 2, &result);
+  EXPECT_SAME_BITS(kUntouched, result);
 }
 
 // ---- Population standard deviation ---------------------------------------------------------------
 
-struct DeviationCase {
-  const char* label;
-  std::vector<double> samples;
-  double expected;
-};
-
-const DeviationCase kDeviationCases[] = {
+const DoublesCase kDeviationCases[] = {
     {"divisor N, not N - 1", {1.0, 2.0, 3.0, 4.0}, 0x1.1e3779b97f4a8p+0},
     // The running sum rounds above 0.3, so the mean lies one unit in the last place above every sample.
     {"mean rounded above equal samples", {0.1, 0.1, 0.1}, 0x1p-56},
@@ -153,18 +155,7 @@ const DeviationCase kDeviationCases[] = {
 };
 
 TEST_F(StatisticsTest, DeviationTakesTwoPassesInIndexOrder) {
-  for (const DeviationCase& row : kDeviationCases) {
-    SCOPED_TRACE(row.label);
-    double chained = kUntouched;
-    double plain = kUntouched;
-    int32_t status = 0;
-    nTOLVUX100_populationStandardDeviation(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &chained,
-                                           &status);
-    tolvPopulationStandardDeviation(row.samples.data(), static_cast<uint32_t>(row.samples.size()), &plain);
-    EXPECT_EQ(status, 0);
-    EXPECT_TRUE(sameResult(row.expected, chained));
-    EXPECT_TRUE(sameResult(row.expected, plain));
-  }
+  checkBothFlavours(nTOLVUX100_populationStandardDeviation, tolvPopulationStandardDeviation, kDeviationCases);
 }
 
 // ---- Duty cycle ----------------------------------------------------------------------------------
