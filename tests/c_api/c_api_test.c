@@ -38,8 +38,30 @@ static void testMeans(void) {
   check(status == -1, "negative status on entry kept");
 }
 
+static void testSpreadAndLevels(void) {
+  const double samples[] = {-1.0, -1.0, 2.0, 2.0, 2.0};
+  int32_t histogram[4];
+  double deviation = 0.0, duty = 0.0, high = 0.0, low = 0.0, amplitude = 0.0;
+  int32_t status = 0;
+
+  nTOLVUX100_populationStandardDeviation(samples, 5, &deviation, &status);
+  check(status == 0 && sameBits(deviation, 0x1.783ddb1a48e37p+0), "population deviation");
+  tolvDoubleDutyCycleWithThreshold(samples, 2.0, 5, &duty);
+  check(sameBits(duty, 0.6), "duty cycle counts equal samples as high");
+  check(tolvFindStateHisto(samples, 5, 4, histogram, &high, &low, &amplitude) == 0, "state levels succeed");
+  check(histogram[0] == 2 && histogram[3] == 3 && sameBits(low, -0.625) && sameBits(high, 1.625) &&
+            sameBits(amplitude, 2.25),
+        "state levels are bin centres");
+
+  nTOLVUX100_doubleDutyCycleWithThreshold(NULL, 0.0, 0, &duty, &status);
+  check(status == kStatusInvalidCount, "duty cycle checks the count first");
+  check(tolvFindStateHisto(samples, 1, 4, histogram, &high, &low, &amplitude) == kStatusFlatSignal,
+        "a single sample is a flat signal");
+}
+
 int main(void) {
   testMeans();
+  testSpreadAndLevels();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }

@@ -17,6 +17,12 @@ struct NullCall {
 const NullCall kNullCalls[] = {
     {"nTOLVUX100_doubleMean", [](int32_t* s) { nTOLVUX100_doubleMean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_populationStandardDeviation",
+     [](int32_t* s) { nTOLVUX100_populationStandardDeviation(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_doubleDutyCycleWithThreshold",
+     [](int32_t* s) { nTOLVUX100_doubleDutyCycleWithThreshold(nullptr, 0.5, 4, nullptr, s); }},
+    {"nTOLVUX100_findStateHisto",
+     [](int32_t* s) { nTOLVUX100_findStateHisto(nullptr, 4, 4, nullptr, nullptr, nullptr, nullptr, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
