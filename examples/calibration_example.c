@@ -35,5 +35,23 @@ int main(void) {
   failed |= report("int32Mean", status);
   printf("mean of the ADC codes      %.17g\n", codeMean);
 
+  double deviation = 0.0;
+  nTOLVUX100_populationStandardDeviation(volts, kSamples, &deviation, &status);
+  failed |= report("populationStandardDeviation", status);
+  printf("population deviation       %.17g\n", deviation);
+
+  double high = 0.0, low = 0.0, amplitude = 0.0;
+  int32_t histogram[100];
+  nTOLVUX100_findStateHisto(volts, kSamples, 100, histogram, &high, &low, &amplitude, &status);
+  failed |= report("findStateHisto", status);
+  printf("low and high state levels  %.17g %.17g\n", low, high);
+  printf("amplitude                  %.17g\n", amplitude);
+
+  /* The duty cycle against the midpoint of the two state levels. */
+  double duty = 0.0;
+  nTOLVUX100_doubleDutyCycleWithThreshold(volts, low + amplitude / 2.0, kSamples, &duty, &status);
+  failed |= report("doubleDutyCycleWithThreshold", status);
+  printf("duty cycle at the midpoint %.17g\n", duty);
+
   return failed;
 }
