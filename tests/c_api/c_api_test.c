@@ -38,8 +38,25 @@ static void testMeans(void) {
   check(status == -1, "negative status on entry kept");
 }
 
+static void testWindows(void) {
+  const double hanning[] = {0.5, 0.5};
+  double samples[] = {3.0, 5.0};
+  int32_t status = 0;
+
+  nTOLVUX100_hanning(samples, 2, &status);
+  check(status == 0 && sameBits(samples[0], 0.0) && sameBits(samples[1], 5.0), "two-point Hanning factors 0 and 1");
+
+  nTOLVUX100_genCosWin(samples, 0, hanning, 2, &status);
+  check(status == kStatusInvalidCount, "empty window reported");
+  status = 0;
+  nTOLVUX100_genCosWin(samples, 2, NULL, 2, &status);
+  check(status == kStatusNullArgument, "null coefficients reported");
+  check(sameBits(samples[1], 5.0), "rejected windows leave the samples");
+}
+
 int main(void) {
   testMeans();
+  testWindows();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }
