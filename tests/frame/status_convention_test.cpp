@@ -19,6 +19,8 @@ const NullCall kNullCalls[] = {
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_genCosWin", [](int32_t* s) { nTOLVUX100_genCosWin(nullptr, 4, nullptr, 2, s); }},
     {"nTOLVUX100_hanning", [](int32_t* s) { nTOLVUX100_hanning(nullptr, 4, s); }},
+    {"nTOLVUX100_estimateDC", [](int32_t* s) { nTOLVUX100_estimateDC(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_estimateACDC", [](int32_t* s) { nTOLVUX100_estimateACDC(nullptr, 4, nullptr, nullptr, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {

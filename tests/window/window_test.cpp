@@ -1,5 +1,8 @@
-// The cosine-sum window: its values to the bit where the recurrence fixes them, and the scratch storage
+// The cosine-sum window and the DC and AC estimators built on it: window values to the bit where the
+// recurrence fixes them, the estimators' outputs in every failure situation, and the scratch storage
 // each call takes and gives back, watched through the platform stand-in.
+#include "window/dc_ac_estimation.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -18,6 +21,7 @@ namespace platform = vexaru::test;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kUntouched = -123.0;
 const std::vector<double> kHanning = {0.5, 0.5};
 
 class WindowTest : public ::testing::Test {
@@ -216,6 +220,201 @@ TEST_F(WindowTest, RefusedScratchReportsOutOfMemoryAndLeavesTheSamples) {
     EXPECT_EQ(samples, original);
   }
   EXPECT_EQ(platform::allocationCounts().refused, 2u);
+}
+
+// ---- DC and AC estimation ------------------------------------------------------------------------
+
+std::vector<double> sineOnOffset(int n) {
+  std::vector<double> samples(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) samples[i] = 1.5 + 2.0 * sin(2.0 * std::numbers::pi * 5.0 * i / n);
+  return samples;
+}
+
+struct LevelCase {
+  const char* label;
+  std::vector<double> samples;
+  double dc;
+  double ac;
+  double tolerance;  // 0: the bits are fixed by the window's recurrence
+};
+
+const LevelCase kLevelCases[] = {
+    {"one sample is windowed to zero", {4.0}, 0.0, 0.0, 0.0},
+    {"two samples: factors 0 and 1", {3.0, 5.0}, 5.0, 0.0, 0.0},
+    {"eight samples of 3: DC one unit below 3", std::vector<double>(8, 3.0), 0x1.7ffffffffffffp+1,
+     0x1.279a74590331cp-52, 0.0},
+    // Five readings: a reciprocal of the count, or 8/3 for the division by 0.375, rounds differently.
+    {"five readings", {0.1, 0.2, 0.30000000000000004, 0.4, 0.5}, 0x1.6666666666666p-2, 0x1.22f90e782351ap-4, 0.0},
+    {"sine of amplitude 2 on 1.5", sineOnOffset(64), 1.5, std::numbers::sqrt2, 1e-12},
+};
+
+void expectLevel(double expected, double actual, double tolerance) {
+  if (tolerance == 0.0) {
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(expected, actual);
+  } else {
+    EXPECT_NEAR(expected, actual, tolerance);
+  }
+}
+
+TEST_F(WindowTest, EstimatorsGiveTheWindowedLevelsFromOneCopy) {
+  for (const LevelCase& row : kLevelCases) {
+    SCOPED_TRACE(row.label);
+    const std::vector<double> original(row.samples);
+    const auto n = static_cast<uint32_t>(row.samples.size());
+    const uint64_t copyBytes = 8u * static_cast<uint64_t>(n);
+
+    platform::reset();
+    double dc = kUntouched;
+    int32_t status = 7;
+    nTOLVUX100_estimateDC(row.samples.data(), n, &dc, &status);
+    EXPECT_EQ(status, 7);
+    expectLevel(row.dc, dc, row.tolerance);
+    EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{copyBytes, 64}));
+
+    platform::reset();
+    double ac = kUntouched, dcOfBoth = kUntouched;
+    nTOLVUX100_estimateACDC(row.samples.data(), n, &ac, &dcOfBoth, &status);
+    EXPECT_EQ(status, 7);
+    EXPECT_SAME_BITS(dc, dcOfBoth);
+    expectLevel(row.ac, ac, row.tolerance);
+    EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{copyBytes, 64, 64}));
+
+    double plainDC = kUntouched, plainAC = kUntouched, plainDCOfBoth = kUntouched;
+    estimateDC(row.samples.data(), n, &plainDC);
+    estimateACDC(row.samples.data(), n, &plainAC, &plainDCOfBoth);
+    EXPECT_SAME_BITS(dc, plainDC);
+    EXPECT_SAME_BITS(dc, plainDCOfBoth);
+    EXPECT_SAME_BITS(ac, plainAC);
+
+    for (size_t i = 0; i < original.size(); ++i) EXPECT_SAME_BITS(original[i], row.samples[i]) << i;
+  }
+}
+
+enum class Output { untouched, zero, level };
+
+struct Situation {
+  const char* label;
+  uint32_t n;
+  int32_t entry;
+  uint64_t failFrom;     // the first refused allocation of the call, 0 for none
+  bool failOnce;         // only that one is refused
+  bool secondPassOnly;   // the DC estimator takes no such allocation and succeeds
+  int32_t expected;
+  Output dc;
+  Output ac;
+};
+
+const Situation kSituations[] = {
+    {"no samples", 0, 0, 0, false, false, kStatusInvalidCount, Output::zero, Output::zero},
+    {"no samples, positive status", 0, 7, 0, false, false, kStatusInvalidCount, Output::zero, Output::zero},
+    {"copy refused", 8, 0, 1, true, false, kStatusOutOfMemory, Output::untouched, Output::zero},
+    {"copy refused, positive status", 8, 7, 1, true, false, kStatusOutOfMemory, Output::untouched, Output::zero},
+    {"copy and its re-fill refused", 8, 0, 1, false, false, kStatusOutOfMemory, Output::untouched, Output::zero},
+    {"first window scratch refused", 8, 0, 2, true, false, kStatusOutOfMemory, Output::zero, Output::zero},
+    {"second window scratch refused", 8, 0, 3, true, true, kStatusOutOfMemory, Output::level, Output::zero},
+};
+
+void expectOutput(Output expected, double level, double actual) {
+  const double value = expected == Output::untouched ? kUntouched : expected == Output::zero ? 0.0 : level;
+  EXPECT_SAME_BITS(value, actual);
+}
+
+void planFailure(const Situation& row) {
+  platform::reset();
+  if (row.failFrom == 0) return;
+  if (row.failOnce) {
+    platform::failAllocation(row.failFrom);
+  } else {
+    platform::failAllocationsFrom(row.failFrom);
+  }
+}
+
+TEST_F(WindowTest, EstimatorOutputsBySituation) {
+  const std::vector<double> samples = {1, 2, 3, 4, 5, 6, 7, 8};
+  double level = kUntouched;
+  estimateDC(samples.data(), 8, &level);
+
+  for (const Situation& row : kSituations) {
+    SCOPED_TRACE(row.label);
+    planFailure(row);
+    double ac = kUntouched, dc = kUntouched;
+    int32_t status = row.entry;
+    nTOLVUX100_estimateACDC(samples.data(), row.n, &ac, &dc, &status);
+    EXPECT_EQ(status, row.expected);
+    expectOutput(row.dc, level, dc);
+    expectOutput(row.ac, level, ac);
+    EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u);
+
+    planFailure(row);
+    dc = kUntouched;
+    status = row.entry;
+    nTOLVUX100_estimateDC(samples.data(), row.n, &dc, &status);
+    EXPECT_EQ(status, row.secondPassOnly ? row.entry : row.expected);
+    expectOutput(row.dc, level, dc);
+  }
+}
+
+// A count of 2^31 or more is handed to the window as signed and rejected there before any sample is
+// touched; the array here holds only 8, so a window that took the count as unsigned would run off it.
+TEST_F(WindowTest, DCPassRejectsCountsFrom2To31) {
+  for (uint32_t n : {uint32_t{1} << 31, std::numeric_limits<uint32_t>::max()}) {
+    std::vector<double> samples(8, 2.0);
+    double dc = kUntouched;
+    int32_t status = 7;
+    tolvuxu::internal::estimateDCInPlace(samples.data(), n, &dc, &status);
+    EXPECT_EQ(status, kStatusInvalidCount) << n;
+    EXPECT_SAME_BITS(0.0, dc);
+    EXPECT_EQ(samples, std::vector<double>(8, 2.0));
+  }
+  EXPECT_EQ(platform::allocationCounts().requests, 0u);
+}
+
+// The copy of 2^31 samples is asked for in full, 16 GiB, not a byte count wrapped at 32 bits; the
+// stand-in refuses it here, so no sample beyond the 8 given is read.
+TEST_F(WindowTest, CopyOf2To31SamplesAsksForItsFullSize) {
+  const std::vector<double> samples(8, 2.0);
+  const uint32_t n = uint32_t{1} << 31;
+  const uint64_t bytes = uint64_t{8} << 31;
+
+  platform::failAllocationsFrom(1);
+  double ac = kUntouched, dc = kUntouched;
+  int32_t status = 0;
+  nTOLVUX100_estimateACDC(samples.data(), n, &ac, &dc, &status);
+  EXPECT_EQ(status, kStatusOutOfMemory);
+  EXPECT_SAME_BITS(kUntouched, dc);
+  EXPECT_SAME_BITS(0.0, ac);
+  EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{bytes, bytes}));
+
+  platform::reset();
+  platform::failAllocationsFrom(1);
+  status = 0;
+  nTOLVUX100_estimateDC(samples.data(), n, &dc, &status);
+  EXPECT_EQ(status, kStatusOutOfMemory);
+  EXPECT_SAME_BITS(kUntouched, dc);
+  EXPECT_EQ(platform::requestedSizes(), std::vector<uint64_t>{bytes});
+}
+
+TEST_F(WindowTest, EstimatorsCheckPointersBeforeTheCount) {
+  const double sample = 1.0;
+  for (uint32_t n : {0u, 1u}) {
+    double ac = kUntouched, dc = kUntouched;
+    for (int mask = 1; mask < 8; ++mask) {
+      int32_t status = 0;
+      nTOLVUX100_estimateACDC(mask & 1 ? nullptr : &sample, n, mask & 2 ? nullptr : &ac, mask & 4 ? nullptr : &dc,
+                              &status);
+      EXPECT_EQ(status, kStatusNullArgument) << "n " << n << ", null mask " << mask;
+    }
+    for (int mask = 1; mask < 4; ++mask) {
+      int32_t status = 0;
+      nTOLVUX100_estimateDC(mask & 1 ? nullptr : &sample, n, mask & 2 ? nullptr : &dc, &status);
+      EXPECT_EQ(status, kStatusNullArgument) << "n " << n << ", null mask " << mask;
+    }
+    estimateACDC(nullptr, n, &ac, &dc);
+    estimateDC(nullptr, n, &dc);
+    EXPECT_SAME_BITS(kUntouched, ac);
+    EXPECT_SAME_BITS(kUntouched, dc);
+  }
+  EXPECT_EQ(platform::allocationCounts().requests, 0u);
 }
 
 }  // namespace
