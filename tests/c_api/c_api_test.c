@@ -59,9 +59,33 @@ static void testSpreadAndLevels(void) {
         "a single sample is a flat signal");
 }
 
+static void testWindows(void) {
+  const double pair[] = {3.0, 5.0};
+  const double hanning[] = {0.5, 0.5};
+  double samples[] = {3.0, 5.0};
+  double ac = -1.0;
+  double dc = -1.0;
+  int32_t status = 0;
+
+  nTOLVUX100_hanning(samples, 2, &status);
+  check(status == 0 && sameBits(samples[0], 0.0) && sameBits(samples[1], 5.0), "two-point Hanning factors 0 and 1");
+  nTOLVUX100_estimateACDC(pair, 2, &ac, &dc, &status);
+  check(status == 0 && sameBits(dc, 5.0) && sameBits(ac, 0.0), "AC and DC levels of two samples");
+  estimateDC(pair, 0, &dc);
+  check(sameBits(dc, 0.0), "DC of no samples is 0.0, unreported");
+
+  nTOLVUX100_genCosWin(samples, 0, hanning, 2, &status);
+  check(status == kStatusInvalidCount, "empty window reported");
+  status = 0;
+  nTOLVUX100_genCosWin(samples, 2, NULL, 2, &status);
+  check(status == kStatusNullArgument, "null coefficients reported");
+  check(sameBits(samples[1], 5.0), "rejected windows leave the samples");
+}
+
 int main(void) {
   testMeans();
   testSpreadAndLevels();
+  testWindows();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }
