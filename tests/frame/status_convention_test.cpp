@@ -17,6 +17,8 @@ struct NullCall {
 const NullCall kNullCalls[] = {
     {"nTOLVUX100_doubleMean", [](int32_t* s) { nTOLVUX100_doubleMean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_realFFT", [](int32_t* s) { nTOLVUX100_realFFT(nullptr, 4, 2, s); }},
+    {"nTOLVUX100_computeSpectrum", [](int32_t* s) { nTOLVUX100_computeSpectrum(nullptr, 4, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
