@@ -82,10 +82,32 @@ static void testWindows(void) {
   check(sameBits(samples[1], 5.0), "rejected windows leave the samples");
 }
 
+static void testSpectrum(void) {
+  double data[] = {1.0, 2.0, 3.0, 4.0};
+  int32_t status = 0;
+
+  nTOLVUX100_realFFT(data, 4, 2, &status);
+  check(status == 0 && sameBits(data[0], 10.0) && sameBits(data[1], -2.0) && sameBits(data[2], -2.0) &&
+            sameBits(data[3], 2.0),
+        "real FFT in the packed half-spectrum layout");
+  nTOLVUX100_realFFT(data, 4, 3, &status);
+  check(status == kStatusInvalidCount && sameBits(data[0], 10.0), "mismatched log2 refused");
+
+  double samples[] = {1.0, 2.0, 3.0, 4.0};
+  computeSpectrum(samples, 4);
+  check(sameBits(samples[0], 6.25) && sameBits(samples[1], 0.5) && sameBits(samples[2], 0.25) &&
+            sameBits(samples[3], 0.5),
+        "power spectrum");
+  status = 0;
+  nTOLVUX100_computeSpectrum(samples, 6, &status);
+  check(status == kStatusInvalidCount && sameBits(samples[0], 6.25), "count that is no power of two refused");
+}
+
 int main(void) {
   testMeans();
   testSpreadAndLevels();
   testWindows();
+  testSpectrum();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }

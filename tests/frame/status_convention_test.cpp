@@ -27,6 +27,8 @@ const NullCall kNullCalls[] = {
     {"nTOLVUX100_hanning", [](int32_t* s) { nTOLVUX100_hanning(nullptr, 4, s); }},
     {"nTOLVUX100_estimateDC", [](int32_t* s) { nTOLVUX100_estimateDC(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_estimateACDC", [](int32_t* s) { nTOLVUX100_estimateACDC(nullptr, 4, nullptr, nullptr, s); }},
+    {"nTOLVUX100_realFFT", [](int32_t* s) { nTOLVUX100_realFFT(nullptr, 4, 2, s); }},
+    {"nTOLVUX100_computeSpectrum", [](int32_t* s) { nTOLVUX100_computeSpectrum(nullptr, 4, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
