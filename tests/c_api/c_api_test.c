@@ -38,8 +38,18 @@ static void testMeans(void) {
   check(status == -1, "negative status on entry kept");
 }
 
+static void testFits(void) {
+  const double x[] = {0.0, 1.0, 2.0, 3.0, 4.0};
+  const double y[] = {1.0, 6.0, 17.0, 34.0, 57.0}; /* 1 + 2x + 3x^2 */
+  double slope = 0.0, intercept = 0.0;
+
+  linearFitCoefFor(x, y, 2, &slope, &intercept);
+  check(sameBits(slope, 5.0) && sameBits(intercept, 1.0), "line through two points");
+}
+
 int main(void) {
   testMeans();
+  testFits();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }

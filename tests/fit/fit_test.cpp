@@ -1,5 +1,5 @@
-// Curve fits: the Givens triangularization beneath the polynomial fit, checked to the bit where the
-// order of operations fixes the result.
+// Curve fits: the line fit through the exported entry points, and the Givens triangularization
+// beneath the polynomial fit, checked to the bit where the order of operations fixes the result.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -8,21 +8,87 @@
 #include "fit/givens_triangularize.h"
 #include "support/bit_exact.h"
 #include "tolvuxu.h"
+#include "vexaru_test_control.h"
 
 namespace {
 
 using tolvuxu::internal::givensTriangularize;
+namespace platform = vexaru::test;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kUntouched = -123.0;
 
 // Bit for bit, except that any NaN matches an expected NaN: its payload is the processor's.
 ::testing::AssertionResult sameBitsOrNaN(double expected, double actual) {
   return expected != expected ? tolvuxu::test::isNaN(actual) : tolvuxu::test::sameBits(expected, actual);
 }
 
+// The points of a row; an empty vector may hold no storage, and a null pointer is an error of its own.
+const double* pointsOf(const std::vector<double>& values) {
+  static const double kNone = 0.0;
+  return values.empty() ? &kNone : values.data();
+}
+
 void expectSameElements(const std::vector<double>& expected, const std::vector<double>& actual) {
   ASSERT_EQ(expected.size(), actual.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(sameBitsOrNaN(expected[i], actual[i])) << "element " << i;
+}
+
+class FitTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::reset(); }
+  void TearDown() override { EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u) << "scratch not released"; }
+};
+
+// ---- Linear fit ----------------------------------------------------------------------------------
+
+struct LineCase {
+  const char* label;
+  std::vector<double> x, y;
+  double slope, intercept;
+};
+
+const LineCase kLineCases[] = {
+    {"exact line", {1, 2, 3, 4}, {3, 5, 7, 9}, 2.0, 1.0},
+    // The numerator Sx·Sy − Sxy·n is +0.0 and D = −6.
+    {"flat line gives a negative zero slope", {0, 1, 2}, {5, 5, 5}, -0.0, 5.0},
+    {"points of the polynomial fit's line", {0, 1, 2, 3}, {1, 2, 4, 5}, 0x1.6666666666666p+0, 0x1.ccccccccccccdp-1},
+    {"rounded sums", {0.1, 0.2, 0.3, 0.4}, {0.3, 0.5, 0.7, 0.9}, 0x1.ffffffffffff6p+0, 0x1.99999999999c2p-4},
+    {"no points", {}, {}, kNaN, kNaN},
+    // D = +0.0, and x·(x·y) rounds above y·(x·x): the textbook operand order would give −∞.
+    {"one point", {3.0}, {0.1}, kNaN, kInf},
+};
+
+TEST_F(FitTest, LineFitDividesTheNegatedSumsInTheWrittenOrder) {
+  for (const LineCase& row : kLineCases) {
+    SCOPED_TRACE(row.label);
+    const auto count = static_cast<uint32_t>(row.x.size());
+    double slope = kUntouched, intercept = kUntouched;
+    int32_t status = 7;
+    nTOLVUX100_linearFitCoefFor(pointsOf(row.x), pointsOf(row.y), count, &slope, &intercept, &status);
+    EXPECT_EQ(status, 7);
+    EXPECT_TRUE(sameBitsOrNaN(row.slope, slope));
+    EXPECT_TRUE(sameBitsOrNaN(row.intercept, intercept));
+    double plainSlope = kUntouched, plainIntercept = kUntouched;
+    linearFitCoefFor(pointsOf(row.x), pointsOf(row.y), count, &plainSlope, &plainIntercept);
+    EXPECT_TRUE(sameBitsOrNaN(row.slope, plainSlope));
+    EXPECT_TRUE(sameBitsOrNaN(row.intercept, plainIntercept));
+  }
+}
+
+TEST_F(FitTest, LineFitWritesNeitherOutputWhenAPointerIsNull) {
+  const double x[] = {1, 2}, y[] = {3, 5};
+  for (int missing = 0; missing < 4; ++missing) {
+    SCOPED_TRACE(missing);
+    double slope = kUntouched, intercept = kUntouched;
+    int32_t status = 7;
+    nTOLVUX100_linearFitCoefFor(missing == 0 ? nullptr : x, missing == 1 ? nullptr : y, 2,
+                                missing == 2 ? nullptr : &slope, missing == 3 ? nullptr : &intercept, &status);
+    EXPECT_EQ(status, kStatusNullArgument);
+    EXPECT_SAME_BITS(kUntouched, slope);
+    EXPECT_SAME_BITS(kUntouched, intercept);
+  }
 }
 
 // ---- Givens triangularization --------------------------------------------------------------------

@@ -17,6 +17,8 @@ struct NullCall {
 const NullCall kNullCalls[] = {
     {"nTOLVUX100_doubleMean", [](int32_t* s) { nTOLVUX100_doubleMean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_linearFitCoefFor",
+     [](int32_t* s) { nTOLVUX100_linearFitCoefFor(nullptr, nullptr, 4, nullptr, nullptr, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
