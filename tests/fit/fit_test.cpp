@@ -1,8 +1,12 @@
-// Curve fits: the line fit through the exported entry points, and the Givens triangularization
-// beneath the polynomial fit, checked to the bit where the order of operations fixes the result.
+// Curve fits: the line fit and the polynomial fit through the exported entry points, and the Givens
+// triangularization beneath the polynomial fit, checked to the bit where the order of operations fixes
+// the result.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "fit/givens_triangularize.h"
@@ -18,6 +22,7 @@ namespace platform = vexaru::test;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUntouched = -123.0;
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 // Bit for bit, except that any NaN matches an expected NaN: its payload is the processor's.
 ::testing::AssertionResult sameBitsOrNaN(double expected, double actual) {
@@ -156,6 +161,134 @@ TEST(GivensTriangularize, NullArraysAndAFailedStatusChangeNothing) {
   EXPECT_EQ(status, -1);
   expectSameElements({1, 2}, {matrix[0], matrix[1]});
   expectSameElements({3, 4}, {rightHandSide[0], rightHandSide[1]});
+}
+
+// ---- Polynomial fit ------------------------------------------------------------------------------
+
+struct PolyfitCase {
+  const char* label;
+  std::vector<double> x, y;
+  int32_t order;
+  std::vector<double> expected;  // the bits the order of operations gives
+  std::vector<double> exact;     // the least-squares solution, rounded to double
+};
+
+const PolyfitCase kPolyfitCases[] = {
+    // The constant term is 1 − 7·2⁻⁵², fourteen doubles below 1.
+    {"quadratic", {0, 1, 2, 3, 4}, {1, 6, 17, 34, 57}, 2,
+     {0x1.ffffffffffff2p-1, 0x1.0000000000003p+1, 0x1.7ffffffffffffp+1}, {1, 2, 3}},
+    // The line fit of the same points gives 0.9 itself, and the slope first.
+    {"line", {0, 1, 2, 3}, {1, 2, 4, 5}, 1, {0x1.cccccccccccd0p-1, 0x1.6666666666666p+0}, {0.9, 1.4}},
+    {"order 0 is the mean", {0.5, 1.5, 2.5}, {0.1, 0.2, 0.4}, 0, {0x1.ddddddddddde0p-3}, {0.7 / 3}},
+    {"as many points as coefficients", {-1, 0.5, 2}, {3, -1, 7}, 2,
+     {-0x1.ffffffffffffep-1, -0x1.5555555555556p+0, 0x1.5555555555555p+1}, {-1, -4.0 / 3, 8.0 / 3}},
+    // The column of x stays zero: its diagonal is 0, so the slope is +∞ and the intercept NaN.
+    {"all x zero", {0, 0, 0}, {1, 2, 3}, 1, {kNaN, kInf}, {kNaN, kInf}},
+};
+
+TEST_F(FitTest, PolyfitSolvesTheRotatedVandermondeSystemFromTheHighestPowerDown) {
+  for (const PolyfitCase& row : kPolyfitCases) {
+    SCOPED_TRACE(row.label);
+    const auto count = static_cast<int32_t>(row.x.size());
+    std::vector<double> coefficients(row.expected.size(), kUntouched);
+    int32_t status = 7;
+    nTOLVUX100_polyfit(row.x.data(), row.y.data(), count, coefficients.data(), row.order, &status);
+    EXPECT_EQ(status, 7);
+    expectSameElements(row.expected, coefficients);
+    for (size_t k = 0; k < coefficients.size(); ++k) {
+      if (std::isfinite(row.exact[k])) {
+        EXPECT_LE(tolvuxu::test::ulpsBetween(row.exact[k], coefficients[k]), 16u);
+      }
+    }
+    std::vector<double> plain(row.expected.size(), kUntouched);
+    polyfit(row.x.data(), row.y.data(), count, plain.data(), row.order);
+    expectSameElements(row.expected, plain);
+    EXPECT_EQ(platform::requestedSizes(),
+              (std::vector<uint64_t>{8 * row.x.size() * row.expected.size(), 8 * row.x.size(),
+                                     8 * row.x.size() * row.expected.size(), 8 * row.x.size()}));
+    platform::reset();
+  }
+}
+
+struct PolyfitFailure {
+  const char* label;
+  bool nullX, nullY, nullCoefficients;
+  int32_t count, order, entryStatus, status;
+  uint64_t requests;
+};
+
+const PolyfitFailure kPolyfitFailures[] = {
+    {"null x", true, false, false, 3, 1, 7, kStatusNullArgument, 0},
+    {"null y", false, true, false, 3, 1, 0, kStatusNullArgument, 0},
+    {"null coefficients", false, false, true, 3, 1, 7, kStatusNullArgument, 0},
+    {"null coefficients before too few points", false, false, true, 0, 1, 0, kStatusNullArgument, 0},
+    {"no points", false, false, false, 0, 0, 7, kStatusInvalidCount, 0},
+    {"fewer points than coefficients", false, false, false, 2, 2, 0, kStatusInvalidCount, 0},
+    {"largest order", false, false, false, kInt32Max, kInt32Max, 0, kStatusInvalidCount, 0},
+    // Neither scratch array of a negative size reaches the platform.
+    {"negative point count", false, false, false, -3, 1, 7, kStatusOutOfMemory, 0},
+    {"negative point count and order", false, false, false, -3, -3, 0, kStatusOutOfMemory, 0},
+    {"order below -1", false, false, false, 3, -2, 0, kStatusOutOfMemory, 1},
+    // No coefficient asked for: the empty design matrix holds no storage for the rotations.
+    {"order -1", false, false, false, 3, -1, 7, kStatusNullArgument, 1},
+    {"order -1 without points", false, false, false, 0, -1, 0, kStatusNullArgument, 0},
+    {"order below -1 without points", false, false, false, 0, -5, 0, kStatusNullArgument, 0},
+    {"failed status on entry", true, true, true, -3, -3, -1, -1, 0},
+};
+
+TEST_F(FitTest, PolyfitWritesNoCoefficientWhenItFails) {
+  const double x[] = {0, 1, 2}, y[] = {1, 3, 5};
+  for (const PolyfitFailure& row : kPolyfitFailures) {
+    SCOPED_TRACE(row.label);
+    platform::reset();
+    double coefficients[2] = {kUntouched, kUntouched};
+    int32_t status = row.entryStatus;
+    nTOLVUX100_polyfit(row.nullX ? nullptr : x, row.nullY ? nullptr : y, row.count,
+                       row.nullCoefficients ? nullptr : coefficients, row.order, &status);
+    EXPECT_EQ(status, row.status);
+    EXPECT_SAME_BITS(kUntouched, coefficients[0]);
+    EXPECT_SAME_BITS(kUntouched, coefficients[1]);
+    EXPECT_EQ(platform::allocationCounts().requests, row.requests);
+    EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u);
+  }
+}
+
+TEST_F(FitTest, PolyfitReleasesBothArraysWhenEitherAllocationFails) {
+  const double x[] = {0, 1, 2}, y[] = {1, 3, 5};
+  const auto failNth = [](uint64_t nth) { return [nth] { platform::failAllocation(nth); }; };
+  const std::pair<const char*, std::function<void()>> plans[] = {
+      {"design matrix", failNth(1)},
+      {"right-hand side", failNth(2)},
+      {"both", [] { platform::failAllocationsFrom(1); }},
+  };
+  for (const auto& [label, plan] : plans) {
+    for (int32_t entryStatus : {0, 7}) {
+      SCOPED_TRACE(::testing::Message() << label << ", entered with " << entryStatus);
+      platform::reset();
+      plan();
+      double coefficients[2] = {kUntouched, kUntouched};
+      int32_t status = entryStatus;
+      nTOLVUX100_polyfit(x, y, 3, coefficients, 1, &status);
+      EXPECT_EQ(status, kStatusOutOfMemory);
+      EXPECT_SAME_BITS(kUntouched, coefficients[0]);
+      EXPECT_SAME_BITS(kUntouched, coefficients[1]);
+      EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{48, 24}));
+      EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u);
+    }
+  }
+}
+
+TEST_F(FitTest, PolyfitSizesTheDesignMatrixBeyondThe32BitRange) {
+  // 65537 × 65537 elements wrap to 131073 in 32 bits. The design matrix is refused, so the points are
+  // never read and one of each suffices.
+  const double x = 0, y = 0;
+  double coefficient = kUntouched;
+  int32_t status = 0;
+  platform::failAllocation(1);
+  nTOLVUX100_polyfit(&x, &y, 65537, &coefficient, 65536, &status);
+  EXPECT_EQ(status, kStatusOutOfMemory);
+  EXPECT_SAME_BITS(kUntouched, coefficient);
+  EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{uint64_t{65537} * 65537 * 8, 65537 * 8}));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ const NullCall kNullCalls[] = {
     {"nTOLVUX100_int32Mean", [](int32_t* s) { nTOLVUX100_int32Mean(nullptr, 4, nullptr, s); }},
     {"nTOLVUX100_linearFitCoefFor",
      [](int32_t* s) { nTOLVUX100_linearFitCoefFor(nullptr, nullptr, 4, nullptr, nullptr, s); }},
+    {"nTOLVUX100_polyfit", [](int32_t* s) { nTOLVUX100_polyfit(nullptr, nullptr, 4, nullptr, 1, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
