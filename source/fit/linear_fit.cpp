@@ -10,7 +10,8 @@ extern "C" {
 // D = Sx·Sx − Sxx·n, slope = (Sx·Sy − Sxy·n) / D and intercept = (Sx·Sxy − Sy·Sxx) / D, with every
 // product and difference rounded on its own, the operands in this order and true divisions. These are
 // the textbook numerators and denominator negated: the quotients agree except for the signs of zeros
-// and infinities. D is not guarded: fewer than two distinct x values give NaN or infinities.
+// and infinities. D is not guarded: where it is zero (fewer than two distinct x values) the quotients
+// are NaN or infinities.
 void nTOLVUX100_linearFitCoefFor(const double* x, const double* y, uint32_t numPoints, double* slope, double* intercept,
                                  int32_t* status) {
   if (isFailed(status)) return;

@@ -59,7 +59,8 @@ void nTOLVUX100_polyfit(const double* x, const double* y, int32_t numPoints, dou
   if (x == nullptr || y == nullptr || coefficients == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (order >= 0 && numPoints >= 0 && numPoints <= order) return rejectArguments(status, kStatusInvalidCount);
 
-  // 64-bit, since order + 1 overflows 32 bits for the largest order (which has too few points above).
+  // In 64 bits: order + 1 overflows 32 bits for the largest order, which passes the check above only
+  // with a negative point count.
   const int64_t columns = int64_t{order} + 1;
   ScratchArray matrix(designMatrixElements(numPoints, columns));
   ScratchArray rightHandSide(static_cast<uint64_t>(int64_t{numPoints}));
