@@ -103,11 +103,29 @@ static void testSpectrum(void) {
   check(status == kStatusInvalidCount && sameBits(samples[0], 6.25), "count that is no power of two refused");
 }
 
+static void testFits(void) {
+  const double x[] = {0.0, 1.0, 2.0, 3.0, 4.0};
+  const double y[] = {1.0, 6.0, 17.0, 34.0, 57.0}; /* 1 + 2x + 3x^2 */
+  double slope = 0.0, intercept = 0.0;
+  double coefficients[3] = {0.0, 0.0, 0.0};
+  int32_t status = 0;
+
+  linearFitCoefFor(x, y, 2, &slope, &intercept);
+  check(sameBits(slope, 5.0) && sameBits(intercept, 1.0), "line through two points");
+  nTOLVUX100_polyfit(x, y, 5, coefficients, 2, &status);
+  check(status == 0 && fabs(coefficients[0] - 1.0) < 1e-14 && fabs(coefficients[1] - 2.0) < 1e-14 &&
+            fabs(coefficients[2] - 3.0) < 1e-14,
+        "quadratic fit");
+  nTOLVUX100_polyfit(x, y, 2, coefficients, 2, &status);
+  check(status == kStatusInvalidCount && fabs(coefficients[2] - 3.0) < 1e-14, "too few points reported");
+}
+
 int main(void) {
   testMeans();
   testSpreadAndLevels();
   testWindows();
   testSpectrum();
+  testFits();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }

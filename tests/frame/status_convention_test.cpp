@@ -29,6 +29,9 @@ const NullCall kNullCalls[] = {
     {"nTOLVUX100_estimateACDC", [](int32_t* s) { nTOLVUX100_estimateACDC(nullptr, 4, nullptr, nullptr, s); }},
     {"nTOLVUX100_realFFT", [](int32_t* s) { nTOLVUX100_realFFT(nullptr, 4, 2, s); }},
     {"nTOLVUX100_computeSpectrum", [](int32_t* s) { nTOLVUX100_computeSpectrum(nullptr, 4, s); }},
+    {"nTOLVUX100_linearFitCoefFor",
+     [](int32_t* s) { nTOLVUX100_linearFitCoefFor(nullptr, nullptr, 4, nullptr, nullptr, s); }},
+    {"nTOLVUX100_polyfit", [](int32_t* s) { nTOLVUX100_polyfit(nullptr, nullptr, 4, nullptr, 1, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
