@@ -23,6 +23,15 @@ class ScratchArray {
     end_ = capacityEnd_;
   }
 
+  // n elements whose values are left for the owner to write before it reads them: for a routine whose
+  // first pass writes every element anyway, so that no fill or copy pass goes before it. Sized, failing
+  // and released like a zero-filled array.
+  struct Unfilled {};
+  ScratchArray(uint64_t n, Unfilled) {
+    if (n == 0 || !allocate(n)) return;
+    end_ = capacityEnd_;
+  }
+
   // A bit-for-bit copy of [first, last).
   ScratchArray(const double* first, const double* last) {
     const auto n = static_cast<uint64_t>(last - first);

@@ -62,6 +62,29 @@ TEST_F(ScratchArrayTest, CountsWhoseByteSizeWrapsFailWithoutAskingThePlatform) {
   EXPECT_EQ(platform::allocationCounts().requests, 0u);
 }
 
+// Storage whose values its owner writes first is taken, refused and released like a zero-filled array.
+TEST_F(ScratchArrayTest, UnfilledIsSizedAndFailsLikeZeroFilled) {
+  const ScratchArray::Unfilled unfilled;
+  {
+    ScratchArray none(0, unfilled);
+    expectEmpty(none);
+    ScratchArray five(5, unfilled);
+    ASSERT_NE(five.data(), nullptr);
+    EXPECT_EQ(five.size(), 5u);
+    EXPECT_EQ(five.capacity(), 5u);
+    ScratchArray wrapped(static_cast<uint64_t>(int64_t{-1}), unfilled);
+    EXPECT_TRUE(wrapped.outOfMemory());
+    expectEmpty(wrapped);
+    platform::failAllocation(1);
+    ScratchArray refused(3, unfilled);
+    EXPECT_TRUE(refused.outOfMemory());
+    expectEmpty(refused);
+    EXPECT_FALSE(five.outOfMemory());
+  }
+  EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{40, 24}));
+  EXPECT_EQ(platform::allocationCounts().releases, 1u);
+}
+
 TEST_F(ScratchArrayTest, CopyOfAnEmptyRangeTakesNoStorage) {
   ScratchArray array(samples_.data(), samples_.data());
   expectEmpty(array);
