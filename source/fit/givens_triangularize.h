@@ -2,7 +2,15 @@
 #ifndef TOLVUXU_FIT_GIVENS_TRIANGULARIZE_H
 #define TOLVUXU_FIT_GIVENS_TRIANGULARIZE_H
 
+#include <emmintrin.h>
+#include <math.h>
 #include <stdint.h>
+
+#include <type_traits>
+#include <utility>
+
+#include "frame/status.h"
+#include "tolvuxu.h"
 
 namespace tolvuxu::internal {
 
@@ -11,6 +19,294 @@ namespace tolvuxu::internal {
 // whose solution is the least-squares one. Stores kStatusNullArgument when either array is null;
 // columns ≤ 0 or rows ≤ 1 change nothing. Allocates nothing.
 void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status);
+
+// The rotation length sqrt(a² + b²) without overflow: the smaller magnitude is divided by the larger,
+// so the square stays at most 1, and the larger multiplies the root last. Equal magnitudes, and a NaN
+// in either, take the second branch.
+inline double rotationLength(double a, double b) {
+  const double m = fabs(a);
+  const double q = fabs(b);
+  if (m > q) {
+    const double t = q / m;
+    return sqrt(t * t + 1.0) * m;
+  }
+  const double t = m / q;
+  return sqrt(t * t + 1.0) * q;
+}
+
+// Rows j and i (i > j) of the rotation (c, s) from column j + 1 on, and their right-hand-side entries:
+// row i becomes v·c − u·s and row j u·c + v·s, from old values u of row j and v of row i. Each column is
+// its own lane, so their order does not matter.
+//
+// The column count is an int64_t, or a compile-time constant for the small systems of low-order fits:
+// every loop then unrolls and no loop exit waits on a prediction; the operations are the same.
+template <typename ColumnCount>
+inline void applyRotation(double* matrix, ColumnCount columns, int64_t j, int64_t i, double* rightHandSide, double c,
+                          double s) {
+  double* const row = matrix + i * columns;
+  double* const pivotRow = matrix + j * columns;
+  const __m128d cc = _mm_set1_pd(c);
+  const __m128d ss = _mm_set1_pd(s);
+  int64_t k = j + 1;
+  for (; k + 2 <= columns; k += 2) {
+    const __m128d u = _mm_loadu_pd(pivotRow + k);
+    const __m128d v = _mm_loadu_pd(row + k);
+    _mm_storeu_pd(row + k, _mm_sub_pd(_mm_mul_pd(v, cc), _mm_mul_pd(u, ss)));
+    _mm_storeu_pd(pivotRow + k, _mm_add_pd(_mm_mul_pd(u, cc), _mm_mul_pd(v, ss)));
+  }
+  if (k < columns) {
+    const double u = pivotRow[k];
+    const double v = row[k];
+    row[k] = v * c - u * s;
+    pivotRow[k] = u * c + v * s;
+  }
+  const double u = rightHandSide[j];
+  const double v = rightHandSide[i];
+  rightHandSide[i] = v * c - u * s;
+  rightHandSide[j] = u * c + v * s;
+}
+
+// The rotation that zeroes element (i, j) against the pivot (j, j), i > j, whose value is `pivot`; an
+// element that already compares equal to zero is skipped. The reciprocal h = 1/r is taken once,
+// c = a·h and s = h·b multiply by it, and the pivot becomes r and the eliminated element +0.0 directly
+// rather than through the rotation formulas. Returns the new pivot, which the caller stores.
+template <typename ColumnCount>
+inline double rotateIntoPivot(double* matrix, ColumnCount columns, int64_t j, int64_t i, double* rightHandSide,
+                              double pivot) {
+  double* const element = matrix + i * columns + j;
+  const double b = *element;
+  if (b == 0.0) return pivot;
+  const double r = rotationLength(pivot, b);
+  const double h = 1.0 / r;
+  *element = 0.0;
+  applyRotation(matrix, columns, j, i, rightHandSide, pivot * h, h * b);
+  return r;
+}
+
+// The rotations (j, i) of step t = i + 2j, pivot rows j from first to last, each pivot read from and
+// written back to the matrix.
+template <typename ColumnCount>
+inline void rotateStep(double* matrix, ColumnCount columns, int64_t t, int64_t first, int64_t last,
+                       double* rightHandSide) {
+  for (int64_t j = first; j <= last; ++j) {
+    double* const pivot = matrix + j * columns + j;
+    *pivot = rotateIntoPivot(matrix, columns, j, t - 2 * j, rightHandSide, *pivot);
+  }
+}
+
+// Fills rows [filled, filled + 64) (or up to `rows`) once step t reaches them.
+template <typename FillRows>
+inline void fillAhead(int64_t t, int64_t rows, int64_t& filled, FillRows& fillRows) {
+  constexpr int64_t kRowsFilledAtOnce = 64;
+  if (t < filled || filled >= rows) return;
+  const int64_t next = filled + kRowsFilledAtOnce < rows ? filled + kRowsFilledAtOnce : rows;
+  fillRows(filled, next);
+  filled = next;
+}
+
+// The rotations of one step, computed in one iteration and applied in the next.
+template <int64_t kColumns>
+struct PendingRotations {
+  double c[kColumns];
+  double s[kColumns];
+  bool rotate[kColumns];
+};
+
+// The rotations of pivot rows j and j + 1 at step t, rows i = t − 2j and i − 2, with both pivots in the
+// two lanes of `pivots`: lane by lane the operations of rotateIntoPivot up to c and s, the branch on
+// m > q in rotationLength becoming a choice of operands made the same way (so that both divisions and
+// both square roots take one instruction each). A lane whose element already compares equal to zero
+// keeps its pivot and is not applied; it computes from a = 1 and b = 0 meanwhile, which raises no flag.
+template <int64_t kColumns>
+inline __m128d computePivotPair(double* matrix, int64_t j, int64_t step, __m128d pivots,
+                                PendingRotations<kColumns>& pending) {
+  double* const element0 = matrix + (step - 2 * j) * kColumns + j;
+  double* const element1 = matrix + (step - 2 * j - 2) * kColumns + j + 1;
+  const __m128d b = _mm_set_pd(*element1, *element0);
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d skip = _mm_cmpeq_pd(b, _mm_setzero_pd());
+  const int skipped = _mm_movemask_pd(skip);
+  pending.rotate[j] = (skipped & 1) == 0;
+  pending.rotate[j + 1] = (skipped & 2) == 0;
+  const __m128d a = _mm_or_pd(_mm_and_pd(skip, one), _mm_andnot_pd(skip, pivots));
+  const __m128d signs = _mm_set1_pd(-0.0);
+  const __m128d m = _mm_andnot_pd(signs, a);
+  const __m128d q = _mm_andnot_pd(signs, b);
+  const __m128d mLarger = _mm_cmpgt_pd(m, q);
+  const __m128d smaller = _mm_or_pd(_mm_and_pd(mLarger, q), _mm_andnot_pd(mLarger, m));
+  const __m128d larger = _mm_or_pd(_mm_and_pd(mLarger, m), _mm_andnot_pd(mLarger, q));
+  const __m128d t = _mm_div_pd(smaller, larger);
+  const __m128d r = _mm_mul_pd(_mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(t, t), one)), larger);
+  const __m128d h = _mm_div_pd(one, r);
+  // One store a lane: a later load of one lane from a two-lane store would wait for the store to retire.
+  const __m128d c = _mm_mul_pd(a, h);
+  const __m128d s = _mm_mul_pd(h, b);
+  _mm_store_sd(pending.c + j, c);
+  _mm_storeh_pd(pending.c + j + 1, c);
+  _mm_store_sd(pending.s + j, s);
+  _mm_storeh_pd(pending.s + j + 1, s);
+  if (pending.rotate[j]) *element0 = 0.0;
+  if (pending.rotate[j + 1]) *element1 = 0.0;
+  return _mm_or_pd(_mm_and_pd(skip, pivots), _mm_andnot_pd(skip, r));
+}
+
+// The same for an odd last pivot row, alone.
+template <int64_t kColumns>
+inline double computePivot(double* matrix, int64_t j, int64_t step, double pivot, PendingRotations<kColumns>& pending) {
+  double* const element = matrix + (step - 2 * j) * kColumns + j;
+  const double b = *element;
+  pending.rotate[j] = b != 0.0;
+  if (b == 0.0) return pivot;
+  const double r = rotationLength(pivot, b);
+  const double h = 1.0 / r;
+  *element = 0.0;
+  pending.c[j] = pivot * h;
+  pending.s[j] = h * b;
+  return r;
+}
+
+template <int64_t kColumns, int64_t... kPivots>
+inline void applyPending(double* matrix, int64_t step, double* rightHandSide, const PendingRotations<kColumns>& pending,
+                         std::integer_sequence<int64_t, kPivots...>) {
+  const std::integral_constant<int64_t, kColumns> columns;
+  ((pending.rotate[kPivots]
+        ? applyRotation(matrix, columns, kPivots, step - 2 * kPivots, rightHandSide, pending.c[kPivots],
+                        pending.s[kPivots])
+        : void()),
+   ...);
+}
+
+// Column counts from which the pivots of a step go two to a vector. With fewer, the divisions and roots
+// of one lane a pivot keep the processor's divider busy enough, and each pivot's chain of rotations is
+// shorter on its own: a pair waits for the later of its two elements.
+inline constexpr int64_t kPairedColumns = 5;
+
+// The pivots of a full step, kept from step to step: one a lane, or two to a vector and an odd last one
+// alone.
+template <int64_t kColumns>
+struct StepPivots {
+  static constexpr bool kPaired = kColumns >= kPairedColumns;
+  static constexpr int64_t kDiagonal = kColumns + 1;
+  __m128d pairs[kColumns / 2 + 1];
+  double each[kColumns];
+
+  explicit StepPivots(const double* matrix) {
+    if constexpr (kPaired) {
+      for (int64_t k = 0; k < kColumns / 2; ++k) {
+        pairs[k] = _mm_set_pd(matrix[(2 * k + 1) * kDiagonal], matrix[2 * k * kDiagonal]);
+      }
+    }
+    for (int64_t j = 0; j < kColumns; ++j) each[j] = matrix[j * kDiagonal];
+  }
+
+  void store(double* matrix) const {
+    if constexpr (kPaired) {
+      for (int64_t k = 0; k < kColumns / 2; ++k) {
+        matrix[2 * k * kDiagonal] = _mm_cvtsd_f64(pairs[k]);
+        matrix[(2 * k + 1) * kDiagonal] = _mm_cvtsd_f64(_mm_unpackhi_pd(pairs[k], pairs[k]));
+      }
+      if constexpr (kColumns % 2 == 1) matrix[(kColumns - 1) * kDiagonal] = each[kColumns - 1];
+    } else {
+      for (int64_t j = 0; j < kColumns; ++j) matrix[j * kDiagonal] = each[j];
+    }
+  }
+};
+
+template <int64_t kColumns, int64_t... kPairs>
+inline void computeStep(double* matrix, int64_t step, StepPivots<kColumns>& pivots, PendingRotations<kColumns>& pending,
+                        std::integer_sequence<int64_t, kPairs...>) {
+  if constexpr (StepPivots<kColumns>::kPaired) {
+    ((pivots.pairs[kPairs] = computePivotPair<kColumns>(matrix, 2 * kPairs, step, pivots.pairs[kPairs], pending)),
+     ...);
+    if constexpr (kColumns % 2 == 1) {
+      pivots.each[kColumns - 1] = computePivot<kColumns>(matrix, kColumns - 1, step, pivots.each[kColumns - 1], pending);
+    }
+  } else {
+    for (int64_t j = 0; j < kColumns; ++j) pivots.each[j] = computePivot<kColumns>(matrix, j, step, pivots.each[j], pending);
+  }
+}
+
+// Steps firstStep to lastStep, where every pivot row has its rotation and no pivot row is rotated into
+// another any more. The pivots (j, j) then live in registers from step to step (nothing else reads or
+// writes them meanwhile), so that each pivot's chain of rotations waits on no memory. Each iteration
+// computes the rotations of its step and then applies those of the step before: the rows the one reads
+// (i = t − 2j) and the ones the other writes (i = t − 1 − 2j, and pivot rows) differ, so the divisions
+// and roots of one step overlap the row updates of the last.
+template <int64_t kColumns, typename FillRows>
+void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t lastStep, double* rightHandSide,
+                     int64_t& filled, FillRows& fillRows) {
+  constexpr auto kPivots = std::make_integer_sequence<int64_t, kColumns>{};
+  constexpr auto kPairs = std::make_integer_sequence<int64_t, kColumns / 2>{};
+  StepPivots<kColumns> pivots(matrix);
+  PendingRotations<kColumns> pending[2];
+  for (int64_t t = firstStep; t <= lastStep; ++t) {
+    fillAhead(t, rows, filled, fillRows);
+    computeStep(matrix, t, pivots, pending[t & 1], kPairs);
+    if (t > firstStep) applyPending(matrix, t - 1, rightHandSide, pending[(t - 1) & 1], kPivots);
+  }
+  applyPending(matrix, lastStep, rightHandSide, pending[lastStep & 1], kPivots);
+  pivots.store(matrix);
+}
+
+// The schedule: rotation (j, i) runs at step t = i + 2j. It touches rows j and i only, so rotations that
+// share no row give the same bits in either order, and only the order of those that share one matters.
+// Column by column, each column's rows in increasing order, puts (j, i) before (j, i') for i < i' (same
+// pivot row), (j, i) before (j', i) for j < j' (same row), (j, i) before (i, i') (row i rotated into
+// pivot j before it pivots its own column) and (j', j) before (j, i) (likewise); the steps keep each of
+// these orders, as t grows along each, and the rotations of one step share no row. So the steps give
+// the column-by-column bits. They also overlap in the processor: a rotation waits for the one before it
+// on its pivot row (one step back) and for the one before it on its row (two steps back, and that chain
+// is twice as long), while column by column every rotation waits for the last through its pivot.
+template <typename ColumnCount, typename FillRows>
+void sweepSteps(double* matrix, int64_t rows, ColumnCount columns, double* rightHandSide, FillRows& fillRows) {
+  int64_t filled = 0;
+  const int64_t lastStep = rows - 1 + 2 * (columns - 1);
+  for (int64_t t = 1; t <= lastStep; ++t) {
+    // Pivot rows j below the column count with j < i = t − 2j (so 3j < t), rows i that exist.
+    fillAhead(t, rows, filled, fillRows);
+    const int64_t first = t - (rows - 1) > 0 ? (t - (rows - 1) + 1) / 2 : 0;
+    const int64_t last = (t - 1) / 3 < columns - 1 ? (t - 1) / 3 : columns - 1;
+    if constexpr (!std::is_same_v<ColumnCount, int64_t>) {
+      // From the step where pivot row p − 1 has its first rotation, up to the last step with a row
+      // for pivot 0, every step rotates one row into each pivot.
+      if (first == 0 && last == columns - 1 && t <= rows - 1) {
+        rotateFullSteps<ColumnCount::value>(matrix, rows, t, rows - 1, rightHandSide, filled, fillRows);
+        t = rows - 1;
+        continue;
+      }
+    }
+    rotateStep(matrix, columns, t, first, last, rightHandSide);
+  }
+}
+
+// Column counts up to this have a sweep of their own, unrolled.
+inline constexpr int64_t kUnrolledColumns = 16;
+
+template <typename FillRows, int64_t... kCounts>
+void sweepStepsUnrolled(double* matrix, int64_t rows, int64_t columns, double* rightHandSide, FillRows& fillRows,
+                        std::integer_sequence<int64_t, kCounts...>) {
+  const bool unrolled =
+      ((columns == kCounts + 1 &&
+        (sweepSteps(matrix, rows, std::integral_constant<int64_t, kCounts + 1>{}, rightHandSide, fillRows), true)) ||
+       ...);
+  if (!unrolled) sweepSteps(matrix, rows, columns, rightHandSide, fillRows);
+}
+
+// givensTriangularize over rows that `fillRows(first, last)` writes, matrix rows and right-hand-side
+// entries [first, last), just before the rotations first reach them, so that each row is rotated while
+// it is still in cache; every row is written once the checks pass, also where nothing is rotated.
+template <typename FillRows>
+void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status,
+                         FillRows fillRows) {
+  if (isFailed(status)) return;
+  if (matrix == nullptr || rightHandSide == nullptr) return rejectArguments(status, kStatusNullArgument);
+  if (rows <= 1 || columns <= 0) {
+    if (rows > 0) fillRows(int64_t{0}, int64_t{rows});
+    return;
+  }
+  sweepStepsUnrolled(matrix, rows, columns, rightHandSide, fillRows,
+                     std::make_integer_sequence<int64_t, kUnrolledColumns>{});
+}
 
 }  // namespace tolvuxu::internal
 

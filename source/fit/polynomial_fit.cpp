@@ -14,11 +14,11 @@ uint64_t designMatrixElements(int32_t rows, int64_t columns) {
   return static_cast<uint64_t>(rows < 0 ? int64_t{rows} : rows * columns);
 }
 
-// Row i holds 1, x[i], x[i]², ...: each power is the previous one times x[i], so the first two columns
-// are exactly 1.0 and x[i].
-void fillVandermonde(const double* x, const double* y, int32_t rows, int64_t columns, double* matrix,
+// Rows [first, last) of the system: row i holds 1, x[i], x[i]², ..., each power the previous one times
+// x[i], so the first two columns are exactly 1.0 and x[i]; its right-hand side is y[i].
+void fillVandermonde(const double* x, const double* y, int64_t first, int64_t last, int64_t columns, double* matrix,
                      double* rightHandSide) {
-  for (int64_t i = 0; i < rows; ++i) {
+  for (int64_t i = first; i < last; ++i) {
     rightHandSide[i] = y[i];
     double* const row = matrix + i * columns;
     double power = 1.0;
@@ -62,15 +62,18 @@ void nTOLVUX100_polyfit(const double* x, const double* y, int32_t numPoints, dou
   // In 64 bits: order + 1 overflows 32 bits for the largest order, which passes the check above only
   // with a negative point count.
   const int64_t columns = int64_t{order} + 1;
-  ScratchArray matrix(designMatrixElements(numPoints, columns));
-  ScratchArray rightHandSide(static_cast<uint64_t>(int64_t{numPoints}));
+  // Every element of both is written before it is read, row by row as the rotations reach it.
+  ScratchArray matrix(designMatrixElements(numPoints, columns), ScratchArray::Unfilled{});
+  ScratchArray rightHandSide(static_cast<uint64_t>(int64_t{numPoints}), ScratchArray::Unfilled{});
   if (matrix.outOfMemory()) reportFailure(status, kStatusOutOfMemory);
   if (rightHandSide.outOfMemory()) reportFailure(status, kStatusOutOfMemory);
   if (isFailed(status)) return;
 
-  fillVandermonde(x, y, numPoints, columns, matrix.data(), rightHandSide.data());
   // Past the allocations order + 1 is negative or at most numPoints, so it fits 32 bits again.
-  givensTriangularize(matrix.data(), numPoints, static_cast<int32_t>(columns), rightHandSide.data(), status);
+  double* const design = matrix.data();
+  double* const observed = rightHandSide.data();
+  givensTriangularize(design, numPoints, static_cast<int32_t>(columns), observed, status,
+                      [&](int64_t first, int64_t last) { fillVandermonde(x, y, first, last, columns, design, observed); });
   if (order >= 0) backSubstitute(matrix.data(), rightHandSide.data(), columns, coefficients);
 }
 
