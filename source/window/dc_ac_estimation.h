@@ -1,4 +1,4 @@
-// The DC pass that both estimators share, on an array they own and let it overwrite.
+// The DC pass that both estimators share.
 #ifndef TOLVUXU_WINDOW_DC_AC_ESTIMATION_H
 #define TOLVUXU_WINDOW_DC_AC_ESTIMATION_H
 
@@ -6,10 +6,10 @@
 
 namespace tolvuxu::internal {
 
-// Windows `samples` in place and stores twice their mean in *dc; 0.0 when the window fails (a count
-// of 0, or of 2^31 or more, which the window takes as signed), nothing when the status is negative on
-// entry.
-void estimateDCInPlace(double* samples, uint32_t n, double* dc, int32_t* status);
+// Writes the Hanning-windowed samples into `copy` (n elements, which the caller owns) and stores twice
+// their mean in *dc; 0.0 when the window fails (a count of 0, or of 2^31 or more, which the window takes
+// as signed), nothing when the status is negative on entry.
+void estimateDCThroughCopy(const double* samples, double* copy, uint32_t n, double* dc, int32_t* status);
 
 }  // namespace tolvuxu::internal
 

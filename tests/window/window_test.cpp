@@ -355,16 +355,17 @@ TEST_F(WindowTest, EstimatorOutputsBySituation) {
 }
 
 // A count of 2^31 or more is handed to the window as signed and rejected there before any sample is
-// touched; the array here holds only 8, so a window that took the count as unsigned would run off it.
+// touched; the arrays here hold only 8, so a window that took the count as unsigned would run off them.
 TEST_F(WindowTest, DCPassRejectsCountsFrom2To31) {
   for (uint32_t n : {uint32_t{1} << 31, std::numeric_limits<uint32_t>::max()}) {
-    std::vector<double> samples(8, 2.0);
+    const std::vector<double> samples(8, 2.0);
+    std::vector<double> copy(8, 3.0);
     double dc = kUntouched;
     int32_t status = 7;
-    tolvuxu::internal::estimateDCInPlace(samples.data(), n, &dc, &status);
+    tolvuxu::internal::estimateDCThroughCopy(samples.data(), copy.data(), n, &dc, &status);
     EXPECT_EQ(status, kStatusInvalidCount) << n;
     EXPECT_SAME_BITS(0.0, dc);
-    EXPECT_EQ(samples, std::vector<double>(8, 2.0));
+    EXPECT_EQ(copy, std::vector<double>(8, 3.0));
   }
   EXPECT_EQ(platform::allocationCounts().requests, 0u);
 }
