@@ -1,4 +1,5 @@
 // Low and high state levels of a two-level signal from a histogram of its samples.
+#include <emmintrin.h>
 #include <stdint.h>
 
 #include "frame/status.h"
@@ -7,26 +8,86 @@
 namespace tolvuxu::internal {
 namespace {
 
-// t truncated toward zero. A t that is NaN or does not fit a 32-bit signed integer gives the most
-// negative one, which the caller then clamps to bin 0; the range test keeps the conversion itself
-// defined for every double.
-int32_t truncateToInt32(double t) {
-  if (t > -2147483649.0 && t < 2147483648.0) return static_cast<int32_t>(t);
-  return INT32_MIN;
+// Counters beside the caller's histogram, on the stack, for up to this many bins: with four sets of
+// counters taken in turn, a run of samples in one bin no longer waits on its own last increment.
+constexpr int32_t kSpareCounterBins = 1024;
+constexpr int32_t kSpareCounterSets = 3;
+
+// The bins of four samples: t = (v - minimum) · reciprocalWidth, a subtraction then a multiplication,
+// truncated toward zero by the processor's conversion, which gives the most negative 32-bit integer for
+// a t that is NaN or outside the 32-bit signed range (the C conversion would be undefined there); then
+// a bin below 0 becomes 0 and one of bins or more bins - 1.
+inline __m128i binsOfFour(const double* samples, __m128d minimum, __m128d reciprocalWidth, __m128i lastBin) {
+  const __m128d t01 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(samples), minimum), reciprocalWidth);
+  const __m128d t23 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(samples + 2), minimum), reciprocalWidth);
+  __m128i k = _mm_unpacklo_epi64(_mm_cvttpd_epi32(t01), _mm_cvttpd_epi32(t23));
+  k = _mm_andnot_si128(_mm_srai_epi32(k, 31), k);
+  const __m128i above = _mm_cmpgt_epi32(k, lastBin);
+  return _mm_or_si128(_mm_and_si128(above, lastBin), _mm_andnot_si128(above, k));
+}
+
+// The same for one sample.
+inline int32_t binOf(double sample, double minimum, double reciprocalWidth, int32_t bins) {
+  int32_t k = _mm_cvttsd_si32(_mm_set_sd((sample - minimum) * reciprocalWidth));
+  if (k < 0) k = 0;
+  if (k >= bins) k = bins - 1;
+  return k;
 }
 
 // Bin of each sample from (v - minimum) times the reciprocal of the bin width, taken once; the
-// maximum, whose t is bins or just below it, lands in the last bin by the clamp.
+// maximum, whose t is bins or just below it, lands in the last bin by the clamp. Counts are integers,
+// so the samples may be counted in any order and into several sets of counters summed at the end.
 void fillHistogram(const double* samples, int32_t numSamples, int32_t bins, double range, double minimum,
                    int32_t* histogram) {
   for (int32_t k = 0; k < bins; ++k) histogram[k] = 0;
   const double width = range / bins;
   const double reciprocalWidth = 1.0 / width;
-  for (int32_t i = 0; i < numSamples; ++i) {
-    int32_t k = truncateToInt32((samples[i] - minimum) * reciprocalWidth);
-    if (k < 0) k = 0;
-    if (k >= bins) k = bins - 1;
-    ++histogram[k];
+  int32_t i = 0;
+  if (bins <= kSpareCounterBins && numSamples / 4 >= bins) {
+    int32_t spare[kSpareCounterSets][kSpareCounterBins];
+    for (auto& counters : spare) {
+      for (int32_t k = 0; k < bins; ++k) counters[k] = 0;
+    }
+    const __m128d minimumLanes = _mm_set1_pd(minimum);
+    const __m128d reciprocalLanes = _mm_set1_pd(reciprocalWidth);
+    const __m128i lastBin = _mm_set1_epi32(bins - 1);
+    for (; i <= numSamples - 4; i += 4) {
+      const __m128i k = binsOfFour(samples + i, minimumLanes, reciprocalLanes, lastBin);
+      ++histogram[_mm_cvtsi128_si32(k)];
+      ++spare[0][_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1))];
+      ++spare[1][_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 2))];
+      ++spare[2][_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 3))];
+    }
+    for (int32_t k = 0; k < bins; ++k) histogram[k] += spare[0][k] + spare[1][k] + spare[2][k];
+  }
+  for (; i < numSamples; ++i) ++histogram[binOf(samples[i], minimum, reciprocalWidth, bins)];
+}
+
+// The smallest and largest sample by ordered comparisons, in two lanes and two vectors of them, each lane
+// starting from sample 0: v replaces the maximum where v > maximum and the minimum where v < minimum,
+// which is what the processor's max and min give with v first, so a NaN never replaces either and a NaN
+// sample 0 stays as both. Where the extreme is a zero, the lanes may settle on zeros of different signs
+// and the result on either; the outputs cannot tell: v - (±0.0) and w · 0.5 + (±0.0) are the same for
+// every v and every w ≥ 0 but v = -0.0, which lands in bin 0 either way, and a zero maximum enters only
+// range = maximum - minimum, where minimum is then negative or zero too.
+void findExtremes(const double* samples, int32_t numSamples, double& minimum, double& maximum) {
+  __m128d low0 = _mm_set1_pd(samples[0]), low1 = low0, high0 = low0, high1 = low0;
+  int32_t i = 0;
+  for (; i <= numSamples - 4; i += 4) {
+    const __m128d v0 = _mm_loadu_pd(samples + i);
+    const __m128d v1 = _mm_loadu_pd(samples + i + 2);
+    high0 = _mm_max_pd(v0, high0);
+    high1 = _mm_max_pd(v1, high1);
+    low0 = _mm_min_pd(v0, low0);
+    low1 = _mm_min_pd(v1, low1);
+  }
+  const __m128d high = _mm_max_pd(high1, high0);
+  const __m128d low = _mm_min_pd(low1, low0);
+  maximum = _mm_cvtsd_f64(_mm_max_sd(_mm_unpackhi_pd(high, high), high));
+  minimum = _mm_cvtsd_f64(_mm_min_sd(_mm_unpackhi_pd(low, low), low));
+  for (; i < numSamples; ++i) {
+    if (samples[i] > maximum) maximum = samples[i];
+    if (samples[i] < minimum) minimum = samples[i];
   }
 }
 
@@ -64,12 +125,8 @@ void nTOLVUX100_findStateHisto(const double* samples, int32_t numSamples, int32_
   }
   if (bins <= 0 || numSamples <= 0) return rejectArguments(status, kStatusInvalidCount);
 
-  double minimum = samples[0];
-  double maximum = samples[0];
-  for (int32_t i = 0; i < numSamples; ++i) {
-    if (samples[i] > maximum) maximum = samples[i];
-    if (samples[i] < minimum) minimum = samples[i];
-  }
+  double minimum, maximum;
+  findExtremes(samples, numSamples, minimum, maximum);
   const double range = maximum - minimum;
   if (range <= 0.0) return reportFailure(status, kStatusFlatSignal);
 
