@@ -1,0 +1,99 @@
+// The stepped Givens sweep and the polynomial fit on it against the column-by-column reference, bit for
+// bit: every shape of system the sweep treats differently (fewer rows than columns, the steps before and
+// after every pivot is busy, column counts with and without an unrolled sweep, lanes alone and in
+// pairs), elements that are zero of either sign, special values, and fits of up to 2^20 points.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "fit/givens_triangularize.h"
+#include "fit/reference_givens.h"
+#include "support/bit_exact.h"
+#include "support/random_samples.h"
+#include "tolvuxu.h"
+
+namespace {
+
+::testing::AssertionResult sameBitsOrNaN(double expected, double actual) {
+  return expected != expected ? tolvuxu::test::isNaN(actual) : tolvuxu::test::sameBits(expected, actual);
+}
+
+::testing::AssertionResult sameElements(const std::vector<double>& expected, const std::vector<double>& actual) {
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (!sameBitsOrNaN(expected[i], actual[i])) return sameBitsOrNaN(expected[i], actual[i]) << " at element " << i;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Random elements, a quarter of them zeros of either sign (skipped rotations, and pivots that are zero),
+// and with `specialRate` some NaN, infinite, huge or subnormal ones.
+std::vector<double> systemElements(size_t n, uint64_t seed, double specialRate) {
+  std::vector<double> values = tolvuxu::test::randomSamples(n, seed, -4.0, 4.0, specialRate);
+  std::mt19937_64 generator(seed + 1);
+  for (double& value : values) {
+    if (generator() % 4 == 0) value = generator() % 2 == 0 ? 0.0 : -0.0;
+  }
+  return values;
+}
+
+TEST(FitReference, SteppedSweepGivesTheColumnByColumnBits) {
+  for (int32_t columns : {1, 2, 3, 4, 5, 6, 7, 11, 16, 17, 20}) {
+    for (int32_t rows : {0, 1, 2, 3, 5, columns - 1, columns, columns + 1, 2 * columns + 3, 3 * columns + 1, 40, 1000}) {
+      if (rows < 0) continue;
+      for (double specialRate : {0.0, 0.05}) {
+        SCOPED_TRACE(::testing::Message() << rows << " x " << columns << ", specials " << specialRate);
+        const uint64_t seed = static_cast<uint64_t>(rows * 131 + columns);
+        std::vector<double> matrix = systemElements(static_cast<size_t>(rows) * columns, seed, specialRate);
+        std::vector<double> rightHandSide = systemElements(static_cast<size_t>(rows), seed + 7, specialRate);
+        std::vector<double> expectedMatrix(matrix), expectedRightHandSide(rightHandSide);
+        tolvuxu::reference::givensTriangularize(expectedMatrix.data(), rows, columns, expectedRightHandSide.data());
+        int32_t status = 7;
+        double none = 0.0;
+        tolvuxu::internal::givensTriangularize(rows == 0 ? &none : matrix.data(), rows, columns,
+                                               rows == 0 ? &none : rightHandSide.data(), &status);
+        ASSERT_EQ(status, 7);
+        ASSERT_TRUE(sameElements(expectedMatrix, matrix));
+        ASSERT_TRUE(sameElements(expectedRightHandSide, rightHandSide));
+      }
+    }
+  }
+}
+
+TEST(FitReference, PolyfitGivesTheReferenceCoefficients) {
+  for (int32_t order : {0, 1, 2, 3, 4, 5, 8, 10, 15, 16, 19}) {
+    for (uint32_t n : tolvuxu::test::comparisonSizes()) {
+      const auto points = static_cast<int32_t>(n);
+      // Beyond a few thousand points, the orders at either end of the unrolled sweeps.
+      if (points <= order || (n > 5000 && order != 1 && order != 10)) continue;
+      SCOPED_TRACE(::testing::Message() << "order " << order << ", points " << points);
+      std::vector<double> x = tolvuxu::test::randomSamples(n, n + 3, -2.0, 2.0);
+      const std::vector<double> y = tolvuxu::test::randomSamples(n, n + 4, -10.0, 10.0);
+      // Repeated abscissae leave elements that are already zero, whose rotations are skipped.
+      if (n % 3 == 0) std::fill(x.begin(), x.begin() + n / 2, 0.5);
+      const std::vector<double> expected = tolvuxu::reference::polyfit(x.data(), y.data(), points, order);
+      std::vector<double> coefficients(static_cast<size_t>(order) + 1, -1.0);
+      int32_t status = 0;
+      nTOLVUX100_polyfit(x.data(), y.data(), points, coefficients.data(), order, &status);
+      ASSERT_EQ(status, 0);
+      ASSERT_TRUE(sameElements(expected, coefficients));
+    }
+  }
+}
+
+TEST(FitReference, PolyfitOfSpecialValuesGivesTheReferenceBits) {
+  for (int32_t order : {1, 4, 6}) {
+    for (int32_t points : {order + 1, 10, 97}) {
+      SCOPED_TRACE(::testing::Message() << "order " << order << ", points " << points);
+      const auto n = static_cast<size_t>(points);
+      const std::vector<double> x = tolvuxu::test::randomSamples(n, n + 11, -2.0, 2.0, 0.1);
+      const std::vector<double> y = tolvuxu::test::randomSamples(n, n + 12, -2.0, 2.0, 0.1);
+      const std::vector<double> expected = tolvuxu::reference::polyfit(x.data(), y.data(), points, order);
+      std::vector<double> coefficients(static_cast<size_t>(order) + 1, -1.0);
+      polyfit(x.data(), y.data(), points, coefficients.data(), order);
+      ASSERT_TRUE(sameElements(expected, coefficients));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The duty cycle and the state levels against their straightforward versions, bit for bit, on seeded
+// samples of every size class up to 2^20: each vector path of the count on its own, and both routines
+// through their entry points.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+#include "frame/processor_features.h"
+#include "statistics/duty_cycle.h"
+#include "statistics/reference_statistics.h"
+#include "support/bit_exact.h"
+#include "support/random_samples.h"
+#include "tolvuxu.h"
+
+namespace {
+
+using tolvuxu::test::comparisonSizes;
+using tolvuxu::test::randomSamples;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+::testing::AssertionResult sameResult(double expected, double actual) {
+  return expected != expected ? tolvuxu::test::isNaN(actual) : tolvuxu::test::sameBits(expected, actual);
+}
+
+// Thresholds at the edges of the ordered comparison, and one equal to a sample.
+std::vector<double> thresholdsFor(const std::vector<double>& samples) {
+  std::vector<double> thresholds = {0.0, -0.0, 0.25, kNaN, kInf, -kInf, 0x1p-1074};
+  if (!samples.empty()) thresholds.push_back(samples[samples.size() / 2]);
+  return thresholds;
+}
+
+TEST(StatisticsReference, EveryCountPathCountsTheSamplesBelowTheThreshold) {
+  const bool avx2 = tolvuxu::internal::processorHasAvx2();
+  if (!avx2) std::cout << "no AVX2 on this processor: its path is not run\n";
+  for (uint32_t n : comparisonSizes()) {
+    for (double specialRate : {0.0, 0.2}) {
+      const std::vector<double> samples = randomSamples(n + 1, n * 7 + 1, -1.0, 1.0, specialRate);
+      for (double threshold : thresholdsFor(samples)) {
+        // From the first sample, and from the second, so that the vector loads start off their alignment.
+        for (uint32_t offset : {0u, 1u}) {
+          SCOPED_TRACE(::testing::Message() << "n " << n << ", offset " << offset << ", specials " << specialRate
+                                            << ", threshold " << threshold);
+          const double* const first = samples.data() + offset;
+          const uint32_t expected = tolvuxu::reference::countBelowThreshold(first, n, threshold);
+          ASSERT_EQ(expected, tolvuxu::internal::countBelowThresholdSse2(first, n, threshold));
+          if (avx2) {
+            ASSERT_EQ(expected, tolvuxu::internal::countBelowThresholdAvx2(first, n, threshold));
+          }
+          if (n == 0) continue;
+          double duty = -1.0;
+          tolvDoubleDutyCycleWithThreshold(first, threshold, n, &duty);
+          ASSERT_TRUE(tolvuxu::test::sameBits(tolvuxu::reference::dutyCycle(first, n, threshold), duty));
+        }
+      }
+    }
+  }
+}
+
+struct LevelInput {
+  const char* label;
+  std::vector<double> (*make)(size_t n, uint64_t seed);
+};
+
+std::vector<double> withZeroExtremes(size_t n, uint64_t seed, double low, double high) {
+  std::vector<double> samples = randomSamples(n, seed, low, high);
+  for (size_t i = 0; i < n; i += 5) samples[i] = i % 2 == 0 ? 0.0 : -0.0;
+  return samples;
+}
+
+const LevelInput kLevelInputs[] = {
+    {"two levels", [](size_t n, uint64_t seed) { return tolvuxu::test::twoLevelSamples(n, seed, -0.5, 3.0, 0.2); }},
+    {"uniform", [](size_t n, uint64_t seed) { return randomSamples(n, seed, -1e3, 1e3); }},
+    {"special values", [](size_t n, uint64_t seed) { return randomSamples(n, seed, -1.0, 1.0, 0.02); }},
+    {"zeros of both signs as the maximum", [](size_t n, uint64_t seed) { return withZeroExtremes(n, seed, -1.0, 0.0); }},
+    {"zeros of both signs as the minimum", [](size_t n, uint64_t seed) { return withZeroExtremes(n, seed, 0.0, 1.0); }},
+    {"subnormal range", [](size_t n, uint64_t seed) { return randomSamples(n, seed, 0.0, 0x1p-1070); }},
+    {"range beyond the largest double",
+     [](size_t n, uint64_t seed) {
+       std::vector<double> samples = randomSamples(n, seed, -1.0, 1.0);
+       if (n > 2) samples[n / 3] = std::numeric_limits<double>::max(), samples[n / 2] = -samples[n / 3];
+       return samples;
+     }},
+};
+
+TEST(StatisticsReference, StateLevelsMatchTheSampleBySampleHistogram) {
+  for (const LevelInput& input : kLevelInputs) {
+    for (uint32_t n : comparisonSizes()) {
+      if (n == 0) continue;
+      const std::vector<double> samples = input.make(n, n * 13 + 5);
+      const std::vector<int32_t> allBins = {1, 3, 10, 100, 1024, 1025}, fewBins = {100, 1024};
+      for (int32_t bins : n <= 65537 ? allBins : fewBins) {
+        SCOPED_TRACE(::testing::Message() << input.label << ", n " << n << ", bins " << bins);
+        const auto expected = tolvuxu::reference::stateLevels(samples.data(), static_cast<int32_t>(n), bins);
+        std::vector<int32_t> histogram(static_cast<size_t>(bins), -7);
+        double high = -1.0, low = -1.0, amplitude = -1.0;
+        const int32_t status =
+            tolvFindStateHisto(samples.data(), static_cast<int32_t>(n), bins, histogram.data(), &high, &low, &amplitude);
+        ASSERT_EQ(expected.status, status);
+        if (status != 0) continue;
+        ASSERT_EQ(expected.histogram, histogram);
+        ASSERT_TRUE(sameResult(expected.high, high));
+        ASSERT_TRUE(sameResult(expected.low, low));
+        ASSERT_TRUE(sameResult(expected.amplitude, amplitude));
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The cosine window and the DC and AC estimators against their straightforward versions, bit for bit,
+// on seeded samples of every size class up to 2^20, special values among them: the window through its
+// recurrence in place, the estimators through their fused passes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/bit_exact.h"
+#include "support/random_samples.h"
+#include "tolvuxu.h"
+#include "window/reference_window.h"
+
+namespace {
+
+using tolvuxu::test::comparisonSizes;
+using tolvuxu::test::randomSamples;
+
+::testing::AssertionResult sameResult(double expected, double actual) {
+  return expected != expected ? tolvuxu::test::isNaN(actual) : tolvuxu::test::sameBits(expected, actual);
+}
+
+TEST(WindowReference, CosineWindowsFollowTheRecurrenceInPlace) {
+  const std::vector<std::vector<double>> coefficientSets = {
+      {0.5}, {0.5, 0.5}, {0.42, 0.5, 0.08}, {0.35875, 0.48829, 0.14128, 0.01168}, {1.0, 1.93, 1.29, 0.388, 0.028}};
+  for (const std::vector<double>& coefficients : coefficientSets) {
+    for (uint32_t n : comparisonSizes()) {
+      // The Hanning window, which the estimators use, at every size; the others up to 2^16.
+      if (n == 0 || (coefficients.size() != 2 && n > 65537)) continue;
+      SCOPED_TRACE(::testing::Message() << coefficients.size() << " terms, n " << n);
+      const std::vector<double> samples = randomSamples(n, n + 17, -3.0, 3.0, 0.05);
+      std::vector<double> expected(samples), actual(samples);
+      tolvuxu::reference::cosineWindow(expected.data(), static_cast<int32_t>(n), coefficients);
+      tolvGenCosWin(actual.data(), static_cast<int32_t>(n), coefficients.data(), static_cast<int32_t>(coefficients.size()));
+      for (uint32_t i = 0; i < n; ++i) ASSERT_TRUE(sameResult(expected[i], actual[i])) << "sample " << i;
+    }
+  }
+}
+
+TEST(WindowReference, EstimatorsGiveTheLevelsOfCopyWindowAndSum) {
+  for (uint32_t n : comparisonSizes()) {
+    if (n == 0) continue;
+    for (double specialRate : {0.0, 0.001}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << ", specials " << specialRate);
+      const std::vector<double> samples = randomSamples(n, n * 3 + 1, -1.0, 4.0, specialRate);
+      const double expectedDC = tolvuxu::reference::estimateDC(samples);
+      const double expectedAC = tolvuxu::reference::estimateAC(samples, expectedDC);
+      double dc = -1.0, ac = -1.0, dcOfBoth = -1.0;
+      int32_t status = 0;
+      nTOLVUX100_estimateDC(samples.data(), n, &dc, &status);
+      nTOLVUX100_estimateACDC(samples.data(), n, &ac, &dcOfBoth, &status);
+      ASSERT_EQ(status, 0);
+      ASSERT_TRUE(sameResult(expectedDC, dc));
+      ASSERT_TRUE(sameResult(expectedDC, dcOfBoth));
+      ASSERT_TRUE(sameResult(expectedAC, ac));
+    }
+  }
+}
+
+}  // namespace
