@@ -122,7 +122,9 @@ inline __m128d computePivotPair(double* matrix, int64_t j, int64_t step, __m128d
                                 PendingRotations<kColumns>& pending) {
   double* const element0 = matrix + (step - 2 * j) * kColumns + j;
   double* const element1 = matrix + (step - 2 * j - 2) * kColumns + j + 1;
-  const __m128d b = _mm_set_pd(*element1, *element0);
+  // One load a lane: each element was just written on its own, and a load spanning two such stores
+  // would wait for both to retire.
+  const __m128d b = _mm_loadh_pd(_mm_load_sd(element0), element1);
   const __m128d one = _mm_set1_pd(1.0);
   const __m128d skip = _mm_cmpeq_pd(b, _mm_setzero_pd());
   const int skipped = _mm_movemask_pd(skip);
@@ -176,10 +178,10 @@ inline void applyPending(double* matrix, int64_t step, double* rightHandSide, co
    ...);
 }
 
-// Column counts from which the pivots of a step go two to a vector. With fewer, the divisions and roots
-// of one lane a pivot keep the processor's divider busy enough, and each pivot's chain of rotations is
-// shorter on its own: a pair waits for the later of its two elements.
-inline constexpr int64_t kPairedColumns = 5;
+// Column counts from which the pivots of a step go two to a vector, halving the divisions and roots the
+// processor's divider takes. With two columns it has time for them one by one, and pivot 0, whose
+// rotations wait on no other row, runs ahead rather than waiting with pivot 1.
+inline constexpr int64_t kPairedColumns = 3;
 
 // The pivots of a full step, kept from step to step: one a lane, or two to a vector and an odd last one
 // alone.
