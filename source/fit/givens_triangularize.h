@@ -228,12 +228,17 @@ inline void computeStep(double* matrix, int64_t step, StepPivots<kColumns>& pivo
   }
 }
 
+// Column counts up to which a step's rotations are applied in the next iteration, behind the next
+// step's divisions and roots; with more, one step's own row updates already keep the processor busy
+// while its divisions run, and holding them back only costs their stores and loads.
+inline constexpr int64_t kOverlappedColumns = 5;
+
 // Steps firstStep to lastStep, where every pivot row has its rotation and no pivot row is rotated into
 // another any more. The pivots (j, j) then live in registers from step to step (nothing else reads or
-// writes them meanwhile), so that each pivot's chain of rotations waits on no memory. Each iteration
-// computes the rotations of its step and then applies those of the step before: the rows the one reads
-// (i = t − 2j) and the ones the other writes (i = t − 1 − 2j, and pivot rows) differ, so the divisions
-// and roots of one step overlap the row updates of the last.
+// writes them meanwhile), so that each pivot's chain of rotations waits on no memory. For small systems
+// each iteration computes the rotations of its step and then applies those of the step before: the rows
+// the one reads (i = t − 2j) and the ones the other writes (i = t − 1 − 2j, and pivot rows) differ, so
+// the divisions and roots of one step overlap the row updates of the last.
 template <int64_t kColumns, typename FillRows>
 void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t lastStep, double* rightHandSide,
                      int64_t& filled, FillRows& fillRows) {
@@ -244,9 +249,13 @@ void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t la
   for (int64_t t = firstStep; t <= lastStep; ++t) {
     fillAhead(t, rows, filled, fillRows);
     computeStep(matrix, t, pivots, pending[t & 1], kPairs);
-    if (t > firstStep) applyPending(matrix, t - 1, rightHandSide, pending[(t - 1) & 1], kPivots);
+    if constexpr (kColumns > kOverlappedColumns) {
+      applyPending(matrix, t, rightHandSide, pending[t & 1], kPivots);
+    } else {
+      if (t > firstStep) applyPending(matrix, t - 1, rightHandSide, pending[(t - 1) & 1], kPivots);
+    }
   }
-  applyPending(matrix, lastStep, rightHandSide, pending[lastStep & 1], kPivots);
+  if constexpr (kColumns <= kOverlappedColumns) applyPending(matrix, lastStep, rightHandSide, pending[lastStep & 1], kPivots);
   pivots.store(matrix);
 }
 
