@@ -54,9 +54,9 @@ constexpr Export kExports[] = {
     {"linearFitCoefFor", false},
     {"nTOLVUX100_polyfit", false},
     {"polyfit", false},
-    {"nTOLVUX100::getCurrentVersion(int&)", false},
-    {"nTOLVUX100::getOldestCompatibleVersion(int&)", false},
-    {"nTOLVUX100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)", false},
+    {"nTOLVUX100::getCurrentVersion(int&)", true},
+    {"nTOLVUX100::getOldestCompatibleVersion(int&)", true},
+    {"nTOLVUX100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)", true},
 };
 
 std::string demangled(const char* symbol) {
