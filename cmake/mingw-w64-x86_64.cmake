@@ -2,7 +2,8 @@
 # g++-mingw-w64-x86-64 and mingw-w64). The posix thread flavour of the compilers provides std::mutex
 # and std::thread. Every program and module links the GCC runtime, libstdc++ and winpthread
 # statically, so that it needs no DLL beyond the system's and the project's own; test programs run
-# through Wine.
+# through Wine. The linker writes no time into the PE headers, so that a build stamped with
+# SOURCE_DATE_EPOCH comes out the same every time.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -17,8 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 find_program(tolvuxu_wine wine)
 if(tolvuxu_wine)
