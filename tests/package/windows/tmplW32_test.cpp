@@ -78,15 +78,20 @@ class LoadTemplateTest : public ::testing::Test {
     return trace;
   }
 
-  static void expectOneProcessAttachRecord(const std::string& moduleName, int32_t status) {
+  static void expectOneLogRecord(const char* location, const std::string& message) {
     const std::vector<platform::LogRecord> records = platform::logRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].component, "modtpl8u");
-    EXPECT_EQ(records[0].location, ".\\source\\package\\windows\\tmplW32:84 - ");
+    EXPECT_EQ(records[0].location, location);
     EXPECT_EQ(records[0].level, 10);
     EXPECT_EQ(records[0].text, "");
-    EXPECT_EQ(records[0].message,
-              "DllMain(DLL_PROCESS_ATTACH) of " + moduleName + " failed with status " + std::to_string(status) + "\n");
+    EXPECT_EQ(records[0].message, message);
+  }
+
+  static void expectOneProcessAttachRecord(const std::string& moduleName, int32_t status) {
+    expectOneLogRecord(".\\source\\package\\windows\\tmplW32:84 - ",
+                       "DllMain(DLL_PROCESS_ATTACH) of " + moduleName + " failed with status " + std::to_string(status) +
+                           "\n");
   }
 };
 
@@ -118,13 +123,8 @@ TEST_F(LoadTemplateTest, ThreadsRunTheirPhasesWithoutTheEventLog) {
   results = {{4, -9}, {5, -9}};
   EXPECT_EQ(module.handle(kThreadAttach), 0);
   EXPECT_EQ(module.handle(kThreadDetach), 1);  // a failed detach is ignored
-  const std::vector<platform::LogRecord> records = platform::logRecords();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].component, "modtpl8u");
-  EXPECT_EQ(records[0].location, ".\\source\\package\\windows\\tmplW32:94 - ");
-  EXPECT_EQ(records[0].level, 10);
-  EXPECT_EQ(records[0].text, "");
-  EXPECT_EQ(records[0].message, std::string("DllMain(DLL_THREAD_ATTACH) of ") + kModulePath + " failed with status -9\n");
+  expectOneLogRecord(".\\source\\package\\windows\\tmplW32:94 - ",
+                     std::string("DllMain(DLL_THREAD_ATTACH) of ") + kModulePath + " failed with status -9\n");
   EXPECT_TRUE(platform::eventLogCalls().empty());
 }
 
