@@ -53,5 +53,46 @@ int main(void) {
   failed |= report("doubleDutyCycleWithThreshold", status);
   printf("duty cycle at the midpoint %.17g\n", duty);
 
+  /* Levels through the Hanning window; the samples stay as they were. */
+  double dc = 0.0, ac = 0.0;
+  nTOLVUX100_estimateACDC(volts, kSamples, &ac, &dc, &status);
+  failed |= report("estimateACDC", status);
+  printf("windowed DC and AC levels  %.17g %.17g\n", dc, ac);
+
+  /* The power spectrum of the windowed block, and its strongest bin above DC. */
+  double spectrum[kSamples];
+  for (int i = 0; i < kSamples; ++i) spectrum[i] = volts[i];
+  nTOLVUX100_hanning(spectrum, kSamples, &status);
+  nTOLVUX100_computeSpectrum(spectrum, kSamples, &status);
+  failed |= report("hanning and computeSpectrum", status);
+  int strongest = 1;
+  for (int k = 2; k <= kSamples / 2; ++k) {
+    if (spectrum[k] > spectrum[strongest]) strongest = k;
+  }
+  printf("power at DC                %.17g\n", spectrum[0]);
+  printf("strongest bin and power    %d %.17g\n", strongest, spectrum[strongest]);
+
+  /* The raw transform of the first eight samples, in the packed half-spectrum layout. */
+  double transform[8];
+  for (int i = 0; i < 8; ++i) transform[i] = volts[i];
+  nTOLVUX100_realFFT(transform, 8, 3, &status);
+  failed |= report("realFFT", status);
+  printf("FFT of the first 8 samples");
+  for (int i = 0; i < 8; ++i) printf(" %.17g", transform[i]);
+  printf("\n");
+
+  /* The converter's gain and offset: volts against codes, as a line and as a quadratic. */
+  double codeValues[kSamples];
+  for (int i = 0; i < kSamples; ++i) codeValues[i] = (double)codes[i];
+  double gain = 0.0, offset = 0.0;
+  nTOLVUX100_linearFitCoefFor(codeValues, volts, kSamples, &gain, &offset, &status);
+  failed |= report("linearFitCoefFor", status);
+  printf("volts per code and offset  %.17g %.17g\n", gain, offset);
+
+  double quadratic[3];
+  nTOLVUX100_polyfit(codeValues, volts, kSamples, quadratic, 2, &status);
+  failed |= report("polyfit", status);
+  printf("quadratic coefficients     %.17g %.17g %.17g\n", quadratic[0], quadratic[1], quadratic[2]);
+
   return failed;
 }

@@ -148,7 +148,8 @@ TOLVUXU_API void linearFitCoefFor(const double* x, const double* y, uint32_t num
    system and back substitution; coefficients[k] multiplies x^k (order + 1 of them). Stores
    kStatusNullArgument when x, y or coefficients is null, kStatusInvalidCount when there are fewer
    points than coefficients, kStatusOutOfMemory when scratch cannot be had (a negative point count or
-   an order below -1 among them), kStatusNullArgument for order -1; no coefficient is written then. */
+   an order below -1 with points among them), kStatusNullArgument for order -1 or any negative order
+   without points; no coefficient is written then. A singular system gives infinities or NaN. */
 TOLVUXU_API void nTOLVUX100_polyfit(const double* x, const double* y, int32_t numPoints, double* coefficients,
                                     int32_t order, int32_t* status);
 TOLVUXU_API void polyfit(const double* x, const double* y, int32_t numPoints, double* coefficients, int32_t order);

@@ -59,9 +59,73 @@ static void testSpreadAndLevels(void) {
         "a single sample is a flat signal");
 }
 
+static void testWindows(void) {
+  const double pair[] = {3.0, 5.0};
+  const double hanning[] = {0.5, 0.5};
+  double samples[] = {3.0, 5.0};
+  double ac = -1.0;
+  double dc = -1.0;
+  int32_t status = 0;
+
+  nTOLVUX100_hanning(samples, 2, &status);
+  check(status == 0 && sameBits(samples[0], 0.0) && sameBits(samples[1], 5.0), "two-point Hanning factors 0 and 1");
+  nTOLVUX100_estimateACDC(pair, 2, &ac, &dc, &status);
+  check(status == 0 && sameBits(dc, 5.0) && sameBits(ac, 0.0), "AC and DC levels of two samples");
+  estimateDC(pair, 0, &dc);
+  check(sameBits(dc, 0.0), "DC of no samples is 0.0, unreported");
+
+  nTOLVUX100_genCosWin(samples, 0, hanning, 2, &status);
+  check(status == kStatusInvalidCount, "empty window reported");
+  status = 0;
+  nTOLVUX100_genCosWin(samples, 2, NULL, 2, &status);
+  check(status == kStatusNullArgument, "null coefficients reported");
+  check(sameBits(samples[1], 5.0), "rejected windows leave the samples");
+}
+
+static void testSpectrum(void) {
+  double data[] = {1.0, 2.0, 3.0, 4.0};
+  int32_t status = 0;
+
+  nTOLVUX100_realFFT(data, 4, 2, &status);
+  check(status == 0 && sameBits(data[0], 10.0) && sameBits(data[1], -2.0) && sameBits(data[2], -2.0) &&
+            sameBits(data[3], 2.0),
+        "real FFT in the packed half-spectrum layout");
+  nTOLVUX100_realFFT(data, 4, 3, &status);
+  check(status == kStatusInvalidCount && sameBits(data[0], 10.0), "mismatched log2 refused");
+
+  double samples[] = {1.0, 2.0, 3.0, 4.0};
+  computeSpectrum(samples, 4);
+  check(sameBits(samples[0], 6.25) && sameBits(samples[1], 0.5) && sameBits(samples[2], 0.25) &&
+            sameBits(samples[3], 0.5),
+        "power spectrum");
+  status = 0;
+  nTOLVUX100_computeSpectrum(samples, 6, &status);
+  check(status == kStatusInvalidCount && sameBits(samples[0], 6.25), "count that is no power of two refused");
+}
+
+static void testFits(void) {
+  const double x[] = {0.0, 1.0, 2.0, 3.0, 4.0};
+  const double y[] = {1.0, 6.0, 17.0, 34.0, 57.0}; /* 1 + 2x + 3x^2 */
+  double slope = 0.0, intercept = 0.0;
+  double coefficients[3] = {0.0, 0.0, 0.0};
+  int32_t status = 0;
+
+  linearFitCoefFor(x, y, 2, &slope, &intercept);
+  check(sameBits(slope, 5.0) && sameBits(intercept, 1.0), "line through two points");
+  nTOLVUX100_polyfit(x, y, 5, coefficients, 2, &status);
+  check(status == 0 && fabs(coefficients[0] - 1.0) < 1e-14 && fabs(coefficients[1] - 2.0) < 1e-14 &&
+            fabs(coefficients[2] - 3.0) < 1e-14,
+        "quadratic fit");
+  nTOLVUX100_polyfit(x, y, 2, coefficients, 2, &status);
+  check(status == kStatusInvalidCount && fabs(coefficients[2] - 3.0) < 1e-14, "too few points reported");
+}
+
 int main(void) {
   testMeans();
   testSpreadAndLevels();
+  testWindows();
+  testSpectrum();
+  testFits();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }

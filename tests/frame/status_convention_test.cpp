@@ -23,6 +23,15 @@ const NullCall kNullCalls[] = {
      [](int32_t* s) { nTOLVUX100_doubleDutyCycleWithThreshold(nullptr, 0.5, 4, nullptr, s); }},
     {"nTOLVUX100_findStateHisto",
      [](int32_t* s) { nTOLVUX100_findStateHisto(nullptr, 4, 4, nullptr, nullptr, nullptr, nullptr, s); }},
+    {"nTOLVUX100_genCosWin", [](int32_t* s) { nTOLVUX100_genCosWin(nullptr, 4, nullptr, 2, s); }},
+    {"nTOLVUX100_hanning", [](int32_t* s) { nTOLVUX100_hanning(nullptr, 4, s); }},
+    {"nTOLVUX100_estimateDC", [](int32_t* s) { nTOLVUX100_estimateDC(nullptr, 4, nullptr, s); }},
+    {"nTOLVUX100_estimateACDC", [](int32_t* s) { nTOLVUX100_estimateACDC(nullptr, 4, nullptr, nullptr, s); }},
+    {"nTOLVUX100_realFFT", [](int32_t* s) { nTOLVUX100_realFFT(nullptr, 4, 2, s); }},
+    {"nTOLVUX100_computeSpectrum", [](int32_t* s) { nTOLVUX100_computeSpectrum(nullptr, 4, s); }},
+    {"nTOLVUX100_linearFitCoefFor",
+     [](int32_t* s) { nTOLVUX100_linearFitCoefFor(nullptr, nullptr, 4, nullptr, nullptr, s); }},
+    {"nTOLVUX100_polyfit", [](int32_t* s) { nTOLVUX100_polyfit(nullptr, nullptr, 4, nullptr, 1, s); }},
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {

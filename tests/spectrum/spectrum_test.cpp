@@ -1,0 +1,350 @@
+// The real FFT and the power spectrum through the exported entry points. Up to eight points no sine or
+// cosine enters and the results are checked to the bit; larger transforms are held against FFTW's
+// halfcomplex transform, which uses the same packed layout, and against the properties of any DFT.
+#include <fftw3.h>
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "support/bit_exact.h"
+#include "tolvuxu.h"
+#include "vexaru_test_control.h"
+
+namespace {
+
+using Samples = std::vector<double>;
+
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr double kR = 0x1.6a09e667f3bcdp-1;  // sqrt(1/2) rounded: sin and cos of an eighth turn
+constexpr double kUntouched = -123.0;
+
+class SpectrumTest : public ::testing::Test {
+ protected:
+  void SetUp() override { vexaru::test::reset(); }
+  void TearDown() override { EXPECT_EQ(vexaru::test::allocationCounts().liveBlocks, 0u) << "scratch storage leaked"; }
+};
+
+int32_t log2Of(size_t n) { return std::countr_zero(n); }
+
+Samples randomSamples(size_t n, std::mt19937_64& generator) {
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  Samples samples(n);
+  for (double& sample : samples) sample = uniform(generator);
+  return samples;
+}
+
+Samples transformed(Samples samples) {
+  int32_t status = 0;
+  nTOLVUX100_realFFT(samples.data(), static_cast<int32_t>(samples.size()), log2Of(samples.size()), &status);
+  EXPECT_EQ(status, 0);
+  return samples;
+}
+
+Samples fftwHalfcomplex(Samples samples) {
+  Samples spectrum(samples.size());
+  fftw_plan plan = fftw_plan_r2r_1d(static_cast<int>(samples.size()), samples.data(), spectrum.data(), FFTW_R2HC,
+                                    FFTW_ESTIMATE);
+  fftw_execute(plan);
+  fftw_destroy_plan(plan);
+  return spectrum;
+}
+
+// The largest difference from the reference, relative to the reference's largest magnitude.
+double relativeError(const Samples& reference, const Samples& actual) {
+  double difference = 0.0;
+  double magnitude = 0.0;
+  for (size_t k = 0; k < reference.size(); ++k) {
+    difference = std::max(difference, fabs(actual[k] - reference[k]));
+    magnitude = std::max(magnitude, fabs(reference[k]));
+  }
+  return difference / magnitude;
+}
+
+// About twice the relative error that the transform itself makes on random samples, by log2 of N: the
+// twiddle angles are advanced by addition, and their drift grows with N. A wrong index, sign or a lost
+// butterfly gives errors of order 1.
+constexpr double kDriftBound[] = {
+    0, 4e-16, 4e-16, 4e-16, 8e-16, 8e-16, 8e-16, 8e-16, 1.3e-15, 1.3e-15, 4e-15, 5e-15, 1.7e-14, 2e-14, 5.5e-14,
+    1.3e-13, 2.5e-13, 2.5e-13, 9e-13, 2e-12, 2.6e-12,
+};
+constexpr int32_t kLargestLog2 = 20;
+
+// ---- Real FFT ------------------------------------------------------------------------------------
+
+struct TransformCase {
+  const char* label;
+  Samples samples;
+  Samples expected;
+};
+
+const TransformCase kTransformCases[] = {
+    {"two points", {3.0, 5.0}, {8.0, -2.0}},
+    {"four points: X1 = -2 + 2i", {1.0, 2.0, 3.0, 4.0}, {10.0, -2.0, -2.0, 2.0}},
+    {"impulse", {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, {1.0, 1.0, 1.0, 1.0, 1.0, -0.0, 0.0, 0.0}},
+    // Im X3 = 4 cot(3 pi/8) within 2 ulps, Im X1 = 4 cot(pi/8) rounded.
+    {"ramp",
+     {0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0},
+     {28.0, -4.0, -4.0, -4.0, -4.0, 0x1.a827999fcef34p+0, 4.0, 0x1.3504f333f9de6p+3}},
+    {"sine at bin 1", {0.0, kR, 1.0, kR, 0.0, -kR, -1.0, -kR}, {0.0, 0.0, 0.0, 0.0, 0.0, -0x1p-51, 0.0, -4.0}},
+    {"cosine at bin 1", {1.0, kR, 0.0, -kR, -1.0, -kR, 0.0, kR}, {0.0, 4.0, 0.0, -0x1p-51, 0.0, -0.0, 0.0, 0.0}},
+};
+
+TEST_F(SpectrumTest, RealFftOfUpToEightPointsIsExactToTheBit) {
+  for (const TransformCase& row : kTransformCases) {
+    SCOPED_TRACE(row.label);
+    Samples chained = row.samples;
+    Samples plain = row.samples;
+    int32_t status = 7;
+    nTOLVUX100_realFFT(chained.data(), static_cast<int32_t>(chained.size()), log2Of(chained.size()), &status);
+    realFFT(plain.data(), static_cast<int32_t>(plain.size()), log2Of(plain.size()));
+    EXPECT_EQ(status, 7);
+    for (size_t k = 0; k < row.expected.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_SAME_BITS(row.expected[k], chained[k]);
+      EXPECT_SAME_BITS(row.expected[k], plain[k]);
+    }
+  }
+  EXPECT_EQ(vexaru::test::allocationCounts().requests, 0u) << "the transform works in place";
+}
+
+TEST_F(SpectrumTest, RealFftAgreesWithFftwWithinTheDriftOfItsAngles) {
+  std::mt19937_64 generator(20240501);
+  for (int32_t m = 1; m <= kLargestLog2; ++m) {
+    const int trials = m <= 12 ? 4 : m <= 16 ? 2 : 1;
+    for (int trial = 0; trial < trials; ++trial) {
+      const Samples samples = randomSamples(size_t{1} << m, generator);
+      EXPECT_LE(relativeError(fftwHalfcomplex(samples), transformed(samples)), kDriftBound[m]) << "N = 2^" << m;
+    }
+  }
+}
+
+TEST_F(SpectrumTest, RealFftOfAnImpulseAtZeroIsExactlyOneInEveryBin) {
+  for (int32_t m : {4, 9, 16}) {
+    SCOPED_TRACE(m);
+    const size_t n = size_t{1} << m;
+    Samples impulse(n, 0.0);
+    impulse[0] = 1.0;
+    const Samples spectrum = transformed(impulse);
+    for (size_t k = 0; k <= n / 2; ++k) ASSERT_TRUE(tolvuxu::test::sameBits(1.0, spectrum[k])) << "Re X" << k;
+    for (size_t k = n / 2 + 1; k < n; ++k) ASSERT_EQ(spectrum[k], 0.0) << "Im X" << n - k;
+  }
+}
+
+// Linearity, and the time shift: delaying the samples circularly by s turns X_k into X_k e^(-2 pi i ks/N).
+TEST_F(SpectrumTest, RealFftIsLinearAndShiftsPhaseWithADelay) {
+  constexpr int32_t m = 12;
+  constexpr size_t n = size_t{1} << m;
+  std::mt19937_64 generator(7);
+  const Samples x = randomSamples(n, generator);
+  const Samples y = randomSamples(n, generator);
+  const Samples xSpectrum = transformed(x);
+  const Samples ySpectrum = transformed(y);
+
+  Samples combination(n);
+  Samples combinedSpectra(n);
+  for (size_t i = 0; i < n; ++i) {
+    combination[i] = 2.5 * x[i] - 0.75 * y[i];
+    combinedSpectra[i] = 2.5 * xSpectrum[i] - 0.75 * ySpectrum[i];
+  }
+  EXPECT_LE(relativeError(combinedSpectra, transformed(combination)), 2 * kDriftBound[m]);
+
+  for (size_t shift : {size_t{1}, size_t{1365}}) {
+    SCOPED_TRACE(shift);
+    Samples delayed(n);
+    for (size_t i = 0; i < n; ++i) delayed[(i + shift) % n] = x[i];
+    Samples rotated(n);
+    rotated[0] = xSpectrum[0];
+    for (size_t k = 1; k <= n / 2; ++k) {
+      const long double angle = -2.0L * std::numbers::pi_v<long double> * static_cast<long double>(k * shift % n) / n;
+      const long double re = xSpectrum[k];
+      const long double im = k < n / 2 ? xSpectrum[n - k] : 0.0L;
+      rotated[k] = static_cast<double>(re * cosl(angle) - im * sinl(angle));
+      if (k < n / 2) rotated[n - k] = static_cast<double>(re * sinl(angle) + im * cosl(angle));
+    }
+    EXPECT_LE(relativeError(rotated, transformed(delayed)), 2 * kDriftBound[m]);
+  }
+}
+
+TEST_F(SpectrumTest, RealFftChecksDataBeforeCountAndIgnoresCountsBelowTwo) {
+  Samples data = {3.0, 5.0};
+  int32_t status = 0;
+  nTOLVUX100_realFFT(nullptr, 0, 0, &status);
+  EXPECT_EQ(status, kStatusNullArgument);
+  status = -1;
+  nTOLVUX100_realFFT(nullptr, 2, 1, &status);
+  EXPECT_EQ(status, -1);
+  nTOLVUX100_realFFT(data.data(), 2, 1, &status);
+  EXPECT_EQ(status, -1);
+  for (int32_t count : {1, 0, -2, kInt32Min}) {
+    status = 7;
+    nTOLVUX100_realFFT(data.data(), count, 1, &status);
+    EXPECT_EQ(status, 7) << count;
+  }
+  EXPECT_SAME_BITS(3.0, data[0]);
+  EXPECT_SAME_BITS(5.0, data[1]);
+}
+
+struct BadLengthCase {
+  const char* label;
+  int32_t count;
+  int32_t m;
+};
+
+// Pairs that, transformed as given, would index outside the array, loop on a zero step or compute no
+// transform. Counts above 64 are passed with a shorter array: they must be refused before any access.
+const BadLengthCase kBadLengthCases[] = {
+    {"m 0 for two points", 2, 0},
+    {"m above log2 for two points", 2, 2},
+    {"m one short", 8, 2},
+    {"m one past", 8, 4},
+    {"m 31", 8, 31},
+    {"m negative", 8, -1},
+    {"m the smallest int32", 8, kInt32Min},
+    {"odd count, m 0 (its trailing zero bits)", 3, 0},
+    {"odd count, m 1", 3, 1},
+    {"even count that is no power of two", 6, 1},
+    {"count 12, m its trailing zero bits", 12, 2},
+    {"count 12, m rounded up", 12, 4},
+    {"largest int32", kInt32Max, 31},
+    {"2^30 + 2^29", 3 << 29, 29},
+    {"2^30 with m one short", 1 << 30, 29},
+};
+
+TEST_F(SpectrumTest, RealFftRefusesACountThatIsNotTwoToTheM) {
+  for (const BadLengthCase& row : kBadLengthCases) {
+    SCOPED_TRACE(row.label);
+    Samples data(static_cast<size_t>(std::min(row.count, 64)));
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<double>(i) + 0.5;
+    const Samples before = data;
+    int32_t status = 7;
+    nTOLVUX100_realFFT(data.data(), row.count, row.m, &status);
+    EXPECT_EQ(status, kStatusInvalidCount);
+    realFFT(data.data(), row.count, row.m);
+    for (size_t i = 0; i < data.size(); ++i) EXPECT_SAME_BITS(before[i], data[i]);
+  }
+}
+
+// ---- Power spectrum ------------------------------------------------------------------------------
+
+const TransformCase kSpectrumCases[] = {
+    {"one sample: its square", {3.0}, {9.0}},
+    {"two points", {3.0, 5.0}, {16.0, 1.0}},
+    {"four points, summing to the mean square 7.5", {1.0, 2.0, 3.0, 4.0}, {6.25, 0.5, 0.25, 0.5}},
+    {"constant", {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0}, {1.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}},
+    {"sine at bin 1", {0.0, kR, 1.0, kR, 0.0, -kR, -1.0, -kR}, {0.0, 0.25, 0.0, 0x1p-108, 0.0, 0x1p-108, 0.0, 0.25}},
+    {"cosine at bin 1", {1.0, kR, 0.0, -kR, -1.0, -kR, 0.0, kR}, {0.0, 0.25, 0.0, 0x1p-108, 0.0, 0x1p-108, 0.0, 0.25}},
+};
+
+TEST_F(SpectrumTest, SpectrumOfUpToEightPointsIsExactToTheBit) {
+  for (const TransformCase& row : kSpectrumCases) {
+    SCOPED_TRACE(row.label);
+    vexaru::test::reset();
+    Samples chained = row.samples;
+    Samples plain = row.samples;
+    int32_t status = 7;
+    nTOLVUX100_computeSpectrum(chained.data(), static_cast<int32_t>(chained.size()), &status);
+    computeSpectrum(plain.data(), static_cast<int32_t>(plain.size()));
+    EXPECT_EQ(status, 7);
+    EXPECT_EQ(vexaru::test::allocationCounts().requests, row.samples.size() == 1 ? 0u : 2u) << "one scratch per call";
+    for (size_t k = 0; k < row.expected.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_SAME_BITS(row.expected[k], chained[k]);
+      EXPECT_SAME_BITS(row.expected[k], plain[k]);
+    }
+  }
+}
+
+// Each power against |X_k|^2 / N^2 from FFTW; the mirror image bit for bit; the sum against the mean
+// square of the samples (Parseval).
+TEST_F(SpectrumTest, SpectrumMatchesFftwPowersIsSymmetricAndSumsToTheMeanSquare) {
+  std::mt19937_64 generator(11);
+  for (int32_t m : {1, 4, 10, 16}) {
+    SCOPED_TRACE(m);
+    const size_t n = size_t{1} << m;
+    const Samples samples = randomSamples(n, generator);
+    const Samples halfcomplex = fftwHalfcomplex(samples);
+    const double scale = static_cast<double>(n) * static_cast<double>(n);
+    Samples expected(n);
+    for (size_t k = 0; k <= n / 2; ++k) {
+      const double im = k == 0 || k == n / 2 ? 0.0 : halfcomplex[n - k];
+      expected[k] = expected[(n - k) % n] = (halfcomplex[k] * halfcomplex[k] + im * im) / scale;
+    }
+    long double meanSquare = 0.0L;
+    for (double sample : samples) meanSquare += static_cast<long double>(sample) * sample;
+    meanSquare /= n;
+
+    Samples powers = samples;
+    int32_t status = 0;
+    nTOLVUX100_computeSpectrum(powers.data(), static_cast<int32_t>(n), &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_LE(relativeError(expected, powers), 4 * kDriftBound[m]);
+    long double sum = 0.0L;
+    for (size_t k = 0; k < n; ++k) {
+      sum += powers[k];
+      if (k > 0) {
+        EXPECT_SAME_BITS(powers[k], powers[n - k]) << k;
+      }
+    }
+    EXPECT_NEAR(static_cast<double>(sum / meanSquare), 1.0, 4 * kDriftBound[m]);
+    const auto counts = vexaru::test::allocationCounts();
+    EXPECT_EQ(vexaru::test::requestedSizes(), std::vector<uint64_t>{n * sizeof(double)});
+    EXPECT_EQ(counts.releases, 1u);
+    vexaru::test::reset();
+  }
+}
+
+struct SpectrumFailureCase {
+  const char* label;
+  bool nullData;
+  int32_t count;
+  int32_t entryStatus;
+  int32_t expectedStatus;
+};
+
+const SpectrumFailureCase kSpectrumFailureCases[] = {
+    {"null data before a count of 0", true, 0, 0, kStatusNullArgument},
+    {"null data, positive status", true, 8, 7, kStatusNullArgument},
+    {"negative status, null data", true, 8, -1, -1},
+    {"negative status, valid data", false, 8, -1, -1},
+    {"count 0", false, 0, 0, kStatusInvalidCount},
+    {"count -1", false, -1, 7, kStatusInvalidCount},
+    {"smallest int32", false, kInt32Min, 0, kStatusInvalidCount},
+    {"odd count", false, 3, 0, kStatusInvalidCount},
+    {"even count that is no power of two", false, 12, 7, kStatusInvalidCount},
+    {"largest int32", false, kInt32Max, 0, kStatusInvalidCount},
+};
+
+TEST_F(SpectrumTest, SpectrumRefusesBadArgumentsWithoutTouchingTheData) {
+  for (const SpectrumFailureCase& row : kSpectrumFailureCases) {
+    SCOPED_TRACE(row.label);
+    Samples data(16, kUntouched);
+    int32_t status = row.entryStatus;
+    nTOLVUX100_computeSpectrum(row.nullData ? nullptr : data.data(), row.count, &status);
+    EXPECT_EQ(status, row.expectedStatus);
+    if (!row.nullData && row.entryStatus >= 0) computeSpectrum(data.data(), row.count);
+    for (double value : data) EXPECT_SAME_BITS(kUntouched, value);
+  }
+  EXPECT_EQ(vexaru::test::allocationCounts().requests, 0u) << "refused before any scratch storage";
+}
+
+TEST_F(SpectrumTest, SpectrumReportsAFailedScratchAllocationAndLeavesTheSamples) {
+  for (int32_t entryStatus : {0, 7}) {
+    SCOPED_TRACE(entryStatus);
+    Samples data = {1.0, 2.0, 3.0, 4.0};
+    vexaru::test::failAllocation(1);
+    int32_t status = entryStatus;
+    nTOLVUX100_computeSpectrum(data.data(), 4, &status);
+    EXPECT_EQ(status, kStatusOutOfMemory);
+    EXPECT_EQ(data, (Samples{1.0, 2.0, 3.0, 4.0}));
+  }
+  EXPECT_EQ(vexaru::test::allocationCounts().granted, 0u);
+}
+
+}  // namespace
