@@ -25,3 +25,7 @@ find_program(tolvuxu_wine wine)
 if(tolvuxu_wine)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${tolvuxu_wine})
 endif()
+
+# pkg-config sees the target's packages only, never the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} ${CMAKE_FIND_ROOT_PATH}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
