@@ -24,9 +24,12 @@ std::string fieldText(const Field& field, Notation notation) {
   return std::visit(Visitor{notation}, field.value);
 }
 
-std::string cellText(const Column& column, size_t row, Notation notation) {
-  if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) return formatNumber((*numbers)[row], notation);
-  return std::to_string(std::get<std::vector<int64_t>>(column.cells)[row]);
+void appendCell(std::string& text, const Column& column, size_t row, Notation notation) {
+  if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) {
+    appendNumber(text, (*numbers)[row], notation);
+  } else {
+    text += std::to_string(std::get<std::vector<int64_t>>(column.cells)[row]);
+  }
 }
 
 void padTo(std::string& text, size_t width, size_t used) {
@@ -47,31 +50,37 @@ void renderTable(std::string& out, const Report& report, Notation notation) {
   }
   if (report.columns.empty()) return;
 
+  // Each cell is formatted twice, once for the widths and once for the text, rather than kept: a
+  // transform's table can have millions of rows.
   const size_t rows = rowCount(report.columns.front());
-  std::vector<std::vector<std::string>> cells(report.columns.size());
   std::vector<size_t> widths(report.columns.size());
+  std::string cell;
   for (size_t c = 0; c < report.columns.size(); ++c) {
-    cells[c].reserve(rows);
     widths[c] = report.columns[c].heading.size();
     for (size_t r = 0; r < rows; ++r) {
-      cells[c].push_back(cellText(report.columns[c], r, notation));
-      widths[c] = std::max(widths[c], cells[c].back().size());
+      cell.clear();
+      appendCell(cell, report.columns[c], r, notation);
+      widths[c] = std::max(widths[c], cell.size());
     }
   }
   if (!report.fields.empty()) out += '\n';
   out += report.tableTitle;
   out += '\n';
   // Headings and numbers are right-aligned, so that the digits of a column line up.
-  auto appendRow = [&](auto textOf) {
+  for (size_t c = 0; c < report.columns.size(); ++c) {
+    padTo(out, widths[c] + 2, report.columns[c].heading.size());
+    out += report.columns[c].heading;
+  }
+  out += '\n';
+  for (size_t r = 0; r < rows; ++r) {
     for (size_t c = 0; c < report.columns.size(); ++c) {
-      const std::string& text = textOf(c);
-      padTo(out, widths[c] + 2, text.size());
-      out += text;
+      cell.clear();
+      appendCell(cell, report.columns[c], r, notation);
+      padTo(out, widths[c] + 2, cell.size());
+      out += cell;
     }
     out += '\n';
-  };
-  appendRow([&](size_t c) -> const std::string& { return report.columns[c].heading; });
-  for (size_t r = 0; r < rows; ++r) appendRow([&](size_t c) -> const std::string& { return cells[c][r]; });
+  }
 }
 
 // ---- JSON for programs ------------------------------------------------------------------------
@@ -121,7 +130,7 @@ void appendJsonColumn(std::string& out, const Column& column, Notation notation)
     if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) {
       appendJsonNumber(out, (*numbers)[r], notation);
     } else {
-      out += std::to_string(std::get<std::vector<int64_t>>(column.cells)[r]);
+      appendCell(out, column, r, notation);
     }
   }
   out += ']';
