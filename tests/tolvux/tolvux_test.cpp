@@ -352,6 +352,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"x and y of different lengths", {"fit", x4, y3}, kExitBadInput,
        "y3.txt:3: 3 y values for the 4 x values of tolvux_cases/x4.txt"},
       {"a file that is not there", {"stats", "tolvux_cases/nowhere.txt"}, kExitBadInput, "tolvux_cases/nowhere.txt: cannot be opened"},
+      {"a folder", {"stats", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
       {"control characters", {"stats", escape}, kExitBadInput, "escape.txt:2: \"\\x1B[2J\\x07\" is not a number"},
       {"a long word", {"stats", longWord}, kExitBadInput, "long.txt:1: \"7777777777777777777777777777777777777777\"... is not a number"},
       // Counts and data that the library refuses, named by its status.

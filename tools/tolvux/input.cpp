@@ -4,11 +4,15 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "failure.h"
 #include "numbers.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -18,16 +22,27 @@
 namespace tolvux::internal {
 namespace {
 
-// The rest of the stream in one string: in one read when its size can be told (a regular file), else
-// in chunks of growing size (a pipe, a terminal).
-std::string readAll(FILE* file, const std::string& name) {
-  size_t capacity = size_t{1} << 20;
-  const long start = ftell(file);
-  if (start >= 0 && fseek(file, 0, SEEK_END) == 0) {
-    const long end = ftell(file);
-    // One byte more than the size, so that a full read shows the end of the file was reached.
-    if (end >= start && fseek(file, start, SEEK_SET) == 0) capacity = static_cast<size_t>(end - start) + 1;
+// The size of a regular file, the only kind of stream whose size is known before it is read.
+size_t regularFileSize(FILE* file) {
+#if defined(_WIN32)
+  struct _stat64 information;
+  if (_fstat64(_fileno(file), &information) == 0 && (information.st_mode & _S_IFREG) != 0) {
+    return static_cast<size_t>(information.st_size);
   }
+#else
+  struct stat information;
+  if (fstat(fileno(file), &information) == 0 && S_ISREG(information.st_mode)) {
+    return static_cast<size_t>(information.st_size);
+  }
+#endif
+  return 0;
+}
+
+// The rest of the stream in one string: in one read when it is a regular file, else in chunks of
+// growing size (a pipe, a terminal).
+std::string readAll(FILE* file, const std::string& name) {
+  // One byte more than the size, so that a full read shows the end of the file was reached.
+  size_t capacity = std::max(regularFileSize(file) + 1, size_t{1} << 16);
   std::string text;
   size_t used = 0;
   for (;; capacity *= 2) {
