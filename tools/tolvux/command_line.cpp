@@ -37,8 +37,10 @@ std::optional<int32_t> parseInteger(std::string_view text, int32_t minimum) {
   return value;
 }
 
-std::string wholeNumbersFrom(int32_t minimum) {
-  return "whole numbers from " + std::to_string(minimum) + " to 2147483647";
+// "a whole number from 1 to 2147483647", or for the whole range "a 32-bit whole number".
+std::string wholeNumberFrom(int32_t minimum) {
+  if (minimum == INT32_MIN) return "a 32-bit whole number";
+  return "a whole number from " + std::to_string(minimum) + " to 2147483647";
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ int32_t CommandLine::integer(std::string_view name, int32_t fallback, int32_t mi
   const std::string* text = valueOf(name);
   if (text == nullptr) return fallback;
   const std::optional<int32_t> value = parseInteger(*text, minimum);
-  if (!value) fail(std::string(name) + " takes one of the " + wholeNumbersFrom(minimum) + ", not " + quoted(*text));
+  if (!value) fail(std::string(name) + " takes " + wholeNumberFrom(minimum) + ", not " + quoted(*text));
   return *value;
 }
 
@@ -131,7 +133,10 @@ std::optional<std::vector<int32_t>> CommandLine::integers(std::string_view name,
   std::vector<int32_t> values;
   for (std::string_view part : splitAtCommas(*text)) {
     const std::optional<int32_t> value = parseInteger(part, minimum);
-    if (!value) fail(std::string(name) + " takes " + wholeNumbersFrom(minimum) + " separated by commas, not " + quoted(*text));
+    if (!value) {
+      fail(std::string(name) + " takes numbers separated by commas, each " + wholeNumberFrom(minimum) + ", not " +
+           quoted(*text));
+    }
     values.push_back(*value);
   }
   return values;
