@@ -57,10 +57,7 @@ const Command kFitCommand = {
 
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings) {
   Report report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
-  if (x.source != y.source) {
-    report.source = x.source + " " + y.source;
-    report.title += ", y from " + y.source;
-  }
+  if (x.source != y.source) report.title += ", y from " + y.source;
   int32_t status = 0;
   if (!settings.order) {
     double slope = 0.0;

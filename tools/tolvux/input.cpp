@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string_view>
 
 #include "failure.h"
@@ -132,18 +133,9 @@ Input readInput(const std::string& path) {
 #endif
     return {"<stdin>", readAll(stdin, "<stdin>")};
   }
-  FILE* file = fopen(path.c_str(), "rb");
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
   if (file == nullptr) throw Failure(kExitBadInput, path + ": cannot be opened: " + strerror(errno));
-  Input input;
-  input.name = path;
-  try {
-    input.text = readAll(file, path);
-  } catch (...) {
-    fclose(file);
-    throw;
-  }
-  fclose(file);
-  return input;
+  return {path, readAll(file.get(), path)};
 }
 
 Series readSeries(const Input& input, int32_t column) {
