@@ -56,7 +56,10 @@ set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 run("pkg-config" ${PKG_CONFIG} --cflags --libs tolvuxu)
 separate_arguments(flags UNIX_COMMAND "${output}")
-separate_arguments(link_flags UNIX_COMMAND "${LINK_FLAGS}")
+if(WINDOWS)
+  # The GCC runtime and libstdc++ linked in, so that the program needs no DLL but Windows' own and the two installed.
+  set(link_flags -static-libgcc -static-libstdc++)
+endif()
 file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
 run("building the pkg-config consumer" ${CXX_COMPILER} ${CONSUMER_DIR}/consumer.cpp ${flags} ${link_flags}
     -o ${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX})
