@@ -63,7 +63,7 @@ def test_the_system_search_path_is_searched_by_the_soname(tmp_path):
 def test_an_installed_library_is_found_on_the_system_search_path(tmp_path):
     prefix = tmp_path / "prefix"
     subprocess.run(
-        ["cmake", "--install", os.environ["TOLVUXU_TEST_BUILD_DIR"], "--prefix", str(prefix)],
+        [os.environ.get("TOLVUXU_TEST_CMAKE", "cmake"), "--install", os.environ["TOLVUXU_TEST_BUILD_DIR"], "--prefix", str(prefix)],
         check=True, capture_output=True, timeout=120,
     )
     result = run_python(copy_package(tmp_path), LD_LIBRARY_PATH=str(prefix / "lib"))

@@ -3,11 +3,12 @@
 Three panels, every number in them from the library: the waveform with its DC level (through the
 Hanning window) and its two state levels; the histogram those levels come from, with the two state
 bins marked; and the power spectrum in dB of the Hanning-windowed block (its first 2^m samples, the
-transform's length). FILE holds numbers separated by white space, commas or new lines, with `#`
-comments; `-` reads standard input.
+transform's length). FILE holds finite numbers separated by white space, commas or new lines, with
+`#` comments; `-` reads standard input.
 """
 
 import argparse
+import math
 import re
 import sys
 
@@ -52,9 +53,13 @@ def read_samples(stream, name, column=None):
             fields = [fields[column - 1]]
         for field in fields:
             try:
-                samples.append(float(field))
+                value = float(field)
             except ValueError:
                 raise InputError(f"{name}:{number}: {field!r} is not a number") from None
+            # A picture has no place for these; they are a fault in the input.
+            if not math.isfinite(value):
+                raise InputError(f"{name}:{number}: {field!r} is not a finite number")
+            samples.append(value)
     if not samples:
         raise InputError(f"{name}: no samples")
     return np.array(samples, dtype=np.float64)
@@ -150,15 +155,20 @@ def main(arguments=None):
     if not options.dpi > 0:
         parser.error("--dpi must be above 0")
 
+    name = "standard input" if options.file == "-" else options.file
     try:
         if options.file == "-":
-            samples = read_samples(sys.stdin, "standard input", options.column)
+            samples = read_samples(sys.stdin, name, options.column)
         else:
             with open(options.file, encoding="utf-8") as stream:
-                samples = read_samples(stream, options.file, options.column)
-        figure = draw(samples, "standard input" if options.file == "-" else options.file, options.bins, options.rate)
-    except (OSError, InputError, TolvuxuError, ValueError) as error:
+                samples = read_samples(stream, name, options.column)
+    except (OSError, UnicodeDecodeError, InputError) as error:
         print(f"tolvuxu.report: {error}", file=sys.stderr)
+        return 1
+    try:
+        figure = draw(samples, name, options.bins, options.rate)
+    except TolvuxuError as error:
+        print(f"tolvuxu.report: {name}: {error}", file=sys.stderr)
         return 1
     figure.savefig(options.output, dpi=options.dpi)
     plt.close(figure)
