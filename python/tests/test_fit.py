@@ -6,7 +6,8 @@ import numpy as np
 import pytest
 
 import tolvuxu
-from tolvuxu import Status, TolvuxuError
+from refusals import assert_refused
+from tolvuxu import Status
 
 X = np.array([0.0, 1.0, 2.0, 3.0, 4.0])
 Y = np.array([1.0, 6.0, 17.0, 34.0, 57.0])  # 1 + 2x + 3x^2
@@ -35,9 +36,7 @@ REFUSED = [
 
 @pytest.mark.parametrize("label, call, code", REFUSED, ids=[label for label, _, _ in REFUSED])
 def test_refusals_raise_the_stored_code(label, call, code):
-    with pytest.raises(TolvuxuError) as raised:
-        call()
-    assert raised.value.code == code
+    assert_refused(call, code)
 
 
 @pytest.mark.parametrize(

@@ -6,7 +6,8 @@ import pytest
 
 import tolvuxu
 from exact import assert_same_bits
-from tolvuxu import Status, TolvuxuError
+from refusals import assert_refused
+from tolvuxu import Status
 
 RAMP = np.array([1.0, 2.0, 3.0, 4.0])
 
@@ -44,6 +45,4 @@ REFUSED = [
 
 @pytest.mark.parametrize("label, call, code", REFUSED, ids=[label for label, _, _ in REFUSED])
 def test_refusals_raise_the_stored_code(label, call, code):
-    with pytest.raises(TolvuxuError) as raised:
-        call()
-    assert raised.value.code == code
+    assert_refused(call, code)

@@ -6,7 +6,8 @@ import pytest
 
 import tolvuxu
 from exact import assert_same_bits
-from tolvuxu import Status, TolvuxuError
+from refusals import assert_refused
+from tolvuxu import Status
 
 PAIR = np.array([3.0, 5.0])
 
@@ -48,9 +49,7 @@ REFUSED = [
 
 @pytest.mark.parametrize("label, call, code", REFUSED, ids=[label for label, _, _ in REFUSED])
 def test_refusals_raise_the_stored_code(label, call, code):
-    with pytest.raises(TolvuxuError) as raised:
-        call()
-    assert raised.value.code == code
+    assert_refused(call, code)
 
 
 def test_coefficients_must_be_real_numbers():

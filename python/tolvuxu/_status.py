@@ -3,6 +3,8 @@
 import ctypes
 import enum
 
+from ._library import library
+
 
 class Status(enum.IntEnum):
     """Every negative code the library stores in a status word, named as in tolvuxu.h."""
@@ -54,3 +56,10 @@ def check(status, function):
     """Raises TolvuxuError when the call stored a negative status; zero and positive mean success."""
     if status.value < 0:
         raise TolvuxuError(status.value, function)
+
+
+def call(function, *arguments):
+    """Calls the status-chained entry point `function` with the arguments and a fresh status word last."""
+    status = new_status()
+    getattr(library, function)(*arguments, ctypes.byref(status))
+    check(status, function)

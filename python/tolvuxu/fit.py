@@ -6,8 +6,7 @@ from typing import NamedTuple
 import numpy as np
 
 from . import _arrays
-from ._library import library
-from ._status import check, new_status
+from ._status import call
 
 
 def _points(x, y, limit):
@@ -27,9 +26,7 @@ def linear_fit(x, y):
     """Least-squares line y = slope * x + intercept. No points, or identical x values, give NaN or infinities."""
     x, y = _points(x, y, _arrays.UINT32_COUNT)
     slope, intercept = ctypes.c_double(), ctypes.c_double()
-    status = new_status()
-    library.nTOLVUX100_linearFitCoefFor(x, y, x.size, ctypes.byref(slope), ctypes.byref(intercept), ctypes.byref(status))
-    check(status, "nTOLVUX100_linearFitCoefFor")
+    call("nTOLVUX100_linearFitCoefFor", x, y, x.size, ctypes.byref(slope), ctypes.byref(intercept))
     return LineFit(slope.value, intercept.value)
 
 
@@ -41,7 +38,5 @@ def polyfit(x, y, order):
     x, y = _points(x, y, _arrays.INT32_COUNT)
     order = _arrays.int32(order, "order")
     coefficients = np.zeros(max(order + 1, 0), dtype=np.float64)
-    status = new_status()
-    library.nTOLVUX100_polyfit(x, y, x.size, coefficients, order, ctypes.byref(status))
-    check(status, "nTOLVUX100_polyfit")
+    call("nTOLVUX100_polyfit", x, y, x.size, coefficients, order)
     return coefficients

@@ -1,10 +1,7 @@
 """The real FFT and the power spectrum (the library's spectrum)."""
 
-import ctypes
-
 from . import _arrays
-from ._library import library
-from ._status import check, new_status
+from ._status import call
 
 
 def real_fft(data, out=None):
@@ -16,16 +13,12 @@ def real_fft(data, out=None):
     values = _arrays.transformed(data, out, "data", _arrays.INT32_COUNT)
     # The base-2 logarithm of a power of two; any other count is refused by the library.
     m = max(values.size.bit_length() - 1, 0)
-    status = new_status()
-    library.nTOLVUX100_realFFT(values, values.size, m, ctypes.byref(status))
-    check(status, "nTOLVUX100_realFFT")
+    call("nTOLVUX100_realFFT", values, values.size, m)
     return values
 
 
 def power_spectrum(data, out=None):
     """Normalised two-sided power spectrum |Xk|^2 / N^2 of 2^m real values (or of a single one)."""
     values = _arrays.transformed(data, out, "data", _arrays.INT32_COUNT)
-    status = new_status()
-    library.nTOLVUX100_computeSpectrum(values, values.size, ctypes.byref(status))
-    check(status, "nTOLVUX100_computeSpectrum")
+    call("nTOLVUX100_computeSpectrum", values, values.size)
     return values

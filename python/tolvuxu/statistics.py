@@ -6,15 +6,12 @@ from typing import NamedTuple
 import numpy as np
 
 from . import _arrays
-from ._library import library
-from ._status import check, new_status
+from ._status import call
 
 
 def _reduce(function, *arguments):
     result = ctypes.c_double()
-    status = new_status()
-    getattr(library, function)(*arguments, ctypes.byref(result), ctypes.byref(status))
-    check(status, function)
+    call(function, *arguments, ctypes.byref(result))
     return result.value
 
 
@@ -58,10 +55,8 @@ def state_levels(samples, bins=100):
     bins = _arrays.int32(bins, "bins")
     histogram = np.zeros(max(bins, 0), dtype=np.int32)
     high, low, amplitude = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
-    status = new_status()
-    library.nTOLVUX100_findStateHisto(
-        values, values.size, bins, histogram, ctypes.byref(high), ctypes.byref(low), ctypes.byref(amplitude),
-        ctypes.byref(status),
+    call(
+        "nTOLVUX100_findStateHisto", values, values.size, bins, histogram, ctypes.byref(high), ctypes.byref(low),
+        ctypes.byref(amplitude),
     )
-    check(status, "nTOLVUX100_findStateHisto")
     return StateLevels(low.value, high.value, amplitude.value, histogram)

@@ -4,8 +4,7 @@ import ctypes
 from typing import NamedTuple
 
 from . import _arrays
-from ._library import library
-from ._status import check, new_status
+from ._status import call
 
 
 def cosine_window(samples, coefficients, out=None):
@@ -16,18 +15,14 @@ def cosine_window(samples, coefficients, out=None):
     """
     data = _arrays.transformed(samples, out, "samples", _arrays.INT32_COUNT)
     terms = _arrays.doubles(coefficients, "coefficients", _arrays.INT32_COUNT)
-    status = new_status()
-    library.nTOLVUX100_genCosWin(data, data.size, terms, terms.size, ctypes.byref(status))
-    check(status, "nTOLVUX100_genCosWin")
+    call("nTOLVUX100_genCosWin", data, data.size, terms, terms.size)
     return data
 
 
 def hanning(samples, out=None):
     """The samples multiplied by the Hanning window; returns as cosine_window does."""
     data = _arrays.transformed(samples, out, "samples", _arrays.INT32_COUNT)
-    status = new_status()
-    library.nTOLVUX100_hanning(data, data.size, ctypes.byref(status))
-    check(status, "nTOLVUX100_hanning")
+    call("nTOLVUX100_hanning", data, data.size)
     return data
 
 
@@ -35,9 +30,7 @@ def estimate_dc(samples):
     """DC level through the Hanning window; the samples are not changed."""
     values = _arrays.doubles(samples, "samples", _arrays.UINT32_COUNT)
     dc = ctypes.c_double()
-    status = new_status()
-    library.nTOLVUX100_estimateDC(values, values.size, ctypes.byref(dc), ctypes.byref(status))
-    check(status, "nTOLVUX100_estimateDC")
+    call("nTOLVUX100_estimateDC", values, values.size, ctypes.byref(dc))
     return dc.value
 
 
@@ -50,7 +43,5 @@ def estimate_acdc(samples):
     """AC (RMS) and DC levels through the Hanning window; the samples are not changed."""
     values = _arrays.doubles(samples, "samples", _arrays.UINT32_COUNT)
     ac, dc = ctypes.c_double(), ctypes.c_double()
-    status = new_status()
-    library.nTOLVUX100_estimateACDC(values, values.size, ctypes.byref(ac), ctypes.byref(dc), ctypes.byref(status))
-    check(status, "nTOLVUX100_estimateACDC")
+    call("nTOLVUX100_estimateACDC", values, values.size, ctypes.byref(ac), ctypes.byref(dc))
     return ACDC(ac.value, dc.value)
