@@ -59,15 +59,27 @@ def test_the_system_search_path_is_searched_by_the_soname(tmp_path):
     assert result.returncode == 0 and result.stdout == f"{tolvuxu.LIBRARY_NAME} 18.6.0f0\n", result.stderr
 
 
-@pytest.mark.skipif(not os.environ.get("TOLVUXU_TEST_BUILD_DIR"), reason="needs TOLVUXU_TEST_BUILD_DIR, a build to install")
-def test_an_installed_library_is_found_on_the_system_search_path(tmp_path):
-    prefix = tmp_path / "prefix"
+@pytest.fixture(scope="module")
+def installed(tmp_path_factory):
+    if not os.environ.get("TOLVUXU_TEST_BUILD_DIR"):
+        pytest.skip("needs TOLVUXU_TEST_BUILD_DIR, a build to install")
+    prefix = tmp_path_factory.mktemp("installed") / "prefix"
     subprocess.run(
         [os.environ.get("TOLVUXU_TEST_CMAKE", "cmake"), "--install", os.environ["TOLVUXU_TEST_BUILD_DIR"], "--prefix", str(prefix)],
         check=True, capture_output=True, timeout=120,
     )
-    result = run_python(copy_package(tmp_path), LD_LIBRARY_PATH=str(prefix / "lib"))
+    return prefix / "lib"
+
+
+def test_an_installed_library_is_found_on_the_system_search_path(tmp_path, installed):
+    result = run_python(copy_package(tmp_path), LD_LIBRARY_PATH=str(installed))
     assert result.returncode == 0 and result.stdout == f"{tolvuxu.LIBRARY_NAME} 18.6.0f0\n", result.stderr
+
+
+def test_an_installed_library_finds_the_platform_library_beside_it(tmp_path, installed):
+    # No search path names the prefix: libvexaru.so.1 comes through the module's own RUNPATH.
+    result = run_python(copy_package(tmp_path), TOLVUXU_LIBRARY=str(installed / tolvuxu.LIBRARY_NAME))
+    assert result.returncode == 0, result.stderr
 
 
 def test_no_library_anywhere_is_a_clear_error(tmp_path):
