@@ -3,8 +3,9 @@
 
 namespace tolvuxu::internal {
 
-void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status) {
-  givensTriangularize(matrix, rows, columns, rightHandSide, status, [](int64_t, int64_t) {});
+void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status,
+                         VectorPath path) {
+  givensTriangularize(matrix, rows, columns, rightHandSide, status, [](int64_t, int64_t) {}, path);
 }
 
 }  // namespace tolvuxu::internal

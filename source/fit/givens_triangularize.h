@@ -2,13 +2,14 @@
 #ifndef TOLVUXU_FIT_GIVENS_TRIANGULARIZE_H
 #define TOLVUXU_FIT_GIVENS_TRIANGULARIZE_H
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <math.h>
 #include <stdint.h>
 
 #include <type_traits>
 #include <utility>
 
+#include "frame/processor_features.h"
 #include "frame/status.h"
 #include "tolvuxu.h"
 
@@ -17,8 +18,9 @@ namespace tolvuxu::internal {
 // Rotates the rows × columns row-major `matrix` in place until it is zero below the diagonal, applying
 // every rotation to `rightHandSide` (rows entries) too; the first `columns` rows then hold the triangle
 // whose solution is the least-squares one. Stores kStatusNullArgument when either array is null;
-// columns ≤ 0 or rows ≤ 1 change nothing. Allocates nothing.
-void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status);
+// columns ≤ 0 or rows ≤ 1 change nothing. Allocates nothing. Every vector path gives the same bits.
+void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status,
+                         VectorPath path = widestVectorPath());
 
 // The rotation length sqrt(a² + b²) without overflow: the smaller magnitude is divided by the larger,
 // so the square stays at most 1, and the larger multiplies the root last. Equal magnitudes, and a NaN
@@ -212,21 +214,22 @@ struct StepPivots {
       for (int64_t j = 0; j < kColumns; ++j) matrix[j * kDiagonal] = each[j];
     }
   }
+
+  // The rotations of a step, into `pending`.
+  void compute(double* matrix, int64_t step, PendingRotations<kColumns>& pending) {
+    if constexpr (kPaired) {
+      for (int64_t k = 0; k < kColumns / 2; ++k) {
+        pairs[k] = computePivotPair<kColumns>(matrix, 2 * k, step, pairs[k], pending);
+      }
+      if constexpr (kColumns % 2 == 1) {
+        each[kColumns - 1] = computePivot<kColumns>(matrix, kColumns - 1, step, each[kColumns - 1], pending);
+      }
+    } else {
+      for (int64_t j = 0; j < kColumns; ++j) each[j] = computePivot<kColumns>(matrix, j, step, each[j], pending);
+    }
+  }
 };
 
-template <int64_t kColumns, int64_t... kPairs>
-inline void computeStep(double* matrix, int64_t step, StepPivots<kColumns>& pivots, PendingRotations<kColumns>& pending,
-                        std::integer_sequence<int64_t, kPairs...>) {
-  if constexpr (StepPivots<kColumns>::kPaired) {
-    ((pivots.pairs[kPairs] = computePivotPair<kColumns>(matrix, 2 * kPairs, step, pivots.pairs[kPairs], pending)),
-     ...);
-    if constexpr (kColumns % 2 == 1) {
-      pivots.each[kColumns - 1] = computePivot<kColumns>(matrix, kColumns - 1, step, pivots.each[kColumns - 1], pending);
-    }
-  } else {
-    for (int64_t j = 0; j < kColumns; ++j) pivots.each[j] = computePivot<kColumns>(matrix, j, step, pivots.each[j], pending);
-  }
-}
 
 // Column counts up to which a step's rotations are applied in the next iteration, behind the next
 // step's divisions and roots; with more, one step's own row updates already keep the processor busy
@@ -239,16 +242,15 @@ inline constexpr int64_t kOverlappedColumns = 5;
 // each iteration computes the rotations of its step and then applies those of the step before: the rows
 // the one reads (i = t − 2j) and the ones the other writes (i = t − 1 − 2j, and pivot rows) differ, so
 // the divisions and roots of one step overlap the row updates of the last.
-template <int64_t kColumns, typename FillRows>
-void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t lastStep, double* rightHandSide,
-                     int64_t& filled, FillRows& fillRows) {
+template <int64_t kColumns, typename Pivots, typename FillRows>
+inline void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t lastStep, double* rightHandSide,
+                            int64_t& filled, FillRows& fillRows) {
   constexpr auto kPivots = std::make_integer_sequence<int64_t, kColumns>{};
-  constexpr auto kPairs = std::make_integer_sequence<int64_t, kColumns / 2>{};
-  StepPivots<kColumns> pivots(matrix);
+  Pivots pivots(matrix);
   PendingRotations<kColumns> pending[2];
   for (int64_t t = firstStep; t <= lastStep; ++t) {
     fillAhead(t, rows, filled, fillRows);
-    computeStep(matrix, t, pivots, pending[t & 1], kPairs);
+    pivots.compute(matrix, t, pending[t & 1]);
     if constexpr (kColumns > kOverlappedColumns) {
       applyPending(matrix, t, rightHandSide, pending[t & 1], kPivots);
     } else {
@@ -257,6 +259,105 @@ void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t la
   }
   if constexpr (kColumns <= kOverlappedColumns) applyPending(matrix, lastStep, rightHandSide, pending[lastStep & 1], kPivots);
   pivots.store(matrix);
+}
+
+// The rotations of pivot rows j to j + 3 at step t, rows t − 2j, t − 2j − 2, t − 2j − 4 and t − 2j − 6,
+// in the four lanes of one AVX vector: lane by lane what computePivotPair does in two, with the same
+// predicates (m > q ordered and signalling like the scalar comparison, b == 0 quiet).
+template <int64_t kColumns>
+[[gnu::target("avx2")]] inline __m256d computePivotQuad(double* matrix, int64_t j, int64_t step, __m256d pivots,
+                                                        PendingRotations<kColumns>& pending) {
+  double* const element[4] = {matrix + (step - 2 * j) * kColumns + j, matrix + (step - 2 * j - 2) * kColumns + j + 1,
+                              matrix + (step - 2 * j - 4) * kColumns + j + 2,
+                              matrix + (step - 2 * j - 6) * kColumns + j + 3};
+  const __m128d b01 = _mm_loadh_pd(_mm_load_sd(element[0]), element[1]);
+  const __m128d b23 = _mm_loadh_pd(_mm_load_sd(element[2]), element[3]);
+  const __m256d b = _mm256_insertf128_pd(_mm256_castpd128_pd256(b01), b23, 1);
+  const __m256d one = _mm256_set1_pd(1.0);
+  const __m256d skip = _mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_EQ_OQ);
+  const int skipped = _mm256_movemask_pd(skip);
+  const __m256d a = _mm256_blendv_pd(pivots, one, skip);
+  const __m256d signs = _mm256_set1_pd(-0.0);
+  const __m256d m = _mm256_andnot_pd(signs, a);
+  const __m256d q = _mm256_andnot_pd(signs, b);
+  const __m256d mLarger = _mm256_cmp_pd(m, q, _CMP_GT_OS);
+  const __m256d smaller = _mm256_blendv_pd(m, q, mLarger);
+  const __m256d larger = _mm256_blendv_pd(q, m, mLarger);
+  const __m256d t = _mm256_div_pd(smaller, larger);
+  const __m256d r = _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(t, t), one)), larger);
+  const __m256d h = _mm256_div_pd(one, r);
+  const __m256d c = _mm256_mul_pd(a, h);
+  const __m256d s = _mm256_mul_pd(h, b);
+  // One store a lane, so that each of the later loads of one lane finds its store.
+  const __m128d c01 = _mm256_castpd256_pd128(c), c23 = _mm256_extractf128_pd(c, 1);
+  const __m128d s01 = _mm256_castpd256_pd128(s), s23 = _mm256_extractf128_pd(s, 1);
+  _mm_store_sd(pending.c + j, c01);
+  _mm_storeh_pd(pending.c + j + 1, c01);
+  _mm_store_sd(pending.c + j + 2, c23);
+  _mm_storeh_pd(pending.c + j + 3, c23);
+  _mm_store_sd(pending.s + j, s01);
+  _mm_storeh_pd(pending.s + j + 1, s01);
+  _mm_store_sd(pending.s + j + 2, s23);
+  _mm_storeh_pd(pending.s + j + 3, s23);
+  for (int lane = 0; lane < 4; ++lane) {
+    pending.rotate[j + lane] = (skipped & (1 << lane)) == 0;
+    if (pending.rotate[j + lane]) *element[lane] = 0.0;
+  }
+  return _mm256_blendv_pd(r, pivots, skip);
+}
+
+// The pivots of a full step for the AVX2 path: four to a vector, then two left in a pair and an odd
+// last one alone, as StepPivots has them.
+template <int64_t kColumns>
+struct QuadPivots {
+  static constexpr int64_t kDiagonal = kColumns + 1;
+  static constexpr int64_t kQuads = kColumns / 4;
+  static constexpr int64_t kPaired = 4 * kQuads;  // the first pivot left after the quads
+  __m256d quads[kQuads + 1];
+  __m128d pair;
+  double last;
+
+  [[gnu::target("avx2")]] explicit QuadPivots(const double* matrix) {
+    for (int64_t k = 0; k < kQuads; ++k) {
+      quads[k] = _mm256_set_pd(matrix[(4 * k + 3) * kDiagonal], matrix[(4 * k + 2) * kDiagonal],
+                               matrix[(4 * k + 1) * kDiagonal], matrix[4 * k * kDiagonal]);
+    }
+    if constexpr (kColumns % 4 >= 2) pair = _mm_set_pd(matrix[(kPaired + 1) * kDiagonal], matrix[kPaired * kDiagonal]);
+    last = matrix[(kColumns - 1) * kDiagonal];
+  }
+
+  [[gnu::target("avx2")]] void store(double* matrix) const {
+    for (int64_t k = 0; k < kQuads; ++k) {
+      const __m128d low = _mm256_castpd256_pd128(quads[k]), high = _mm256_extractf128_pd(quads[k], 1);
+      matrix[4 * k * kDiagonal] = _mm_cvtsd_f64(low);
+      matrix[(4 * k + 1) * kDiagonal] = _mm_cvtsd_f64(_mm_unpackhi_pd(low, low));
+      matrix[(4 * k + 2) * kDiagonal] = _mm_cvtsd_f64(high);
+      matrix[(4 * k + 3) * kDiagonal] = _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+    }
+    if constexpr (kColumns % 4 >= 2) {
+      matrix[kPaired * kDiagonal] = _mm_cvtsd_f64(pair);
+      matrix[(kPaired + 1) * kDiagonal] = _mm_cvtsd_f64(_mm_unpackhi_pd(pair, pair));
+    }
+    if constexpr (kColumns % 2 == 1) matrix[(kColumns - 1) * kDiagonal] = last;
+  }
+
+  [[gnu::target("avx2")]] void compute(double* matrix, int64_t step, PendingRotations<kColumns>& pending) {
+    for (int64_t k = 0; k < kQuads; ++k) quads[k] = computePivotQuad<kColumns>(matrix, 4 * k, step, quads[k], pending);
+    if constexpr (kColumns % 4 >= 2) pair = computePivotPair<kColumns>(matrix, kPaired, step, pair, pending);
+    if constexpr (kColumns % 2 == 1) last = computePivot<kColumns>(matrix, kColumns - 1, step, last, pending);
+  }
+};
+
+// Column counts from which the AVX2 path takes four pivots a vector.
+inline constexpr int64_t kQuadColumns = 4;
+
+// The full steps with the pivots four to a vector, for a processor with AVX2; everything it calls is
+// compiled into it for that processor.
+template <int64_t kColumns, typename FillRows>
+[[gnu::target("avx2"), gnu::flatten]] void rotateFullStepsAvx2(double* matrix, int64_t rows, int64_t firstStep,
+                                                                int64_t lastStep, double* rightHandSide, int64_t& filled,
+                                                                FillRows& fillRows) {
+  rotateFullSteps<kColumns, QuadPivots<kColumns>>(matrix, rows, firstStep, lastStep, rightHandSide, filled, fillRows);
 }
 
 // The schedule: rotation (j, i) runs at step t = i + 2j. It touches rows j and i only, so rotations that
@@ -269,7 +370,8 @@ void rotateFullSteps(double* matrix, int64_t rows, int64_t firstStep, int64_t la
 // on its pivot row (one step back) and for the one before it on its row (two steps back, and that chain
 // is twice as long), while column by column every rotation waits for the last through its pivot.
 template <typename ColumnCount, typename FillRows>
-void sweepSteps(double* matrix, int64_t rows, ColumnCount columns, double* rightHandSide, FillRows& fillRows) {
+void sweepSteps(double* matrix, int64_t rows, ColumnCount columns, double* rightHandSide, FillRows& fillRows,
+                VectorPath path) {
   int64_t filled = 0;
   const int64_t lastStep = rows - 1 + 2 * (columns - 1);
   for (int64_t t = 1; t <= lastStep; ++t) {
@@ -281,7 +383,12 @@ void sweepSteps(double* matrix, int64_t rows, ColumnCount columns, double* right
       // From the step where pivot row p − 1 has its first rotation, up to the last step with a row
       // for pivot 0, every step rotates one row into each pivot.
       if (first == 0 && last == columns - 1 && t <= rows - 1) {
-        rotateFullSteps<ColumnCount::value>(matrix, rows, t, rows - 1, rightHandSide, filled, fillRows);
+        constexpr int64_t kColumns = ColumnCount::value;
+        if (kColumns >= kQuadColumns && path == VectorPath::avx2) {
+          rotateFullStepsAvx2<kColumns>(matrix, rows, t, rows - 1, rightHandSide, filled, fillRows);
+        } else {
+          rotateFullSteps<kColumns, StepPivots<kColumns>>(matrix, rows, t, rows - 1, rightHandSide, filled, fillRows);
+        }
         t = rows - 1;
         continue;
       }
@@ -295,12 +402,14 @@ inline constexpr int64_t kUnrolledColumns = 16;
 
 template <typename FillRows, int64_t... kCounts>
 void sweepStepsUnrolled(double* matrix, int64_t rows, int64_t columns, double* rightHandSide, FillRows& fillRows,
+                        VectorPath path,
                         std::integer_sequence<int64_t, kCounts...>) {
   const bool unrolled =
       ((columns == kCounts + 1 &&
-        (sweepSteps(matrix, rows, std::integral_constant<int64_t, kCounts + 1>{}, rightHandSide, fillRows), true)) ||
+        (sweepSteps(matrix, rows, std::integral_constant<int64_t, kCounts + 1>{}, rightHandSide, fillRows, path),
+         true)) ||
        ...);
-  if (!unrolled) sweepSteps(matrix, rows, columns, rightHandSide, fillRows);
+  if (!unrolled) sweepSteps(matrix, rows, columns, rightHandSide, fillRows, path);
 }
 
 // givensTriangularize over rows that `fillRows(first, last)` writes, matrix rows and right-hand-side
@@ -308,14 +417,14 @@ void sweepStepsUnrolled(double* matrix, int64_t rows, int64_t columns, double* r
 // it is still in cache; every row is written once the checks pass, also where nothing is rotated.
 template <typename FillRows>
 void givensTriangularize(double* matrix, int32_t rows, int32_t columns, double* rightHandSide, int32_t* status,
-                         FillRows fillRows) {
+                         FillRows fillRows, VectorPath path = widestVectorPath()) {
   if (isFailed(status)) return;
   if (matrix == nullptr || rightHandSide == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (rows <= 1 || columns <= 0) {
     if (rows > 0) fillRows(int64_t{0}, int64_t{rows});
     return;
   }
-  sweepStepsUnrolled(matrix, rows, columns, rightHandSide, fillRows,
+  sweepStepsUnrolled(matrix, rows, columns, rightHandSide, fillRows, path,
                      std::make_integer_sequence<int64_t, kUnrolledColumns>{});
 }
 

@@ -10,6 +10,12 @@ namespace tolvuxu::internal {
 
 inline bool processorHasAvx2() { return __builtin_cpu_supports("avx2"); }
 
+// The instruction set a loop with several paths takes; the widest one this processor has, unless a test
+// asks for another.
+enum class VectorPath { sse2, avx2 };
+
+inline VectorPath widestVectorPath() { return processorHasAvx2() ? VectorPath::avx2 : VectorPath::sse2; }
+
 }  // namespace tolvuxu::internal
 
 #endif  // TOLVUXU_FRAME_PROCESSOR_FEATURES_H

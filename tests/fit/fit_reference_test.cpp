@@ -4,6 +4,7 @@
 // pairs), elements that are zero of either sign, special values, and fits of up to 2^20 points.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -37,24 +38,39 @@ std::vector<double> systemElements(size_t n, uint64_t seed, double specialRate) 
   return values;
 }
 
-TEST(FitReference, SteppedSweepGivesTheColumnByColumnBits) {
-  for (int32_t columns : {1, 2, 3, 4, 5, 6, 7, 11, 16, 17, 20}) {
+// The vector paths this processor can run: SSE2 always, AVX2 where it has it.
+std::vector<tolvuxu::internal::VectorPath> runnablePaths() {
+  std::vector<tolvuxu::internal::VectorPath> paths = {tolvuxu::internal::VectorPath::sse2};
+  if (tolvuxu::internal::processorHasAvx2()) {
+    paths.push_back(tolvuxu::internal::VectorPath::avx2);
+  } else {
+    std::cout << "no AVX2 on this processor: its path is not run\n";
+  }
+  return paths;
+}
+
+TEST(FitReference, SteppedSweepGivesTheColumnByColumnBitsOnEveryPath) {
+  const std::vector<tolvuxu::internal::VectorPath> paths = runnablePaths();
+  for (int32_t columns : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 20}) {
     for (int32_t rows : {0, 1, 2, 3, 5, columns - 1, columns, columns + 1, 2 * columns + 3, 3 * columns + 1, 40, 1000}) {
-      if (rows < 0) continue;
       for (double specialRate : {0.0, 0.05}) {
-        SCOPED_TRACE(::testing::Message() << rows << " x " << columns << ", specials " << specialRate);
         const uint64_t seed = static_cast<uint64_t>(rows * 131 + columns);
-        std::vector<double> matrix = systemElements(static_cast<size_t>(rows) * columns, seed, specialRate);
-        std::vector<double> rightHandSide = systemElements(static_cast<size_t>(rows), seed + 7, specialRate);
+        const std::vector<double> matrix = systemElements(static_cast<size_t>(rows) * columns, seed, specialRate);
+        const std::vector<double> rightHandSide = systemElements(static_cast<size_t>(rows), seed + 7, specialRate);
         std::vector<double> expectedMatrix(matrix), expectedRightHandSide(rightHandSide);
         tolvuxu::reference::givensTriangularize(expectedMatrix.data(), rows, columns, expectedRightHandSide.data());
-        int32_t status = 7;
-        double none = 0.0;
-        tolvuxu::internal::givensTriangularize(rows == 0 ? &none : matrix.data(), rows, columns,
-                                               rows == 0 ? &none : rightHandSide.data(), &status);
-        ASSERT_EQ(status, 7);
-        ASSERT_TRUE(sameElements(expectedMatrix, matrix));
-        ASSERT_TRUE(sameElements(expectedRightHandSide, rightHandSide));
+        for (tolvuxu::internal::VectorPath path : paths) {
+          SCOPED_TRACE(::testing::Message() << rows << " x " << columns << ", specials " << specialRate << ", path "
+                                            << static_cast<int>(path));
+          std::vector<double> actualMatrix(matrix), actualRightHandSide(rightHandSide);
+          int32_t status = 7;
+          double none = 0.0;
+          tolvuxu::internal::givensTriangularize(rows == 0 ? &none : actualMatrix.data(), rows, columns,
+                                                 rows == 0 ? &none : actualRightHandSide.data(), &status, path);
+          ASSERT_EQ(status, 7);
+          ASSERT_TRUE(sameElements(expectedMatrix, actualMatrix));
+          ASSERT_TRUE(sameElements(expectedRightHandSide, actualRightHandSide));
+        }
       }
     }
   }
