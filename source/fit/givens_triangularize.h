@@ -375,8 +375,8 @@ void sweepSteps(double* matrix, int64_t rows, ColumnCount columns, double* right
   int64_t filled = 0;
   const int64_t lastStep = rows - 1 + 2 * (columns - 1);
   for (int64_t t = 1; t <= lastStep; ++t) {
-    // Pivot rows j below the column count with j < i = t − 2j (so 3j < t), rows i that exist.
     fillAhead(t, rows, filled, fillRows);
+    // Pivot rows j below the column count with j < i = t − 2j (so 3j < t), rows i that exist.
     const int64_t first = t - (rows - 1) > 0 ? (t - (rows - 1) + 1) / 2 : 0;
     const int64_t last = (t - 1) / 3 < columns - 1 ? (t - 1) / 3 : columns - 1;
     if constexpr (!std::is_same_v<ColumnCount, int64_t>) {
