@@ -25,48 +25,13 @@ double windowValue(const double* cosine, TermCount termCount) {
   return value;
 }
 
-// The steps of the recurrence over the four tables of the turning terms: `sweep` receives the window
-// value of sample 0, of each pair i and N - i for i = 1 .. ⌊(N - 1)/2⌋ in turn, and of the middle sample
-// of an even count, which takes one more step (nothing reads the sine parts after it).
-template <typename TermCount, typename Sweep>
-void stepRecurrence(int32_t n, TermCount termCount, double* sine, double* cosine, const double* alpha,
-                    const double* beta, Sweep& sweep) {
-  sweep.first(windowValue(cosine, termCount));
-  const int32_t pairs = (n - 1) / 2;
-  for (int32_t i = 1; i <= pairs; ++i) {
-    for (int32_t k = 1; k < termCount; ++k) {
-      const double c = cosine[k];
-      const double s = sine[k];
-      cosine[k] = c - (c * alpha[k] + s * beta[k]);
-      sine[k] = s - (s * alpha[k] - c * beta[k]);
-    }
-    sweep.pair(i, windowValue(cosine, termCount));
-  }
-  if (n % 2 == 0) {
-    for (int32_t k = 1; k < termCount; ++k) cosine[k] = cosine[k] - (cosine[k] * alpha[k] + sine[k] * beta[k]);
-    sweep.middle(windowValue(cosine, termCount));
-  }
-}
-
-// The periodic window by the trigonometric recurrence: term k's cosine and sine parts, which start at
-// (-1)^k·a_k and 0, are rotated at every step by the angle 2πk/N through α = 2·sin²(πk/N) and
-// β = sin(2πk/N), so the call evaluates 2·(K - 1) sines and no cosine whatever N is. Every product and
-// difference is rounded on its own in the written order, c - (c·α + s·β); that order, not the closed
-// form, fixes the bits (a cosine per sample, or (c - c·α) - s·β, rounds differently). Each window
-// value serves samples i and N - i. `state` holds four zero-filled tables of K doubles: the sine parts,
-// the cosine parts, α and β (index 0 of α and β unused: term 0 never turns).
-//
-// The term count is an int32_t, or a compile-time constant for the Hanning window: its tables are then
-// stepped in locals, so that the turning term stays in registers from step to step (a store to the
-// samples could otherwise be taken to reach them), and written back at the end; the operations are the
-// same.
-template <typename TermCount, typename Sweep>
-void runCosineSum(int32_t n, const double* coefficients, TermCount termCount, double* state, Sweep& sweep) {
-  double* const sine = state;
-  double* const cosine = sine + termCount;
+// The per-term tables of one window in its scratch `state`: the sine parts, the cosine parts, α and β,
+// K doubles each (index 0 of α and β unused: term 0 never turns).
+template <typename TermCount>
+void prepareTables(int32_t n, const double* coefficients, TermCount termCount, double* state) {
+  double* const cosine = state + termCount;
   double* const alpha = cosine + termCount;
   double* const beta = alpha + termCount;
-
   for (int32_t k = 0; k < termCount; ++k) cosine[k] = static_cast<double>(1 - 2 * (k % 2)) * coefficients[k];
   const double count = static_cast<double>(n);
   for (int32_t k = 1; k < termCount; ++k) {
@@ -74,15 +39,89 @@ void runCosineSum(int32_t n, const double* coefficients, TermCount termCount, do
     alpha[k] = 2.0 * s * s;
     beta[k] = sin((static_cast<double>(k) * kTwoPi) / count);
   }
+}
 
+// One step of every turning term of one window's tables.
+template <typename TermCount>
+void step(TermCount termCount, double* tables) {
+  double* const sine = tables;
+  double* const cosine = sine + termCount;
+  const double* const alpha = cosine + termCount;
+  const double* const beta = alpha + termCount;
+  for (int32_t k = 1; k < termCount; ++k) {
+    const double c = cosine[k];
+    const double s = sine[k];
+    cosine[k] = c - (c * alpha[k] + s * beta[k]);
+    sine[k] = s - (s * alpha[k] - c * beta[k]);
+  }
+}
+
+// The last step of an even count, for its middle sample: nothing reads the sine parts after it.
+template <typename TermCount>
+void stepCosines(TermCount termCount, double* tables) {
+  const double* const sine = tables;
+  double* const cosine = tables + termCount;
+  const double* const alpha = cosine + termCount;
+  const double* const beta = alpha + termCount;
+  for (int32_t k = 1; k < termCount; ++k) cosine[k] = cosine[k] - (cosine[k] * alpha[k] + sine[k] * beta[k]);
+}
+
+// The recurrences of kWindows windows of the same count, side by side: each has its own tables and
+// steps them exactly as it would alone (they share nothing, so two of them only overlap in the
+// processor). `sweep` receives each window's value of sample 0, of each pair i and N - i for
+// i = 1 .. ⌊(N - 1)/2⌋ in turn, and of the middle sample of an even count, which takes one more step.
+template <int kWindows, typename TermCount, typename Tables, typename Sweep>
+[[gnu::always_inline]] inline void stepRecurrences(int32_t n, TermCount termCount, Tables& tables, Sweep& sweep) {
+  double values[kWindows];
+  for (int w = 0; w < kWindows; ++w) values[w] = windowValue(tables[w] + termCount, termCount);
+  sweep.first(values);
+  const int32_t pairs = (n - 1) / 2;
+  for (int32_t i = 1; i <= pairs; ++i) {
+    for (int w = 0; w < kWindows; ++w) {
+      step(termCount, tables[w]);
+      values[w] = windowValue(tables[w] + termCount, termCount);
+    }
+    sweep.pair(i, values);
+  }
+  if (n % 2 == 0) {
+    for (int w = 0; w < kWindows; ++w) {
+      stepCosines(termCount, tables[w]);
+      values[w] = windowValue(tables[w] + termCount, termCount);
+    }
+    sweep.middle(values);
+  }
+}
+
+// The periodic window by the trigonometric recurrence: term k's cosine and sine parts, which start at
+// (-1)^k·a_k and 0, are rotated at every step by the angle 2πk/N through α = 2·sin²(πk/N) and
+// β = sin(2πk/N), so each window evaluates 2·(K - 1) sines and no cosine whatever N is. Every product
+// and difference is rounded on its own in the written order, c - (c·α + s·β); that order, not the
+// closed form, fixes the bits (a cosine per sample, or (c - c·α) - s·β, rounds differently). Each
+// window value serves samples i and N - i. `states` are the windows' zero-filled scratch tables.
+//
+// The term count is an int32_t, or a compile-time constant for the Hanning window: its tables are then
+// stepped in locals, so that the turning term stays in registers from step to step (a store to the
+// samples could otherwise be taken to reach them), and written back at the end; the operations are the
+// same.
+//
+// Inlined into each caller, so that a sweep's running sum stays in a register too: an out-of-line sweep
+// would be reached through memory that a store to the samples could be taken to reach.
+template <int kWindows, typename TermCount, typename Sweep>
+[[gnu::always_inline]] inline void runCosineSums(int32_t n, const double* coefficients, TermCount termCount, double* const (&states)[kWindows],
+                   Sweep& sweep) {
+  for (double* state : states) prepareTables(n, coefficients, termCount, state);
   if constexpr (std::is_same_v<TermCount, int32_t>) {
-    stepRecurrence(n, termCount, sine, cosine, alpha, beta, sweep);
+    stepRecurrences<kWindows>(n, termCount, states, sweep);
   } else {
     constexpr int32_t kTables = 4 * TermCount::value;
-    double tables[kTables];
-    for (int32_t k = 0; k < kTables; ++k) tables[k] = state[k];
-    stepRecurrence(n, termCount, tables, tables + termCount, tables + 2 * termCount, tables + 3 * termCount, sweep);
-    for (int32_t k = 0; k < kTables; ++k) state[k] = tables[k];
+    double tables[kWindows][kTables];
+    for (int w = 0; w < kWindows; ++w) {
+      for (int32_t k = 0; k < kTables; ++k) tables[w][k] = states[w][k];
+    }
+    stepRecurrences<kWindows>(n, termCount, tables, sweep);
+    for (int w = 0; w < kWindows; ++w) {
+      for (int32_t k = 0; k < kTables; ++k) states[w][k] = tables[w][k];
+    }
   }
 }
 
@@ -90,85 +129,155 @@ void runCosineSum(int32_t n, const double* coefficients, TermCount termCount, do
 struct InPlace {
   double* samples;
   int32_t n;
-  void first(double value) { samples[0] = value * samples[0]; }
-  void pair(int32_t i, double value) {
-    samples[i] = value * samples[i];
-    samples[n - i] = value * samples[n - i];
+  void first(const double (&value)[1]) { samples[0] = value[0] * samples[0]; }
+  void pair(int32_t i, const double (&value)[1]) {
+    samples[i] = value[0] * samples[i];
+    samples[n - i] = value[0] * samples[n - i];
   }
-  void middle(double value) { samples[n / 2] = value * samples[n / 2]; }
+  void middle(const double (&value)[1]) { samples[n / 2] = value[0] * samples[n / 2]; }
 };
 
-// The window applied on the way from `source` to `destination`, to each sample or to the sample less
-// `level` (W · (x - level)), and the running sum of the windowed values in index order: the values of
-// the first half are added as the recurrence yields them, those of the second half, which it yields from
-// the end backwards, once it has finished.
-template <bool kLessLevel>
+// The sums below run in index order from +0.0: the first half as the recurrence yields it, the second
+// half, which it yields from the end backwards, once it has finished; this is where it starts.
+int32_t secondHalf(int32_t n) { return n - (n - 1) / 2; }
+
+// The window applied on the way from `source` to `destination`, W · x, and the running sum of the
+// windowed values.
 struct SummedCopy {
   const double* source;
   double* destination;
   int32_t n;
-  double level;
   double sum = 0.0;
 
-  double taken(int32_t i) const {
-    if constexpr (kLessLevel) return source[i] - level;
-    return source[i];
-  }
-  void first(double value) {
-    destination[0] = value * taken(0);
+  void first(const double (&value)[1]) {
+    destination[0] = value[0] * source[0];
     sum = sum + destination[0];
   }
-  void pair(int32_t i, double value) {
-    const double head = value * taken(i);
+  void pair(int32_t i, const double (&value)[1]) {
+    const double head = value[0] * source[i];
     destination[i] = head;
-    destination[n - i] = value * taken(n - i);
+    destination[n - i] = value[0] * source[n - i];
     sum = sum + head;
   }
-  void middle(double value) {
-    destination[n / 2] = value * taken(n / 2);
+  void middle(const double (&value)[1]) {
+    destination[n / 2] = value[0] * source[n / 2];
     sum = sum + destination[n / 2];
   }
   double total() {
-    for (int32_t i = n - (n - 1) / 2; i < n; ++i) sum = sum + destination[i];
+    for (int32_t i = secondHalf(n); i < n; ++i) sum = sum + destination[i];
     return sum;
   }
 };
 
-// The checks, the identity window and the scratch of the cosine window, then the recurrence with
-// `sweep`; `samples` is the array the window writes, tested for null with the coefficients.
-template <typename Sweep>
-void applyCosineWindow(const double* samples, int32_t n, const double* coefficients, int32_t k, int32_t* status,
-                       Sweep& sweep) {
-  if (isFailed(status)) return;
-  if (n < 1 || k < 1) return rejectArguments(status, kStatusInvalidCount);
-  if (samples == nullptr || coefficients == nullptr) return rejectArguments(status, kStatusNullArgument);
+// Two windows side by side: the running sum of the first one's W · x, as SummedCopy, and the second
+// one's values kept for later. `destination` holds the second window's value of sample i at i for the
+// first half and the middle, and the first window's value of sample i at i for the second half, whose
+// products W · x the sum takes once the recurrences have finished.
+struct SummedCopyKeepingSecond {
+  const double* source;
+  double* destination;
+  int32_t n;
+  double sum = 0.0;
+
+  void first(const double (&values)[2]) {
+    sum = sum + values[0] * source[0];
+    destination[0] = values[1];
+  }
+  void pair(int32_t i, const double (&values)[2]) {
+    sum = sum + values[0] * source[i];
+    destination[n - i] = values[0];
+    destination[i] = values[1];
+  }
+  void middle(const double (&values)[2]) {
+    sum = sum + values[0] * source[n / 2];
+    destination[n / 2] = values[1];
+  }
+  double total() {
+    for (int32_t i = secondHalf(n); i < n; ++i) sum = sum + destination[i] * source[i];
+    return sum;
+  }
+};
+
+// The checks and the identity window of the cosine window; `samples` is the array the window writes,
+// tested for null with the coefficients. False where the window is not to run.
+bool windowAccepted(const double* samples, int32_t n, const double* coefficients, int32_t k, int32_t* status) {
+  if (isFailed(status)) return false;
+  if (n < 1 || k < 1) return rejectArguments(status, kStatusInvalidCount), false;
+  if (samples == nullptr || coefficients == nullptr) return rejectArguments(status, kStatusNullArgument), false;
   // An ordered comparison: a NaN coefficient takes the general path and turns every sample into NaN.
-  if (k == 1 && coefficients[0] == 1.0) return;
-  ScratchArray state(4 * static_cast<uint64_t>(k));
-  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
+  return !(k == 1 && coefficients[0] == 1.0);
+}
+
+template <typename Sweep>
+void runWithTermCount(int32_t n, const double* coefficients, int32_t k, double* const (&states)[1], Sweep& sweep) {
   if (k == kHanningCoefficientCount) {
-    runCosineSum(n, coefficients, std::integral_constant<int32_t, kHanningCoefficientCount>{}, state.data(), sweep);
+    runCosineSums(n, coefficients, std::integral_constant<int32_t, kHanningCoefficientCount>{}, states, sweep);
   } else {
-    runCosineSum(n, coefficients, k, state.data(), sweep);
+    runCosineSums(n, coefficients, k, states, sweep);
   }
 }
 
-template <bool kLessLevel>
-double sumOfHanningWindowed(const double* source, double level, double* destination, int32_t n, int32_t* status) {
-  SummedCopy<kLessLevel> sweep{source, destination, n, level};
-  applyCosineWindow(destination, n, kHanningCoefficients, kHanningCoefficientCount, status, sweep);
-  return isFailed(status) ? 0.0 : sweep.total();
+// The cosine window with `sweep`: the checks, the scratch of its tables, the recurrence.
+template <typename Sweep>
+void applyCosineWindow(const double* samples, int32_t n, const double* coefficients, int32_t k, int32_t* status,
+                       Sweep& sweep) {
+  if (!windowAccepted(samples, n, coefficients, k, status)) return;
+  ScratchArray state(4 * static_cast<uint64_t>(k));
+  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
+  double* const states[1] = {state.data()};
+  runWithTermCount(n, coefficients, k, states, sweep);
 }
 
 }  // namespace
 
 double sumOfHanningWindowed(const double* source, double* destination, int32_t n, int32_t* status) {
-  return sumOfHanningWindowed<false>(source, 0.0, destination, n, status);
+  SummedCopy sweep{source, destination, n};
+  applyCosineWindow(destination, n, kHanningCoefficients, kHanningCoefficientCount, status, sweep);
+  return isFailed(status) ? 0.0 : sweep.total();
 }
 
-double sumOfHanningWindowedDeviations(const double* source, double level, double* destination, int32_t n,
-                                      int32_t* status) {
-  return sumOfHanningWindowed<true>(source, level, destination, n, status);
+double sumOfHanningWindowedKeepingSecond(const double* source, double* destination, int32_t n, int32_t* status,
+                                         bool* secondKept) {
+  *secondKept = false;
+  if (!windowAccepted(destination, n, kHanningCoefficients, kHanningCoefficientCount, status)) return 0.0;
+  ScratchArray first(4 * static_cast<uint64_t>(kHanningCoefficientCount));
+  if (first.outOfMemory()) {
+    reportFailure(status, kStatusOutOfMemory);
+    return 0.0;
+  }
+  // The second window passes the same checks; only its scratch can fail, and then the first runs alone.
+  ScratchArray second(4 * static_cast<uint64_t>(kHanningCoefficientCount));
+  const std::integral_constant<int32_t, kHanningCoefficientCount> terms;
+  if (second.outOfMemory()) {
+    SummedCopy sweep{source, destination, n};
+    double* const states[1] = {first.data()};
+    runCosineSums(n, kHanningCoefficients, terms, states, sweep);
+    return sweep.total();
+  }
+  SummedCopyKeepingSecond sweep{source, destination, n};
+  double* const states[2] = {first.data(), second.data()};
+  runCosineSums(n, kHanningCoefficients, terms, states, sweep);
+  *secondKept = true;
+  return sweep.total();
+}
+
+double applySecondHanningWindow(const double* source, double level, double* destination, int32_t n) {
+  double sum = 0.0;
+  const int32_t pairs = (n - 1) / 2;
+  destination[0] = destination[0] * (source[0] - level);
+  sum = sum + destination[0];
+  for (int32_t i = 1; i <= pairs; ++i) {
+    const double value = destination[i];
+    destination[i] = value * (source[i] - level);
+    destination[n - i] = value * (source[n - i] - level);
+    sum = sum + destination[i];
+  }
+  if (n % 2 == 0) {
+    destination[n / 2] = destination[n / 2] * (source[n / 2] - level);
+    sum = sum + destination[n / 2];
+  }
+  for (int32_t i = secondHalf(n); i < n; ++i) sum = sum + destination[i];
+  return sum;
 }
 
 }  // namespace tolvuxu::internal

@@ -15,10 +15,13 @@ namespace tolvuxu::internal {
 // The windowed values summed in index order into one accumulator as the window writes them, a true
 // division by the count, then the product with 2.0, the reciprocal of the window's mean 0.5. The status
 // goes down to the window unchanged; once past the entry test the DC output is written on every path.
-void estimateDCThroughCopy(const double* samples, double* copy, uint32_t n, double* dc, int32_t* status) {
+void estimateDCThroughCopy(const double* samples, double* copy, uint32_t n, double* dc, int32_t* status,
+                           bool* secondKept) {
   if (isFailed(status)) return;
   // The window takes its count as signed 32-bit: 2^31 or more arrives negative and is rejected there.
-  const double sum = sumOfHanningWindowed(samples, copy, static_cast<int32_t>(n), status);
+  const auto count = static_cast<int32_t>(n);
+  const double sum = secondKept ? sumOfHanningWindowedKeepingSecond(samples, copy, count, status, secondKept)
+                                : sumOfHanningWindowed(samples, copy, count, status);
   double mean = 0.0;
   if (!isFailed(status)) mean = sum / static_cast<double>(n);
   *dc = mean * 2.0;
@@ -34,9 +37,10 @@ constexpr double kHanningMeanSquare = 0.375;
 
 // The copy's storage, taken as the copy of the samples is and filled by the window on its way in. One
 // that could not be had sets the status, and the DC pass then leaves the DC output untouched.
-void estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int32_t* status) {
+void estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int32_t* status,
+                      bool* secondKept = nullptr) {
   if (copy.outOfMemory()) reportFailure(status, kStatusOutOfMemory);
-  estimateDCThroughCopy(samples, copy.data(), static_cast<uint32_t>(copy.size()), dc, status);
+  estimateDCThroughCopy(samples, copy.data(), static_cast<uint32_t>(copy.size()), dc, status, secondKept);
 }
 
 }  // namespace
@@ -54,26 +58,31 @@ void estimateDC(const double* samples, uint32_t n, double* dc) {
   callWithFreshStatus(nTOLVUX100_estimateDC, samples, n, dc);
 }
 
-// The DC pass, then a second pass over the samples less that level, windowed again on their way into
-// the same copy: its population deviation squared, divided by the window's mean square 0.375 (a
-// division, not a product with 8/3), and rooted. Any failure after the checks leaves 0.0 in the AC
-// output.
+// The DC pass, then a second pass over the samples less that level, windowed again into the same
+// copy: its population deviation squared, divided by the window's mean square 0.375 (a division, not a
+// product with 8/3), and rooted. The second window's recurrence does not depend on the level, so it
+// runs beside the first one's and only its products wait for the level. Any failure after the checks
+// leaves 0.0 in the AC output.
 void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status) {
   if (isFailed(status)) return;
   if (ac == nullptr || dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
   ScratchArray copy(n, ScratchArray::Unfilled{});
-  estimateDCOfCopy(samples, copy, dc, status);
+  bool secondKept = false;
+  estimateDCOfCopy(samples, copy, dc, status, &secondKept);
 
   double deviation = 0.0;
   if (isFailed(status)) {
     // The second pass re-fills the copy, which reuses its storage; only a copy that could not be had
     // asks for storage again, and that flag is not consulted. Nothing else of the pass runs then.
     if (copy.capacity() < n) copy.assign(samples, samples + n);
+  } else if (!secondKept) {
+    // The second window's own scratch could not be had, after the DC level was stored.
+    reportFailure(status, kStatusOutOfMemory);
   } else {
     // The DC pass succeeded, so the copy holds n elements, n below 2^31.
     double* const values = copy.data();
-    const double sum = sumOfHanningWindowedDeviations(samples, *dc, values, static_cast<int32_t>(n), status);
-    if (!isFailed(status)) deviation = populationStandardDeviationOfSum(values, n, sum);
+    const double sum = applySecondHanningWindow(samples, *dc, values, static_cast<int32_t>(n));
+    deviation = populationStandardDeviationOfSum(values, n, sum);
   }
   *ac = sqrt((deviation * deviation) / kHanningMeanSquare);
 }
