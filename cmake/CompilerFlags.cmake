@@ -51,3 +51,8 @@ if(TOLVUXU_OPTIMIZATION_FLAGS)
   separate_arguments(tolvuxu_optimization_flags UNIX_COMMAND "${TOLVUXU_OPTIMIZATION_FLAGS}")
   add_compile_options(${tolvuxu_optimization_flags})
 endif()
+
+# mingw-w64's C99 printf family in place of the system's msvcrt one, whose %a and %g differ.
+if(MINGW)
+  add_compile_definitions(__USE_MINGW_ANSI_STDIO=1)
+endif()
