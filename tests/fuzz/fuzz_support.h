@@ -211,14 +211,6 @@ struct Trial {
   }
 };
 
-// The status a check stores, or the entry status when the call goes through.
-struct Verdict {
-  bool passes;
-  int32_t code;  // when it does not pass
-};
-inline constexpr Verdict kPasses{true, 0};
-inline Verdict rejects(int32_t code) { return {false, code}; }
-
 inline void requireNothingLive() { FUZZ_REQUIRE(vexaru::test::allocationCounts().liveBlocks == 0); }
 
 // Runs the properties above for one call. `chained(state, &status)` makes the status-chained call on
