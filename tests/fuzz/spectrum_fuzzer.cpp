@@ -17,8 +17,8 @@ struct Data {
 bool isPowerOfTwo(int32_t count) { return count > 0 && std::has_single_bit(static_cast<uint32_t>(count)); }
 
 // A count and m: mostly a power of two with its logarithm, else any count up to 2^11 + 8 with an m
-// near it, or any pair at all but a power of two beyond that. The array has exactly `count` elements whenever the count is one the
-// routines may read; otherwise it has one.
+// near it, or any pair at all but a power of two beyond that. The array has exactly `count` elements
+// whenever the count is one the routines may read; otherwise it has one.
 struct Length {
   int32_t count;
   int32_t m;

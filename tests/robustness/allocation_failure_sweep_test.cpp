@@ -175,8 +175,9 @@ TEST(AllocationFailureSweep, EveryRefusedAllocationEndsInOutOfMemoryWithTheOutpu
           refusal.arm();
           row.statusChained(buffers, &status);
           EXPECT_EQ(status, kStatusOutOfMemory) << "entered with " << entry;
-          EXPECT_EQ(platform::allocationCounts().refused, persistent ? platform::allocationCounts().requests - nth + 1 : 1u);
-          EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u);
+          const platform::AllocationCounts counts = platform::allocationCounts();
+          EXPECT_EQ(counts.refused, persistent ? counts.requests - nth + 1 : 1u);
+          EXPECT_EQ(counts.liveBlocks, 0u);
           expectBuffers(expected, buffers, "status-chained");
         }
         if (row.plain) {
