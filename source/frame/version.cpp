@@ -2,6 +2,8 @@
 #include <stdint.h>
 #include <vexaru.h>
 
+#include <type_traits>
+
 #include "frame/status.h"
 #include "frame/version_identity.h"
 #include "tolvuxu.h"
@@ -12,6 +14,12 @@ namespace {
 constexpr uint32_t kCurrentVersionCode = uint32_t{TOLVUXU_VERSION_MAJOR} << 24 | uint32_t{TOLVUXU_VERSION_MINOR} << 20 |
                                          uint32_t{TOLVUXU_VERSION_UPDATE} << 16 | TOLVUXU_VERSION_STAGE_AND_BUILD;
 constexpr uint32_t kOldestCompatibleVersionCode = TOLVUXU_OLDEST_COMPATIBLE_VERSION_CODE;
+
+// Callers that bind the version functions by their names, the Python package among them, pass and
+// receive a version as the C struct of one 32-bit code, which the C++ ABI makes it only while the class
+// is trivially copyable and destructible and of that size.
+static_assert(std::is_trivially_copy_constructible_v<tSSVersion> && std::is_trivially_move_constructible_v<tSSVersion> &&
+              std::is_trivially_destructible_v<tSSVersion> && sizeof(tSSVersion) == sizeof(uint32_t));
 
 // tSSVersion::toString writes a version's text and its NUL into at most this many bytes.
 constexpr int kVersionTextSize = 16;
