@@ -129,13 +129,5 @@ void fuzzGivens(FuzzInput& input, const Trial& trial) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzInput input(data, size);
-  const int operation = input.byte() % 3;
-  const Trial trial = Trial::decode(input);
-  switch (operation) {
-    case 0: fuzzLinearFit(input, trial); break;
-    case 1: fuzzPolynomialFit(input, trial); break;
-    default: fuzzGivens(input, trial); break;
-  }
-  return 0;
+  return fuzzOneOf(data, size, {fuzzLinearFit, fuzzPolynomialFit, fuzzGivens});
 }

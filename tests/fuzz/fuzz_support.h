@@ -278,6 +278,19 @@ void checkEntryPoints(const Trial& trial, const State& input, Chained chained, P
   }
 }
 
+// The entry point of a harness with several operations: the first byte picks one, the next ones
+// decode the trial, and the operation decodes the rest.
+using Operation = void (*)(FuzzInput& input, const Trial& trial);
+
+template <size_t count>
+int fuzzOneOf(const uint8_t* data, size_t size, const Operation (&operations)[count]) {
+  FuzzInput input(data, size);
+  const Operation operation = operations[input.byte() % count];
+  const Trial trial = Trial::decode(input);
+  operation(input, trial);
+  return 0;
+}
+
 // For judges: a call that stored `code` and wrote nothing.
 template <typename State>
 void requireRejected(const State& input, const State& output, int32_t status, int32_t code) {

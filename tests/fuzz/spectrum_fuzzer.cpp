@@ -121,13 +121,5 @@ void fuzzSpectrum(FuzzInput& input, const Trial& trial) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzInput input(data, size);
-  const bool spectrum = input.flag();
-  const Trial trial = Trial::decode(input);
-  if (spectrum) {
-    fuzzSpectrum(input, trial);
-  } else {
-    fuzzTransform(input, trial);
-  }
-  return 0;
+  return fuzzOneOf(data, size, {fuzzTransform, fuzzSpectrum});
 }

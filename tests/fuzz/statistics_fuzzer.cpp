@@ -7,102 +7,85 @@ namespace {
 
 constexpr uint32_t kMostSamples = 512;
 
+template <typename Element>
 struct SamplesAndResult {
-  HeapArray<double> samples;
-  HeapArray<int32_t> integers;
+  HeapArray<Element> samples;
   HeapArray<double> result;
   bool operator==(const SamplesAndResult&) const = default;
 };
 
-// The means and the deviation store kStatusNullArgument for a null array or result and otherwise write
-// the result; a count of 0 is no error.
-void judgeNullOrResult(const SamplesAndResult& input, const SamplesAndResult& output, int32_t status,
-                       bool integerSamples) {
-  const bool samplesPresent = integerSamples ? input.integers.present() : input.samples.present();
-  if (!samplesPresent || !input.result.present()) return requireRejected(input, output, status, kStatusNullArgument);
-  FUZZ_REQUIRE(status >= 0);
-  FUZZ_REQUIRE(output.samples == input.samples && output.integers == input.integers);
-}
-
 // A count of any size goes with a null pointer, which the routine must refuse before reading; with
-// every pointer given, the count is the arrays' size.
-uint32_t countFor(FuzzInput& input, bool allPresent) {
-  const uint32_t count = input.count(kMostSamples);
-  return allPresent ? count % (kMostSamples + 1) : count;
+// every pointer given, the count is the array's size.
+template <typename Element>
+SamplesAndResult<Element> decodeSamplesAndResult(FuzzInput& input, uint32_t& count) {
+  const bool samplesPresent = input.byte() % 8 != 0;
+  SamplesAndResult<Element> state;
+  state.result = outputOrNull(input);
+  count = input.count(kMostSamples);
+  if (samplesPresent && state.result.present()) count %= kMostSamples + 1;
+  state.samples = HeapArray<Element>(count <= kMostSamples ? count : 1, samplesPresent);
+  for (size_t i = 0; samplesPresent && i < state.samples.size(); ++i) {
+    if constexpr (std::is_same_v<Element, double>) {
+      state.samples[i] = input.sample();
+    } else {
+      state.samples[i] = static_cast<Element>(input.bits<uint32_t>());
+    }
+  }
+  return state;
 }
 
-size_t sizeFor(uint32_t count) { return count <= kMostSamples ? count : 1; }
+template <typename State>
+void noneRefused(const State&, const State&, const State&) {
+  FUZZ_REQUIRE(!"the statistics take no storage");
+}
 
-void fuzzMeansAndDeviation(FuzzInput& input, const Trial& trial, int operation) {
-  const bool integerSamples = operation == 1;
-  const bool samplesPresent = input.byte() % 8 != 0;
-  SamplesAndResult state;
-  state.result = outputOrNull(input);
-  const uint32_t count = countFor(input, samplesPresent && state.result.present());
-  if (integerSamples) {
-    state.integers = HeapArray<int32_t>(sizeFor(count), samplesPresent);
-    for (size_t i = 0; samplesPresent && i < state.integers.size(); ++i) {
-      state.integers[i] = static_cast<int32_t>(input.bits<uint32_t>());
-    }
-  } else {
-    state.samples = HeapArray<double>(sizeFor(count), samplesPresent);
-    for (size_t i = 0; samplesPresent && i < state.samples.size(); ++i) state.samples[i] = input.sample();
-  }
+// The means and the deviation: kStatusNullArgument for a null array or result, otherwise the result
+// is written (a count of 0 is no error).
+template <typename Element>
+void fuzzReduction(FuzzInput& input, const Trial& trial,
+                   void (*statusChained)(const Element*, uint32_t, double*, int32_t*),
+                   void (*plain)(const Element*, uint32_t, double*)) {
+  uint32_t count = 0;
+  const SamplesAndResult<Element> state = decodeSamplesAndResult<Element>(input, count);
+  using State = SamplesAndResult<Element>;
+  checkEntryPoints(
+      trial, state,
+      [=](State& s, int32_t* status) { statusChained(s.samples.data(), count, s.result.data(), status); },
+      [=](State& s) { plain(s.samples.data(), count, s.result.data()); },
+      [](const State& in, const State& out, int32_t status) {
+        if (!in.samples.present() || !in.result.present()) {
+          return requireRejected(in, out, status, kStatusNullArgument);
+        }
+        FUZZ_REQUIRE(status >= 0);
+        FUZZ_REQUIRE(out.samples == in.samples);
+      },
+      noneRefused<State>);
+}
 
-  const auto judge = [integerSamples](const SamplesAndResult& in, const SamplesAndResult& out, int32_t status) {
-    judgeNullOrResult(in, out, status, integerSamples);
-  };
-  const auto noneRefused = [](const SamplesAndResult&, const SamplesAndResult&, const SamplesAndResult&) {
-    FUZZ_REQUIRE(!"the statistics take no storage");
-  };
-  switch (operation) {
-    case 0:
-      return checkEntryPoints(
-          trial, state,
-          [count](SamplesAndResult& s, int32_t* status) {
-            nTOLVUX100_doubleMean(s.samples.data(), count, s.result.data(), status);
-          },
-          [count](SamplesAndResult& s) { tolvDoubleMean(s.samples.data(), count, s.result.data()); }, judge,
-          noneRefused);
-    case 1:
-      return checkEntryPoints(
-          trial, state,
-          [count](SamplesAndResult& s, int32_t* status) {
-            nTOLVUX100_int32Mean(s.integers.data(), count, s.result.data(), status);
-          },
-          [count](SamplesAndResult& s) { tolvSignedLongMean(s.integers.data(), count, s.result.data()); }, judge,
-          noneRefused);
-    default:
-      return checkEntryPoints(
-          trial, state,
-          [count](SamplesAndResult& s, int32_t* status) {
-            nTOLVUX100_populationStandardDeviation(s.samples.data(), count, s.result.data(), status);
-          },
-          [count](SamplesAndResult& s) {
-            tolvPopulationStandardDeviation(s.samples.data(), count, s.result.data());
-          },
-          judge, noneRefused);
-  }
+void fuzzDoubleMean(FuzzInput& input, const Trial& trial) {
+  fuzzReduction(input, trial, nTOLVUX100_doubleMean, tolvDoubleMean);
+}
+
+void fuzzInt32Mean(FuzzInput& input, const Trial& trial) {
+  fuzzReduction(input, trial, nTOLVUX100_int32Mean, tolvSignedLongMean);
+}
+
+void fuzzDeviation(FuzzInput& input, const Trial& trial) {
+  fuzzReduction(input, trial, nTOLVUX100_populationStandardDeviation, tolvPopulationStandardDeviation);
 }
 
 void fuzzDutyCycle(FuzzInput& input, const Trial& trial) {
   const double threshold = input.sample();
-  const bool samplesPresent = input.byte() % 8 != 0;
-  SamplesAndResult state;
-  state.result = outputOrNull(input);
-  const uint32_t count = countFor(input, samplesPresent && state.result.present());
-  state.samples = HeapArray<double>(sizeFor(count), samplesPresent);
-  for (size_t i = 0; samplesPresent && i < state.samples.size(); ++i) state.samples[i] = input.sample();
-
+  uint32_t count = 0;
+  const SamplesAndResult<double> state = decodeSamplesAndResult<double>(input, count);
+  using State = SamplesAndResult<double>;
   checkEntryPoints(
       trial, state,
-      [=](SamplesAndResult& s, int32_t* status) {
+      [=](State& s, int32_t* status) {
         nTOLVUX100_doubleDutyCycleWithThreshold(s.samples.data(), threshold, count, s.result.data(), status);
       },
-      [=](SamplesAndResult& s) {
-        tolvDoubleDutyCycleWithThreshold(s.samples.data(), threshold, count, s.result.data());
-      },
-      [count](const SamplesAndResult& in, const SamplesAndResult& out, int32_t status) {
+      [=](State& s) { tolvDoubleDutyCycleWithThreshold(s.samples.data(), threshold, count, s.result.data()); },
+      [count](const State& in, const State& out, int32_t status) {
         if (count == 0) return requireRejected(in, out, status, kStatusInvalidCount);
         if (!in.samples.present() || !in.result.present()) {
           return requireRejected(in, out, status, kStatusNullArgument);
@@ -111,9 +94,7 @@ void fuzzDutyCycle(FuzzInput& input, const Trial& trial) {
         FUZZ_REQUIRE(out.samples == in.samples);
         FUZZ_REQUIRE(out.result[0] >= 0.0 && out.result[0] <= 1.0);
       },
-      [](const SamplesAndResult&, const SamplesAndResult&, const SamplesAndResult&) {
-        FUZZ_REQUIRE(!"the duty cycle takes no storage");
-      });
+      noneRefused<State>);
 }
 
 struct StateLevels {
@@ -178,23 +159,11 @@ void fuzzStateLevels(FuzzInput& input, const Trial& trial) {
         FUZZ_REQUIRE(counted == numSamples);
         FUZZ_REQUIRE(sameBits(out.amplitude[0], out.high[0] - out.low[0]));
       },
-      [](const StateLevels&, const StateLevels&, const StateLevels&) {
-        FUZZ_REQUIRE(!"the state levels take no storage");
-      });
+      noneRefused<StateLevels>);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzInput input(data, size);
-  const int operation = input.byte() % 5;
-  const Trial trial = Trial::decode(input);
-  switch (operation) {
-    case 0:
-    case 1:
-    case 2: fuzzMeansAndDeviation(input, trial, operation); break;
-    case 3: fuzzDutyCycle(input, trial); break;
-    default: fuzzStateLevels(input, trial); break;
-  }
-  return 0;
+  return fuzzOneOf(data, size, {fuzzDoubleMean, fuzzInt32Mean, fuzzDeviation, fuzzDutyCycle, fuzzStateLevels});
 }

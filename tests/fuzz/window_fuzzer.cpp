@@ -142,17 +142,13 @@ void fuzzEstimators(FuzzInput& input, const Trial& trial, bool withAC) {
   }
 }
 
+void fuzzCosineSumWindow(FuzzInput& input, const Trial& trial) { fuzzCosineWindow(input, trial, false); }
+void fuzzHanningWindow(FuzzInput& input, const Trial& trial) { fuzzCosineWindow(input, trial, true); }
+void fuzzDCLevel(FuzzInput& input, const Trial& trial) { fuzzEstimators(input, trial, false); }
+void fuzzACAndDCLevels(FuzzInput& input, const Trial& trial) { fuzzEstimators(input, trial, true); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzInput input(data, size);
-  const int operation = input.byte() % 4;
-  const Trial trial = Trial::decode(input);
-  switch (operation) {
-    case 0: fuzzCosineWindow(input, trial, false); break;
-    case 1: fuzzCosineWindow(input, trial, true); break;
-    case 2: fuzzEstimators(input, trial, false); break;
-    default: fuzzEstimators(input, trial, true); break;
-  }
-  return 0;
+  return fuzzOneOf(data, size, {fuzzCosineSumWindow, fuzzHanningWindow, fuzzDCLevel, fuzzACAndDCLevels});
 }
