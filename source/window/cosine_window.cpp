@@ -8,6 +8,7 @@
 
 #include "frame/scratch_array.h"
 #include "frame/status.h"
+#include "statistics/running_sum.h"
 #include "tolvuxu.h"
 #include "window/hanning_coefficients.h"
 
@@ -151,20 +152,20 @@ struct SummedCopy {
 
   void first(const double (&value)[1]) {
     destination[0] = value[0] * source[0];
-    sum = sum + destination[0];
+    sum = addToSum(sum, destination[0]);
   }
   void pair(int32_t i, const double (&value)[1]) {
     const double head = value[0] * source[i];
     destination[i] = head;
     destination[n - i] = value[0] * source[n - i];
-    sum = sum + head;
+    sum = addToSum(sum, head);
   }
   void middle(const double (&value)[1]) {
     destination[n / 2] = value[0] * source[n / 2];
-    sum = sum + destination[n / 2];
+    sum = addToSum(sum, destination[n / 2]);
   }
   double total() {
-    for (int32_t i = secondHalf(n); i < n; ++i) sum = sum + destination[i];
+    for (int32_t i = secondHalf(n); i < n; ++i) sum = addToSum(sum, destination[i]);
     return sum;
   }
 };
@@ -180,20 +181,20 @@ struct SummedCopyKeepingSecond {
   double sum = 0.0;
 
   void first(const double (&values)[2]) {
-    sum = sum + values[0] * source[0];
+    sum = addToSum(sum, values[0] * source[0]);
     destination[0] = values[1];
   }
   void pair(int32_t i, const double (&values)[2]) {
-    sum = sum + values[0] * source[i];
+    sum = addToSum(sum, values[0] * source[i]);
     destination[n - i] = values[0];
     destination[i] = values[1];
   }
   void middle(const double (&values)[2]) {
-    sum = sum + values[0] * source[n / 2];
+    sum = addToSum(sum, values[0] * source[n / 2]);
     destination[n / 2] = values[1];
   }
   double total() {
-    for (int32_t i = secondHalf(n); i < n; ++i) sum = sum + destination[i] * source[i];
+    for (int32_t i = secondHalf(n); i < n; ++i) sum = addToSum(sum, destination[i] * source[i]);
     return sum;
   }
 };
@@ -265,18 +266,18 @@ double applySecondHanningWindow(const double* source, double level, double* dest
   double sum = 0.0;
   const int32_t pairs = (n - 1) / 2;
   destination[0] = destination[0] * (source[0] - level);
-  sum = sum + destination[0];
+  sum = addToSum(sum, destination[0]);
   for (int32_t i = 1; i <= pairs; ++i) {
     const double value = destination[i];
     destination[i] = value * (source[i] - level);
     destination[n - i] = value * (source[n - i] - level);
-    sum = sum + destination[i];
+    sum = addToSum(sum, destination[i]);
   }
   if (n % 2 == 0) {
     destination[n / 2] = destination[n / 2] * (source[n / 2] - level);
-    sum = sum + destination[n / 2];
+    sum = addToSum(sum, destination[n / 2]);
   }
-  for (int32_t i = secondHalf(n); i < n; ++i) sum = sum + destination[i];
+  for (int32_t i = secondHalf(n); i < n; ++i) sum = addToSum(sum, destination[i]);
   return sum;
 }
 

@@ -3,6 +3,7 @@
 // recurrence in place, the estimators through their fused passes.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <vector>
 
 #include "support/bit_exact.h"
@@ -54,6 +55,24 @@ TEST(WindowReference, EstimatorsGiveTheLevelsOfCopyWindowAndSum) {
       ASSERT_TRUE(sameResult(expectedAC, ac));
     }
   }
+}
+
+// Two NaNs of different payloads, both in the second half of the samples: every running sum keeps the
+// first one it meets in index order (quieted), so the DC level of either estimator carries the same NaN.
+TEST(WindowReference, BothEstimatorsKeepTheFirstNaNOfTheSum) {
+  std::vector<double> samples = {0x1.855d945081582p+237, -1.5, 0x1p-613, -1.0, -1.25, 0x1p+907, 0x1p-813, 0.0, 0.0,
+                                 2.0, 3.0};
+  samples[7] = std::bit_cast<double>(uint64_t{0xfff5fc092df9cdef});
+  samples[8] = std::bit_cast<double>(uint64_t{0xfff4dc9f167841f6});
+  const double firstQuieted = std::bit_cast<double>(uint64_t{0xfffdfc092df9cdef});
+  const auto n = static_cast<uint32_t>(samples.size());
+  double dc = 0.0, ac = 0.0, dcOfBoth = 0.0, mean = 0.0;
+  estimateDC(samples.data(), n, &dc);
+  estimateACDC(samples.data(), n, &ac, &dcOfBoth);
+  tolvDoubleMean(samples.data(), n, &mean);
+  EXPECT_SAME_BITS(firstQuieted, dc);
+  EXPECT_SAME_BITS(firstQuieted, dcOfBoth);
+  EXPECT_SAME_BITS(firstQuieted, mean);
 }
 
 }  // namespace
