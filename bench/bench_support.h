@@ -83,11 +83,18 @@ class AlignedArray {
   double* data_;
 };
 
-// Reads every sample once with no dependency between the reads: the bits are OR-ed, which the
-// compiler may spread over vector lanes (an integer OR, unlike a floating-point sum, may be regrouped).
+// Reads every sample once with no dependency between the reads: the bits are OR-ed into eight
+// accumulators, which the compiler may spread over vector lanes (an integer OR, unlike a
+// floating-point sum, may be regrouped).
 inline uint64_t streamRead(const double* samples, int64_t n) {
+  uint64_t lanes[8] = {};
+  int64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    for (int k = 0; k < 8; ++k) lanes[k] |= std::bit_cast<uint64_t>(samples[i + k]);
+  }
+  for (; i < n; ++i) lanes[0] |= std::bit_cast<uint64_t>(samples[i]);
   uint64_t bits = 0;
-  for (int64_t i = 0; i < n; ++i) bits |= std::bit_cast<uint64_t>(samples[i]);
+  for (uint64_t lane : lanes) bits |= lane;
   return bits;
 }
 

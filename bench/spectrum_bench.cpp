@@ -93,9 +93,14 @@ void onFreshCopies(benchmark::State& state, Call call) {
   timeInPlace(state, input, work.data(), [&](double* x) { call(x, n); });
 }
 
-void fftw(double* x, int64_t n, bool measured) {
+// The plan is looked up (and, on first use, made) before the timing starts.
+void fftwPeer(benchmark::State& state, bool measured, bool powers) {
   const FftwPlans& plans = fftwPlans();
-  fftw_execute_r2r((measured ? plans.measured : plans.estimated).at(n), x, x);
+  fftw_plan plan = (measured ? plans.measured : plans.estimated).at(state.range(0));
+  onFreshCopies(state, [plan, powers](double* x, int64_t n) {
+    fftw_execute_r2r(plan, x, x);
+    if (powers) powersOfHalfcomplex(x, n);
+  });
 }
 
 void gslRadix2(double* x, int64_t n) { gsl_fft_real_radix2_transform(x, 1, static_cast<size_t>(n)); }
@@ -114,12 +119,8 @@ void libraryTransform(benchmark::State& state) {
 
 [[maybe_unused]] const bool kRegistered = [] {
   registerInPlaceAtSizes("realFFT", "tolvuxu", libraryTransform);
-  registerInPlaceAtSizes("realFFT", "peer:fftw_measure", [](benchmark::State& state) {
-    onFreshCopies(state, [](double* x, int64_t n) { fftw(x, n, true); });
-  });
-  registerInPlaceAtSizes("realFFT", "peer:fftw_estimate", [](benchmark::State& state) {
-    onFreshCopies(state, [](double* x, int64_t n) { fftw(x, n, false); });
-  });
+  registerInPlaceAtSizes("realFFT", "peer:fftw_measure", [](benchmark::State& state) { fftwPeer(state, true, false); });
+  registerInPlaceAtSizes("realFFT", "peer:fftw_estimate", [](benchmark::State& state) { fftwPeer(state, false, false); });
   registerInPlaceAtSizes("realFFT", "peer:gsl_radix2",
                          [](benchmark::State& state) { onFreshCopies(state, gslRadix2); });
   registerInPlaceAtSizes("realFFT", "floor:stream_read", streamReadOfCopy);
@@ -128,18 +129,10 @@ void libraryTransform(benchmark::State& state) {
   registerInPlaceAtSizes("computeSpectrum", "tolvuxu", [](benchmark::State& state) {
     onFreshCopies(state, [](double* x, int64_t n) { computeSpectrum(x, static_cast<int32_t>(n)); });
   });
-  registerInPlaceAtSizes("computeSpectrum", "peer:fftw_measure", [](benchmark::State& state) {
-    onFreshCopies(state, [](double* x, int64_t n) {
-      fftw(x, n, true);
-      powersOfHalfcomplex(x, n);
-    });
-  });
-  registerInPlaceAtSizes("computeSpectrum", "peer:fftw_estimate", [](benchmark::State& state) {
-    onFreshCopies(state, [](double* x, int64_t n) {
-      fftw(x, n, false);
-      powersOfHalfcomplex(x, n);
-    });
-  });
+  registerInPlaceAtSizes("computeSpectrum", "peer:fftw_measure",
+                         [](benchmark::State& state) { fftwPeer(state, true, true); });
+  registerInPlaceAtSizes("computeSpectrum", "peer:fftw_estimate",
+                         [](benchmark::State& state) { fftwPeer(state, false, true); });
   registerInPlaceAtSizes("computeSpectrum", "peer:gsl_radix2", [](benchmark::State& state) {
     onFreshCopies(state, [](double* x, int64_t n) {
       gslRadix2(x, n);
