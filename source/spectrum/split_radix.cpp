@@ -21,6 +21,10 @@ inline void sineAndCosine(double angle, double* sine, double* cosine) {
 #endif
 }
 
+// The butterflies are small and called with constant quarters: inlined, their loads and stores of
+// neighbouring elements merge and their indices fold.
+#define TOLVUXU_ALWAYS_INLINE inline __attribute__((always_inline))
+
 namespace sse2 {
 constexpr int kLanes = 2;
 #include "spectrum/split_radix_body.inc"
