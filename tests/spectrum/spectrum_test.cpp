@@ -471,6 +471,33 @@ TEST_P(FastTransformTest, GivesTheReferenceBitsForSpecialValues) {
   }
 }
 
+// The largest count a signed 32-bit count holds as a power of two: the node starts and strides pass
+// 2^31 here, so every index must be 64-bit. An impulse at position 1 has X_k = e^(-2 pi i k / N);
+// a wrong index, sign or lost butterfly would show as an error of order 1 in some bin. Eight GiB of
+// samples: left out of the sanitizer build, whose shadow memory and pace it would strain.
+TEST(LargestTransformTest, TransformsTwoToTheThirtyPoints) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "too large for the sanitizer build";
+#else
+  constexpr int32_t m = 30;
+  constexpr size_t n = size_t{1} << m;
+  Samples impulse(n, 0.0);
+  impulse[1] = 1.0;
+  realFFT(impulse.data(), static_cast<int32_t>(n), m);
+  const long double turn = 2.0L * std::numbers::pi_v<long double>;
+  double largestError = 0.0;
+  for (size_t k = 0; k <= n / 2; k += k < 64 || k > n / 2 - 64 ? 1 : 4099) {
+    const long double angle = turn * static_cast<long double>(k) / static_cast<long double>(n);
+    largestError = std::max(largestError, fabs(impulse[k] - static_cast<double>(cosl(angle))));
+    if (k > 0 && k < n / 2) largestError = std::max(largestError, fabs(impulse[n - k] + static_cast<double>(sinl(angle))));
+  }
+  EXPECT_LE(largestError, 1e-6);
+  double largestMagnitude = 0.0;
+  for (double value : impulse) largestMagnitude = std::max(largestMagnitude, fabs(value));
+  EXPECT_LE(largestMagnitude, 1.0 + 1e-6) << "every bin of an impulse has magnitude 1";
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(VectorPaths, FastTransformTest, ::testing::Values(VectorPath::kSse2, VectorPath::kAvx2),
                          [](const ::testing::TestParamInfo<VectorPath>& path) {
                            return path.param == VectorPath::kSse2 ? std::string("SSE2") : std::string("AVX2");
