@@ -1,6 +1,8 @@
-# Runs PROGRAM and fails unless its standard output equals the file EXPECTED and it exits with 0.
-execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE actual RESULT_VARIABLE result)
+# Runs PROGRAM with the list ARGUMENTS (through EMULATOR, when given) and fails unless its standard
+# output equals the file EXPECTED and it exits with 0. Line ends are compared as "\n", whatever the program's C runtime writes.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGUMENTS} OUTPUT_VARIABLE actual RESULT_VARIABLE result)
 file(READ ${EXPECTED} expected)
+string(REPLACE "\r\n" "\n" actual "${actual}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} exited with ${result}")
 endif()

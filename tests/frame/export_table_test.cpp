@@ -1,8 +1,13 @@
 // The module's export table: the entry points of the library's list and nothing else, read from the
-// dynamic symbol table of the built module.
+// dynamic symbol table of the built module (ELF) or the export directory of the loaded DLL (Windows).
 #include <cxxabi.h>
-#include <elf.h>
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <elf.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,9 +54,9 @@ constexpr Export kExports[] = {
     {"linearFitCoefFor", true},
     {"nTOLVUX100_polyfit", true},
     {"polyfit", true},
-    {"nTOLVUX100::getCurrentVersion(int&)", false},
-    {"nTOLVUX100::getOldestCompatibleVersion(int&)", false},
-    {"nTOLVUX100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)", false},
+    {"nTOLVUX100::getCurrentVersion(int&)", true},
+    {"nTOLVUX100::getOldestCompatibleVersion(int&)", true},
+    {"nTOLVUX100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)", true},
 };
 
 std::string demangled(const char* symbol) {
@@ -59,6 +64,30 @@ std::string demangled(const char* symbol) {
   std::unique_ptr<char, decltype(&free)> text(abi::__cxa_demangle(symbol, nullptr, nullptr, &result), &free);
   return result == 0 && text ? std::string(text.get()) : std::string(symbol);
 }
+
+#if defined(_WIN32)
+
+// Names in the export directory of the module, loaded from beside this program.
+std::set<std::string> exportedSymbols(const std::string& /*path*/) {
+  std::set<std::string> names;
+  HMODULE module = LoadLibraryA("tolvuxu.dll");
+  if (module == nullptr) return names;
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (directory.Size != 0) {
+    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+    const auto* nameAddresses = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+      names.insert(demangled(reinterpret_cast<const char*>(base + nameAddresses[i])));
+    }
+  }
+  FreeLibrary(module);
+  return names;
+}
+
+#else
 
 // Names of the symbols that the module defines and lets other modules bind to.
 std::set<std::string> exportedSymbols(const std::string& path) {
@@ -92,6 +121,8 @@ std::set<std::string> exportedSymbols(const std::string& path) {
   }
   return names;
 }
+
+#endif
 
 TEST(ExportTable, HoldsTheImplementedEntryPointsAndNothingElse) {
   const std::set<std::string> exported = exportedSymbols(TOLVUXU_MODULE_PATH);

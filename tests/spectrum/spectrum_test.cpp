@@ -2,9 +2,9 @@
 // cosine enters and the results are checked to the bit; larger transforms are held against FFTW's
 // halfcomplex transform, which uses the same packed layout, and against the properties of any DFT.
 // The fast transform, on each vector path, must give the bits of its straightforward transcription.
+// Debian has no FFTW for the Windows cross build, whose suite goes without the comparisons with it.
 #include "spectrum/split_radix.h"
 
-#include <fftw3.h>
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -19,6 +19,10 @@
 #include "support/bit_exact.h"
 #include "tolvuxu.h"
 #include "vexaru_test_control.h"
+
+#if TOLVUXU_HAVE_FFTW
+#  include <fftw3.h>
+#endif
 
 namespace {
 
@@ -52,6 +56,7 @@ Samples transformed(Samples samples) {
   return samples;
 }
 
+#if TOLVUXU_HAVE_FFTW
 Samples fftwHalfcomplex(Samples samples) {
   Samples spectrum(samples.size());
   fftw_plan plan = fftw_plan_r2r_1d(static_cast<int>(samples.size()), samples.data(), spectrum.data(), FFTW_R2HC,
@@ -60,6 +65,7 @@ Samples fftwHalfcomplex(Samples samples) {
   fftw_destroy_plan(plan);
   return spectrum;
 }
+#endif
 
 // The largest difference from the reference, relative to the reference's largest magnitude.
 double relativeError(const Samples& reference, const Samples& actual) {
@@ -119,6 +125,7 @@ TEST_F(SpectrumTest, RealFftOfUpToEightPointsIsExactToTheBit) {
   EXPECT_EQ(vexaru::test::allocationCounts().requests, 0u) << "the transform works in place";
 }
 
+#if TOLVUXU_HAVE_FFTW
 TEST_F(SpectrumTest, RealFftAgreesWithFftwWithinTheDriftOfItsAngles) {
   std::mt19937_64 generator(20240501);
   for (int32_t m = 1; m <= kLargestLog2; ++m) {
@@ -129,6 +136,7 @@ TEST_F(SpectrumTest, RealFftAgreesWithFftwWithinTheDriftOfItsAngles) {
     }
   }
 }
+#endif
 
 TEST_F(SpectrumTest, RealFftOfAnImpulseAtZeroIsExactlyOneInEveryBin) {
   for (int32_t m : {4, 9, 16}) {
@@ -266,6 +274,7 @@ TEST_F(SpectrumTest, SpectrumOfUpToEightPointsIsExactToTheBit) {
   }
 }
 
+#if TOLVUXU_HAVE_FFTW
 // Each power against |X_k|^2 / N^2 from FFTW; the mirror image bit for bit; the sum against the mean
 // square of the samples (Parseval).
 TEST_F(SpectrumTest, SpectrumMatchesFftwPowersIsSymmetricAndSumsToTheMeanSquare) {
@@ -304,6 +313,7 @@ TEST_F(SpectrumTest, SpectrumMatchesFftwPowersIsSymmetricAndSumsToTheMeanSquare)
     vexaru::test::reset();
   }
 }
+#endif
 
 struct SpectrumFailureCase {
   const char* label;
@@ -351,8 +361,6 @@ TEST_F(SpectrumTest, SpectrumReportsAFailedScratchAllocationAndLeavesTheSamples)
   }
   EXPECT_EQ(vexaru::test::allocationCounts().granted, 0u);
 }
-
-
 
 // ---- The fast transform against its straightforward transcription --------------------------------
 

@@ -1,0 +1,54 @@
+"""Line and polynomial fits: the C interface test's cases, the coefficient order, and the refusals."""
+
+import math
+
+import numpy as np
+import pytest
+
+import tolvuxu
+from refusals import assert_refused
+from tolvuxu import Status
+
+X = np.array([0.0, 1.0, 2.0, 3.0, 4.0])
+Y = np.array([1.0, 6.0, 17.0, 34.0, 57.0])  # 1 + 2x + 3x^2
+
+
+def test_line_through_two_points():
+    assert tuple(tolvuxu.linear_fit(X[:2], Y[:2])) == (5.0, 1.0)
+
+
+def test_no_points_give_nan_without_a_status():
+    assert all(math.isnan(value) for value in tolvuxu.linear_fit([], []))
+
+
+def test_polynomial_coefficients_come_lowest_power_first():
+    coefficients = tolvuxu.polyfit(X, Y, 2)
+    assert coefficients.shape == (3,)
+    np.testing.assert_allclose(coefficients, [1.0, 2.0, 3.0], rtol=0, atol=1e-14)
+
+
+REFUSED = [
+    ("fewer points than coefficients", lambda: tolvuxu.polyfit(X[:2], Y[:2], 2), Status.kStatusInvalidCount),
+    ("order -1", lambda: tolvuxu.polyfit(X, Y, -1), Status.kStatusNullArgument),
+    ("order below -1 with points", lambda: tolvuxu.polyfit(X, Y, -3), Status.kStatusOutOfMemory),
+]
+
+
+@pytest.mark.parametrize("label, call, code", REFUSED, ids=[label for label, _, _ in REFUSED])
+def test_refusals_raise_the_stored_code(label, call, code):
+    assert_refused(call, code)
+
+
+@pytest.mark.parametrize(
+    "call, error",
+    [
+        (lambda: tolvuxu.linear_fit(X, Y[:4]), ValueError),
+        (lambda: tolvuxu.polyfit(X, Y[:4], 1), ValueError),
+        (lambda: tolvuxu.polyfit(X, Y, 2**31), ValueError),
+        (lambda: tolvuxu.polyfit(X, Y, 1.0), TypeError),
+    ],
+    ids=["line of unequal lengths", "polynomial of unequal lengths", "order beyond 32 bits", "fractional order"],
+)
+def test_arguments_no_entry_point_takes_are_refused(call, error):
+    with pytest.raises(error):
+        call()

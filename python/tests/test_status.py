@@ -1,0 +1,33 @@
+"""The status codes as the header names them, and the error that a stored code raises."""
+
+import re
+
+import numpy as np
+import pytest
+
+import tolvuxu
+from conftest import ROOT
+from tolvuxu import Status, TolvuxuError
+
+
+def test_codes_are_the_headers():
+    header = (ROOT / "include" / "tolvuxu.h").read_text()
+    enum = re.search(r"enum tTolvuxuStatusCode \{(.*?)\};", header, re.S).group(1)
+    declared = {name: int(value) for name, value in re.findall(r"(kStatus\w+) = (-?\d+)", enum)}
+    assert declared == {code.name: code.value for code in Status}
+
+
+def test_error_names_the_entry_point_the_code_and_its_meaning():
+    with pytest.raises(TolvuxuError) as raised:
+        tolvuxu.state_levels(np.ones(4))
+    error = raised.value
+    assert error.code is Status.kStatusFlatSignal and error.function == "nTOLVUX100_findStateHisto"
+    assert str(error) == (
+        "nTOLVUX100_findStateHisto failed with status -50150 "
+        "(kStatusFlatSignal: the samples have no spread: the maximum is not above the minimum)"
+    )
+
+
+def test_a_code_the_package_does_not_know_still_raises():
+    error = TolvuxuError(-7, "nTOLVUX100_doubleMean")
+    assert error.code == -7 and "status -7" in str(error)

@@ -1,0 +1,66 @@
+# Run by the test install_and_consume: installs BUILD_DIR into WORK_DIR/prefix, checks the installed
+# files, then builds the consumer in CONSUMER_DIR against that prefix through find_package and through
+# pkg-config, and runs each build (through EMULATOR, when given), expecting the same line from both.
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${ARGN}\n${output}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+run("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+
+if(WINDOWS)
+  set(installed include/tolvuxu.h include/vexaru.h bin/tolvuxu.dll bin/vexaru.dll lib/libtolvuxu.dll.a
+                lib/libvexaru.dll.a)
+  # The consumer finds the DLLs on Wine's search path.
+  set(run_environment WINEPATH=${prefix}/bin)
+else()
+  set(installed include/tolvuxu.h include/vexaru.h lib/libtolvuxu.so lib/libtolvuxu.so.18 lib/libtolvuxu.so.18.6.0
+                lib/libvexaru.so.1)
+  set(run_environment LD_LIBRARY_PATH=${prefix}/lib)
+endif()
+list(APPEND installed lib/cmake/tolvuxu/tolvuxuConfig.cmake lib/cmake/tolvuxu/tolvuxuConfigVersion.cmake
+                      lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc)
+foreach(file IN LISTS installed)
+  if(NOT EXISTS ${prefix}/${file})
+    message(FATAL_ERROR "${file} is not installed into ${prefix}")
+  endif()
+endforeach()
+
+set(expected "tolvuxu 18.6.0f0: mean 0.25, status 0\n")
+function(expect_consumer_output program)
+  run("running ${program}" ${CMAKE_COMMAND} -E env ${run_environment} ${EMULATOR} ${program})
+  string(REPLACE "\r\n" "\n" output "${output}")
+  if(NOT output STREQUAL expected)
+    message(FATAL_ERROR "${program} printed\n${output}instead of\n${expected}")
+  endif()
+endfunction()
+
+# find_package, as a CMake user writes it. A cross build's toolchain file searches the target's root
+# alone, so there the package folder is named directly.
+set(configure_options -G ${GENERATOR} -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=${prefix})
+if(TOOLCHAIN_FILE)
+  list(APPEND configure_options -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE} -Dtolvuxu_DIR=${prefix}/lib/cmake/tolvuxu)
+endif()
+run("configuring the find_package consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/find_package
+    ${configure_options})
+run("building the find_package consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/find_package)
+expect_consumer_output(${WORK_DIR}/find_package/consumer${EXECUTABLE_SUFFIX})
+
+# pkg-config, as a hand-written build uses it, seeing the installed prefix's files alone.
+set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+run("pkg-config" ${PKG_CONFIG} --cflags --libs tolvuxu)
+separate_arguments(flags UNIX_COMMAND "${output}")
+if(WINDOWS)
+  # The GCC runtime and libstdc++ linked in, so that the program needs no DLL but Windows' own and the two installed.
+  set(link_flags -static-libgcc -static-libstdc++)
+endif()
+file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
+run("building the pkg-config consumer" ${CXX_COMPILER} ${CONSUMER_DIR}/consumer.cpp ${flags} ${link_flags}
+    -o ${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX})
+expect_consumer_output(${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX})

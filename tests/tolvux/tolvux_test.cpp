@@ -1,0 +1,490 @@
+// tolvux run as a user runs it: the built program in a process of its own, given files and standard
+// input, judged by its exit status, its standard output and its messages. Results printed with
+// --exact are compared bit for bit with the library's own results for the same numbers.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "run_tool.h"
+#include "support/bit_exact.h"
+#include "tolvuxu.h"
+
+namespace {
+
+using tolvux::test::runTool;
+using tolvux::test::ToolRun;
+using tolvuxu::test::sameBits;
+
+constexpr int kExitBadInput = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitRefused = 3;
+
+// Writes `text` to tolvux_cases/NAME below the current folder and returns that path, which is how
+// the tool's messages name the file.
+std::string caseFile(const std::string& name, const std::string& text) {
+  std::filesystem::create_directories("tolvux_cases");
+  const std::string path = "tolvux_cases/" + name;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  return path;
+}
+
+std::string describe(const std::vector<std::string>& arguments) {
+  std::string text = "tolvux";
+  for (const std::string& argument : arguments) text += " " + argument;
+  return text;
+}
+
+// A double as --exact writes it: [-]0x<hexadecimal digits>p<exponent>.
+double fromExact(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  if (text.substr(0, 2) != "0x") ADD_FAILURE() << "not a hexadecimal float: " << text;
+  text.remove_prefix(std::min<size_t>(2, text.size()));
+  double magnitude = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::hex);
+  return negative ? -magnitude : magnitude;
+}
+
+// The values of the JSON member `key` in the output of --json --exact: one string, or an array of
+// them ("key": "0x1p+0" or "key": ["0x1p+0", "-0x1.8p+1"]).
+std::vector<double> exactMember(const std::string& json, const std::string& key) {
+  const std::string opening = "\"" + key + "\": ";
+  const size_t at = json.find(opening);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no member " << key << " in\n" << json;
+    return {};
+  }
+  size_t p = at + opening.size();
+  const bool isArray = json[p] == '[';
+  std::vector<double> values;
+  while (p < json.size()) {
+    const size_t open = json.find('"', p);
+    const size_t close = json.find('"', open + 1);
+    const size_t arrayEnd = json.find(']', p);
+    if (open == std::string::npos || close == std::string::npos || (isArray && arrayEnd < open)) break;
+    values.push_back(fromExact(std::string_view(json).substr(open + 1, close - open - 1)));
+    p = close + 1;
+    if (!isArray) break;
+  }
+  return values;
+}
+
+::testing::AssertionResult sameBitsThroughout(const std::vector<double>& expected, const std::vector<double>& actual) {
+  if (expected.size() != actual.size()) {
+    return ::testing::AssertionFailure() << expected.size() << " values expected, " << actual.size() << " printed";
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const ::testing::AssertionResult same = sameBits(expected[i], actual[i]);
+    if (!same) return ::testing::AssertionFailure() << "value " << i << ": " << same.message();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+std::string decimalLines(const std::vector<double>& values) {
+  std::string text;
+  char line[64];
+  for (const double value : values) {
+    snprintf(line, sizeof line, "%.17g\n", value);
+    text += line;
+  }
+  return text;
+}
+
+// ---- Reading numbers ----------------------------------------------------------------------------
+
+struct InputCase {
+  const char* label;
+  const char* text;
+  std::vector<std::string> options;
+  bool fromStandardInput;
+};
+
+TEST(TolvuxInput, EveryFormOfTheInputReadsAsTheSameDoubles) {
+  const std::vector<double> expected = {1.5, -2.0, 0.1, 1e-300, -0.0, 0x1p-1074, 12345678.9, 0.25};
+  const InputCase cases[] = {
+      {"one number a line", "1.5\n-2\n0.1\n1e-300\n-0\n4.9406564584124654e-324\n12345678.9\n0.25\n", {}, false},
+      {"commas and blanks on one line, no final new line",
+       "1.5, -2,0.1 1e-300\t-0,4.9406564584124654e-324 , 12345678.9,0.25", {}, false},
+      {"CR LF line ends, comments and empty lines",
+       "# volts\r\n1.5 -2 # two readings\r\n0.1\r\n\r\n1e-300 -0\r\n4.9406564584124654e-324 12345678.9 0.25\r\n#", {}, false},
+      {"plus signs, exponents and hexadecimal floats",
+       "+1.5 -2e0 0x1.999999999999ap-4 0x1.56e1fc2f8f359p-997 -0x0p+0 0x0.0000000000001p-1022 "
+       "+0x1.78c29dccccccdp+23 25e-2",
+       {}, false},
+      {"column 2 of three", "7 1.5 7\n7 -2 7\n7 0.1 7\n7 1e-300 7\n7 -0 7\n7 4.9406564584124654e-324 7\n"
+                            "7 12345678.9 7\n7 0.25 7\n", {"--column", "2"}, false},
+      {"standard input", "1.5 -2 0.1 1e-300 -0 4.9406564584124654e-324 12345678.9 0.25\n", {}, true},
+  };
+  for (const InputCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    // A window of the single coefficient 1.0 leaves the samples as they were read.
+    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(row.fromStandardInput ? "-" : caseFile("forms.txt", row.text));
+    const ToolRun run = runTool(arguments, row.fromStandardInput ? row.text : "");
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "value")));
+  }
+}
+
+// ---- Results ------------------------------------------------------------------------------------
+
+// A two-level waveform with a DC offset and a ripple, and points near y = 0.5 + 2x + 0.01x².
+std::vector<double> waveform() {
+  std::vector<double> volts;
+  for (int i = 0; i < 64; ++i) volts.push_back(((i / 8) % 2 == 0 ? 0.25 : 3.0) + 0.001 * ((i * 37) % 11 - 5));
+  return volts;
+}
+
+std::pair<std::vector<double>, std::vector<double>> points() {
+  std::vector<double> x, y;
+  for (int i = 0; i < 12; ++i) {
+    x.push_back(i * 0.5);
+    y.push_back(0.5 + 2.0 * x.back() + 0.01 * x.back() * x.back() + 0.001 * ((i * 7) % 5 - 2));
+  }
+  return {x, y};
+}
+
+struct ExactCase {
+  std::string label;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::vector<double>>> members;
+};
+
+std::vector<ExactCase> exactCases() {
+  const std::vector<double> volts = waveform();
+  const auto count = static_cast<int32_t>(volts.size());
+  const std::string voltsFile = caseFile("waveform.txt", decimalLines(volts));
+  const auto [x, y] = points();
+  std::string pointLines;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char line[80];
+    snprintf(line, sizeof line, "%.17g, %.17g\n", x[i], y[i]);
+    pointLines += line;
+  }
+  const std::string pointsFile = caseFile("points.csv", pointLines);
+  std::vector<ExactCase> cases;
+
+  int32_t status = 0;
+  double mean = 0, deviation = 0, ac = 0, dc = 0, high = 0, low = 0, amplitude = 0, duty = 0, dutyAtOne = 0;
+  std::vector<int32_t> histogram(50);
+  nTOLVUX100_doubleMean(volts.data(), count, &mean, &status);
+  nTOLVUX100_populationStandardDeviation(volts.data(), count, &deviation, &status);
+  nTOLVUX100_estimateACDC(volts.data(), count, &ac, &dc, &status);
+  nTOLVUX100_findStateHisto(volts.data(), count, 50, histogram.data(), &high, &low, &amplitude, &status);
+  const double midpoint = low + amplitude / 2.0;
+  nTOLVUX100_doubleDutyCycleWithThreshold(volts.data(), midpoint, count, &duty, &status);
+  nTOLVUX100_doubleDutyCycleWithThreshold(volts.data(), 1.0, count, &dutyAtOne, &status);
+  cases.push_back({"stats",
+                   {"stats", "--bins", "50", voltsFile},
+                   {{"mean", {mean}},
+                    {"deviation", {deviation}},
+                    {"dc", {dc}},
+                    {"ac", {ac}},
+                    {"low", {low}},
+                    {"high", {high}},
+                    {"amplitude", {amplitude}},
+                    {"threshold", {midpoint}},
+                    {"duty_cycle", {duty}}}});
+  cases.push_back({"stats with a threshold", {"stats", "--threshold", "1", voltsFile}, {{"duty_cycle", {dutyAtOne}}}});
+
+  std::vector<double> powers = volts;
+  nTOLVUX100_hanning(powers.data(), count, &status);
+  nTOLVUX100_computeSpectrum(powers.data(), count, &status);
+  cases.push_back({"spectrum of every bin through the Hanning window",
+                   {"spectrum", "--hanning", "--all", voltsFile},
+                   {{"power", std::vector<double>(powers.begin(), powers.begin() + count / 2 + 1)}}});
+
+  std::vector<double> packed = volts;
+  nTOLVUX100_realFFT(packed.data(), count, 6, &status);
+  std::vector<double> re(packed.begin(), packed.begin() + count / 2 + 1), im(count / 2 + 1, 0.0);
+  for (int k = 1; k < count / 2; ++k) im[k] = packed[count - k];
+  cases.push_back({"fft", {"fft", voltsFile}, {{"re", re}, {"im", im}}});
+
+  const double blackmanHarris[] = {0.35875, 0.48829, 0.14128, 0.01168};
+  std::vector<double> windowed = volts;
+  nTOLVUX100_genCosWin(windowed.data(), count, blackmanHarris, 4, &status);
+  cases.push_back({"window of four coefficients",
+                   {"window", "--coefficients", "0.35875,0.48829,0.14128,0.01168", voltsFile},
+                   {{"value", windowed}}});
+  std::vector<double> hanned = volts;
+  nTOLVUX100_hanning(hanned.data(), count, &status);
+  cases.push_back({"Hanning window", {"window", "--hanning", voltsFile}, {{"value", hanned}}});
+
+  double slope = 0, intercept = 0;
+  nTOLVUX100_linearFitCoefFor(x.data(), y.data(), static_cast<uint32_t>(x.size()), &slope, &intercept, &status);
+  cases.push_back({"line fit", {"fit", pointsFile}, {{"slope", {slope}}, {"intercept", {intercept}}}});
+  std::vector<double> cubic(4);
+  nTOLVUX100_polyfit(x.data(), y.data(), static_cast<int32_t>(x.size()), cubic.data(), 3, &status);
+  cases.push_back({"cubic fit", {"fit", "--order", "3", pointsFile}, {{"coefficient", cubic}}});
+
+  EXPECT_EQ(status, 0) << "the library refused the fixture";
+  return cases;
+}
+
+TEST(TolvuxOutput, ExactValuesAreTheLibrarysBits) {
+  for (ExactCase& row : exactCases()) {
+    SCOPED_TRACE(row.label);
+    row.arguments.insert(row.arguments.begin() + 1, {"--json", "--exact"});
+    const ToolRun run = runTool(row.arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    for (const auto& [key, expected] : row.members) {
+      EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, key))) << key;
+    }
+  }
+}
+
+TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
+  const auto [x, y] = points();
+  std::string swapped;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char line[80];
+    snprintf(line, sizeof line, "%zu %.17g 0 %.17g\n", i, y[i], x[i]);
+    swapped += line;
+  }
+  const std::string xFile = caseFile("x.txt", decimalLines(x));
+  const std::string yFile = caseFile("y.txt", decimalLines(y));
+  const std::string columnsFile = caseFile("swapped.txt", swapped);
+  const std::string reference = runTool({"fit", "--json", "--exact", xFile, yFile}).out;
+  ASSERT_NE(reference.find("\"slope\""), std::string::npos) << reference;
+  const std::vector<std::pair<std::vector<std::string>, std::string>> others = {
+      {{"fit", "--json", "--exact", "--columns", "4,2", columnsFile}, ""},
+      {{"fit", "--json", "--exact", "--column", "1", xFile, "-"}, decimalLines(y)},
+  };
+  for (const auto& [arguments, standardInput] : others) {
+    SCOPED_TRACE(describe(arguments));
+    const ToolRun run = runTool(arguments, standardInput);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(exactMember(run.out, "slope"), exactMember(reference, "slope"));
+    EXPECT_EQ(exactMember(run.out, "intercept"), exactMember(reference, "intercept"));
+  }
+}
+
+TEST(TolvuxOutput, TableRowsLineUp) {
+  const ToolRun run = runTool({"fft", "--rate", "48000", caseFile("eight.txt", "1 -2.5 3 0.125 1e-9 -7 2 100\n")});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = run.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(run.out.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 11u) << run.out;  // title, 2 fields, a blank line, the table's title and heading, 5 bins
+  // The values of the fields start in one column; every row of the table is right-aligned to one width.
+  EXPECT_EQ(lines[1].find("8"), lines[2].find("48000")) << run.out;
+  for (size_t i = 6; i < lines.size(); ++i) EXPECT_EQ(lines[i].size(), lines[5].size()) << run.out;
+  EXPECT_NE(lines[5].find("frequency (Hz)"), std::string::npos);
+}
+
+TEST(TolvuxOutput, JsonHasNoBareNaNOrInfinity) {
+  // All x equal: the line's slope and intercept divide zero by zero.
+  const ToolRun run = runTool({"fit", "--json", caseFile("vertical.txt", "2 1\n2 2\n2 3\n")});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("\"slope\": \""), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(": nan"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(": -nan"), std::string::npos) << run.out;
+}
+
+TEST(TolvuxSpectrum, StrongestBinsComeFirstWithTheirFrequencies) {
+  // A DC level of 1 with cosines at bins 3 and 5 of 16 samples: powers 1 at DC, 0.25 at bin 3 and
+  // 0.0625 at bin 5 (each half of a two-sided pair), nothing elsewhere.
+  std::vector<double> samples;
+  for (int n = 0; n < 16; ++n) {
+    const double turn = 2 * std::numbers::pi * n / 16;
+    samples.push_back(1.0 + cos(3 * turn) + 0.5 * cos(5 * turn));
+  }
+  const std::string file = caseFile("tones.txt", decimalLines(samples));
+
+  const ToolRun strongest = runTool({"spectrum", "--json", "--rate", "8000", "--peaks", "2", file});
+  ASSERT_EQ(strongest.exitStatus, 0) << strongest.err;
+  EXPECT_NE(strongest.out.find("\"bin\": [3, 5]"), std::string::npos) << strongest.out;
+  EXPECT_NE(strongest.out.find("\"frequency\": [1500, 2500]"), std::string::npos) << strongest.out;
+
+  const ToolRun all = runTool({"spectrum", "--json", "--all", file});
+  ASSERT_EQ(all.exitStatus, 0) << all.err;
+  EXPECT_NE(all.out.find("\"bin\": [0, 1, 2, 3, 4, 5, 6, 7, 8]"), std::string::npos) << all.out;
+  EXPECT_EQ(all.out.find("frequency"), std::string::npos) << "a frequency without --rate:\n" << all.out;
+}
+
+// ---- Failures -----------------------------------------------------------------------------------
+
+struct FailureCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  int exitStatus;
+  const char* message;  // a part of the one line on standard error
+  const char* standardInput = nullptr;
+};
+
+TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
+  const std::string badWord = caseFile("bad_word.txt", "1 2\n3 volts 4\n");
+  const std::string huge = caseFile("huge.txt", "1 1e999\n");
+  const std::string empty = caseFile("empty.txt", "");
+  const std::string comments = caseFile("comments.txt", "# nothing yet\n\n");
+  const std::string ragged = caseFile("ragged.txt", "1 2\n3\n");
+  const std::string six = caseFile("six.txt", "1 2 3 4 5 6\n");
+  const std::string flat = caseFile("flat.txt", "2 2 2 2\n");
+  const std::string x4 = caseFile("x4.txt", "0 1 2 3\n");
+  const std::string y3 = caseFile("y3.txt", "1\n2\n3\n");
+  const std::string two = caseFile("two.txt", "1 2\n3 4\n");
+  const std::string escape = caseFile("escape.txt", "1\n\x1b[2J\x07 2\n");
+  const std::string longWord = caseFile("long.txt", std::string(5000, '7') + "x\n");
+
+  const FailureCase cases[] = {
+      // Input that is not the numbers asked for.
+      {"text that is not a number", {"stats", badWord}, kExitBadInput, "bad_word.txt:2: \"volts\" is not a number"},
+      {"a number beyond the doubles", {"fft", huge}, kExitBadInput, "huge.txt:1: \"1e999\" is out of the range of doubles"},
+      {"an empty file", {"stats", empty}, kExitBadInput, "empty.txt:1: the input holds no numbers"},
+      {"comments only", {"spectrum", comments}, kExitBadInput, "comments.txt:2: the input holds no numbers"},
+      {"empty standard input", {"window", "--hanning", "-"}, kExitBadInput, "<stdin>:1: the input holds no numbers", ""},
+      {"a missing column", {"stats", "--column", "2", ragged}, kExitBadInput, "ragged.txt:2: no column 2: the line holds 1 number"},
+      {"a point without y", {"fit", ragged}, kExitBadInput, "ragged.txt:2: no column 2"},
+      {"x and y of different lengths", {"fit", x4, y3}, kExitBadInput,
+       "y3.txt:3: 3 y values for the 4 x values of tolvux_cases/x4.txt"},
+      {"a file that is not there", {"stats", "tolvux_cases/nowhere.txt"}, kExitBadInput, "tolvux_cases/nowhere.txt: cannot be opened"},
+      {"a folder", {"stats", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
+      {"control characters", {"stats", escape}, kExitBadInput, "escape.txt:2: \"\\x1B[2J\\x07\" is not a number"},
+      {"a long word", {"stats", longWord}, kExitBadInput, "long.txt:1: \"7777777777777777777777777777777777777777\"... is not a number"},
+      // Counts and data that the library refuses, named by its status.
+      {"a transform of six samples", {"fft", six}, kExitRefused,
+       "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
+      {"a spectrum of six samples", {"spectrum", "--hanning", six}, kExitRefused,
+       "six.txt:1: nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
+      {"a flat signal", {"stats", flat}, kExitRefused,
+       "flat.txt:1: nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150)"},
+      {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused, "in 0 bins with kStatusInvalidCount (-50008)"},
+      {"fewer points than coefficients", {"fit", "--order", "2", two}, kExitRefused,
+       "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2 with kStatusInvalidCount (-50008)"},
+      // Command lines.
+      {"an unknown command", {"frobnicate"}, kExitUsage, "unknown command \"frobnicate\""},
+      {"an unknown option", {"stats", "--bogus", two}, kExitUsage, "stats: unknown option \"--bogus\""},
+      {"an option without its value", {"stats", two, "--bins"}, kExitUsage, "--bins needs a value N"},
+      {"an option given twice", {"stats", "--bins", "5", "--bins", "6", two}, kExitUsage, "--bins is given twice"},
+      {"a flag with a value", {"stats", "--json=yes", two}, kExitUsage, "--json takes no value"},
+      {"a fraction for a count", {"stats", "--bins", "1.5", two}, kExitUsage, "--bins takes a 32-bit whole number, not \"1.5\""},
+      {"column 0", {"stats", "--column", "0", two}, kExitUsage, "--column takes a whole number from 1 to 2147483647, not \"0\""},
+      {"no file", {"stats"}, kExitUsage, "stats: expects one FILE"},
+      {"two files", {"fft", two, two}, kExitUsage, "fft: expects one FILE"},
+      {"three files to fit", {"fit", two, two, two}, kExitUsage, "expects FILE with columns x and y, or XFILE YFILE"},
+      {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two column numbers X,Y"},
+      {"a negative order", {"fit", "--order", "-1", two}, kExitUsage, "--order takes a whole number from 0"},
+      {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},
+      {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
+      {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},
+      {"two windows", {"window", "--hanning", "--coefficients", "1", two}, kExitUsage, "takes either --coefficients or --hanning"},
+      {"a coefficient that is not a number", {"window", "--coefficients", "0.5,half", two}, kExitUsage,
+       "\"half\" is not a number"},
+      {"a version check without a range", {"version", "--check", "18.6.0f0"}, kExitUsage, "--check takes OLDEST:NEWEST"},
+      {"a version beyond its fields", {"version", "--check", "1.16.0f0:18.6.0f0"}, kExitUsage, "--check takes OLDEST:NEWEST"},
+      {"a file for version", {"version", two}, kExitUsage, "version: takes no FILE"},
+      {"a file for the demo", {"demo", two}, kExitUsage, "demo: takes no FILE"},
+  };
+  for (const FailureCase& row : cases) {
+    SCOPED_TRACE(std::string(row.label) + ": " + describe(row.arguments));
+    const ToolRun run = runTool(row.arguments, row.standardInput != nullptr ? row.standardInput : "");
+    EXPECT_EQ(run.exitStatus, row.exitStatus);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tolvux: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line:\n" << run.err;
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "a control character reached the terminal";
+  }
+}
+
+// ---- Versions, help and the demo ----------------------------------------------------------------
+
+TEST(TolvuxVersion, PrintsTheInstalledRange) {
+  const ToolRun run = runTool({"version", "--json"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("\"version\": \"18.6.0f0\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"code\": \"0x1260C000\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"oldest_compatible\": \"1.0.0a0\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"oldest_compatible_code\": \"0x01004000\""), std::string::npos) << run.out;
+}
+
+TEST(TolvuxVersion, ChecksARangeThroughTheLibrary) {
+  struct CheckCase {
+    const char* range;
+    const char* statusName;  // null for a pass
+    const char* libraryLine;
+  };
+  const CheckCase cases[] = {
+      {"1.0.0a0:18.6.0f0", nullptr, nullptr},
+      {"0x01004000:0x1260C000", nullptr, nullptr},
+      {"18.6.0f0:255.15.15f16383", nullptr, nullptr},
+      {"18.6.0f1:255.15.15f16383", "kStatusLibraryTooOld (-50252)",
+       "[tolvuxu] version check failed with status = -50252. Component 'tolvux' desires the range 18.6.0f1 - "
+       "255.15.15f16383 however the installed range is 1.0.0a0 - 18.6.0f0\n"},
+      {"0.0.0d0:0x01003FFF", "kStatusLibraryTooNew (-50253)",
+       "[tolvuxu] version check failed with status = -50253. Component 'tolvux' desires the range 0.0.0d0 - "
+       "1.0.0d16383 however the installed range is 1.0.0a0 - 18.6.0f0\n"},
+      {"18.6.0f0:1.0.0a0", "kStatusBadVersionRange (-50000)",
+       "[tolvuxu] version check failed with status = -50000. Component 'tolvux' desires the range 18.6.0f0 - "
+       "1.0.0a0 however the installed range is 1.0.0a0 - 18.6.0f0\n"},
+  };
+  for (const CheckCase& row : cases) {
+    SCOPED_TRACE(row.range);
+    const ToolRun run = runTool({"version", "--check", row.range});
+    if (row.statusName == nullptr) {
+      EXPECT_EQ(run.exitStatus, 0);
+      EXPECT_EQ(run.err, "");
+      EXPECT_NE(run.out.find("passed"), std::string::npos) << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.exitStatus, kExitRefused);
+    EXPECT_EQ(run.out, "");
+    // The library's own diagnostic line, then the tool's.
+    const std::string libraryLine = row.libraryLine;
+    EXPECT_EQ(run.err.substr(0, libraryLine.size()), libraryLine) << run.err;
+    const std::string toolLine = run.err.substr(std::min(libraryLine.size(), run.err.size()));
+    EXPECT_EQ(toolLine.rfind("tolvux: version check: nTOLVUX100::compareVersion refused", 0), 0u) << run.err;
+    EXPECT_NE(toolLine.find(row.statusName), std::string::npos) << run.err;
+  }
+}
+
+TEST(TolvuxHelp, DescribesEveryCommandAndItsOptions) {
+  const ToolRun overview = runTool({"--help"});
+  EXPECT_EQ(overview.exitStatus, 0);
+  const std::pair<const char*, const char*> commands[] = {
+      {"stats", "--bins N"},     {"spectrum", "--hanning"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
+      {"fit", "--order K"},      {"version", "--check OLDEST:NEWEST"}, {"demo", "--exact"}};
+  for (const auto& [command, option] : commands) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos) << overview.out;
+    const ToolRun help = runTool({command, "--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(help.out.rfind(std::string("usage: tolvux ") + command, 0), 0u) << help.out;
+    EXPECT_NE(help.out.find(option), std::string::npos) << help.out;
+  }
+
+  // Without a command the overview goes to standard error, and nothing to standard output.
+  const ToolRun bare = runTool({});
+  EXPECT_EQ(bare.exitStatus, kExitUsage);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_NE(bare.err.find("usage: tolvux COMMAND"), std::string::npos) << bare.err;
+}
+
+TEST(TolvuxDemo, RunsEveryCommandForPrograms) {
+  const ToolRun run = runTool({"demo", "--json", "--exact"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.out.rfind("[\n", 0), 0u) << run.out;
+  std::vector<std::string> commands;
+  for (size_t at = 0; (at = run.out.find("\"command\": \"", at)) != std::string::npos;) {
+    at += 12;
+    commands.push_back(run.out.substr(at, run.out.find('"', at) - at));
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"stats", "spectrum", "fft", "window", "fit", "fit", "version"}));
+  EXPECT_NE(run.out.find("\"mean\": \"0x1."), std::string::npos) << run.out;
+}
+
+}  // namespace

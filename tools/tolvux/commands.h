@@ -1,0 +1,102 @@
+// The subcommands of tolvux. Each one reads its command line into settings and its input into series,
+// and hands both to a report function that calls the library; `demo` calls the same report functions
+// on data of its own.
+#ifndef TOLVUX_COMMANDS_H
+#define TOLVUX_COMMANDS_H
+
+#include <stdint.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "command_line.h"
+#include "input.h"
+#include "report.h"
+
+namespace tolvux::internal {
+
+struct Command {
+  std::string_view name;
+  std::string_view operands;  // as the usage line shows them: "FILE"
+  std::string_view summary;   // one line for the list of subcommands
+  std::string_view details;   // what --help adds below the usage line
+  std::vector<OptionSpec> options;
+  std::vector<Report> (*run)(const CommandLine& commandLine);
+};
+
+extern const Command kStatsCommand;
+extern const Command kSpectrumCommand;
+extern const Command kFftCommand;
+extern const Command kWindowCommand;
+extern const Command kFitCommand;
+extern const Command kVersionCommand;
+extern const Command kDemoCommand;
+
+struct StatsSettings {
+  int32_t bins = 100;
+  std::optional<double> threshold;  // the midpoint of the state levels when absent
+};
+Report statsReport(const Series& samples, const StatsSettings& settings);
+
+struct SpectrumSettings {
+  bool hanning = false;
+  std::optional<double> rate;  // samples per second, for a frequency column
+  bool all = false;            // every bin rather than the strongest
+  int32_t peaks = 5;           // how many of the strongest bins above DC
+};
+Report spectrumReport(const Series& samples, const SpectrumSettings& settings);
+
+struct FftSettings {
+  std::optional<double> rate;
+};
+Report fftReport(const Series& samples, const FftSettings& settings);
+
+struct WindowSettings {
+  bool hanning = false;
+  std::vector<double> coefficients;  // a0, a1, ... of the cosine sum, when not the Hanning window
+};
+Report windowReport(const Series& samples, const WindowSettings& settings);
+
+struct FitSettings {
+  std::optional<int32_t> order;  // a polynomial of this degree; the straight line when absent
+};
+Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
+
+struct VersionRange {
+  uint32_t oldest;
+  uint32_t newest;
+};
+struct VersionSettings {
+  std::optional<VersionRange> check;
+};
+Report versionReport(const VersionSettings& settings);
+
+// ---- Shared by the subcommands that read one series -------------------------------------------
+
+// --column N, taken by every subcommand that reads one series.
+extern const OptionSpec kColumnOption;
+
+// --rate HZ, taken by the subcommands whose bins have a frequency: a finite number above 0.
+extern const OptionSpec kRateOption;
+std::optional<double> readRate(const CommandLine& commandLine);
+
+// The series of the one FILE operand: all its numbers, or column N of it with --column N.
+Series readSamples(const CommandLine& commandLine);
+
+// The numbers 0 .. count - 1: the indices of samples, the bins of a transform.
+std::vector<int64_t> indicesBelow(int64_t count);
+// The column of a transform's bins, and for a rate their frequencies k · rate / n, n the number of
+// samples transformed.
+Column binColumn(const std::vector<int64_t>& bins);
+Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate);
+
+// "1 sample", "6 samples": a count and its noun, for messages.
+std::string countOf(size_t count, std::string_view noun);
+
+// The start of a report on a series: its command, its source, and the title "what source".
+Report reportOn(std::string_view command, std::string_view what, const Series& samples);
+
+}  // namespace tolvux::internal
+
+#endif  // TOLVUX_COMMANDS_H

@@ -1,0 +1,59 @@
+// tolvux fft: the real FFT of one series, bin by bin.
+#include <bit>
+#include <vector>
+
+#include "commands.h"
+#include "library_calls.h"
+#include "tolvuxu.h"
+
+namespace tolvux::internal {
+namespace {
+
+std::vector<Report> runFft(const CommandLine& commandLine) {
+  FftSettings settings;
+  settings.rate = readRate(commandLine);
+  return {fftReport(readSamples(commandLine), settings)};
+}
+
+}  // namespace
+
+const Command kFftCommand = {
+    "fft",
+    "FILE",
+    "real FFT, bin by bin",
+    "The forward, unnormalised transform Xk of N samples, N a power of two: the real and imaginary\n"
+    "parts of bins 0 to N/2 (the bins above N/2 are their complex conjugates). With --rate each bin's\n"
+    "frequency k * rate / N is shown.",
+    {kRateOption, kColumnOption},
+    runFft,
+};
+
+Report fftReport(const Series& samples, const FftSettings& settings) {
+  const int32_t count = signedCount(samples);
+  std::vector<double> packed = samples.values;
+  int32_t status = 0;
+  // The transform takes the base-2 logarithm of its count and refuses a count that is no power of two.
+  nTOLVUX100_realFFT(packed.data(), count, std::countr_zero(static_cast<uint32_t>(count)), &status);
+  requireSuccess(status, samples.where(), "nTOLVUX100_realFFT", countOf(count, "sample") + " (it takes a power of two)");
+
+  // The packed half-spectrum Re X0, Re X1, ..., Re X(N/2), Im X(N/2-1), ..., Im X1, unpacked into
+  // bins; bins 0 and N/2 are real.
+  const int64_t half = count / 2;
+  std::vector<double> re(packed.begin(), packed.begin() + half + 1);
+  std::vector<double> im(static_cast<size_t>(half + 1), 0.0);
+  for (int64_t k = 1; k < half; ++k) im[static_cast<size_t>(k)] = packed[static_cast<size_t>(count - k)];
+
+  Report report = reportOn("fft", "real FFT of", samples);
+  report.fields = {{"samples", "samples", int64_t{count}}};
+  if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
+  report.tableKey = "bins";
+  report.tableTitle = "bins from 0 to N/2";
+  const std::vector<int64_t> bins = indicesBelow(half + 1);
+  report.columns.push_back(binColumn(bins));
+  if (settings.rate) report.columns.push_back(frequencyColumn(bins, count, *settings.rate));
+  report.columns.push_back({"re", "re", std::move(re)});
+  report.columns.push_back({"im", "im", std::move(im)});
+  return report;
+}
+
+}  // namespace tolvux::internal

@@ -1,0 +1,35 @@
+// Numbers as tolvux reads and writes them: one parser for every number of the input and of the
+// options, and one formatter for every number it prints.
+#ifndef TOLVUX_NUMBERS_H
+#define TOLVUX_NUMBERS_H
+
+#include <string>
+#include <string_view>
+
+namespace tolvux::internal {
+
+enum class NumberError { kNone, kNotANumber, kOutOfRange };
+
+struct ParsedNumber {
+  double value = 0.0;
+  NumberError error = NumberError::kNone;
+};
+
+// A decimal number ("-1.5", "2e-3", "+7"), a hexadecimal float as --exact prints it ("0x1.8p+0",
+// "-0x1p-1074"), "inf" or "nan", taken whole: trailing characters make it not a number. The decimal
+// forms round to the nearest double; one beyond the doubles' range, or so small that it would round
+// to zero, is out of range.
+ParsedNumber parseNumber(std::string_view token);
+
+enum class Notation {
+  kShortest,  // the shortest decimal that reads back as the same double
+  kExact,     // the hexadecimal float of the double's bits, as C's %a writes it
+};
+
+// Appends `value` in the notation; infinities and NaNs as inf, -inf, nan and -nan in both.
+void appendNumber(std::string& text, double value, Notation notation);
+std::string formatNumber(double value, Notation notation);
+
+}  // namespace tolvux::internal
+
+#endif  // TOLVUX_NUMBERS_H

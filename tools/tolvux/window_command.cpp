@@ -1,0 +1,62 @@
+// tolvux window: one series multiplied by a cosine-sum window.
+#include <vector>
+
+#include "commands.h"
+#include "library_calls.h"
+#include "tolvuxu.h"
+
+namespace tolvux::internal {
+namespace {
+
+std::vector<Report> runWindow(const CommandLine& commandLine) {
+  WindowSettings settings;
+  settings.hanning = commandLine.has("--hanning");
+  const std::optional<std::vector<double>> coefficients = commandLine.numbers("--coefficients");
+  if (settings.hanning == coefficients.has_value()) commandLine.fail("takes either --coefficients or --hanning");
+  if (coefficients) settings.coefficients = *coefficients;
+  return {windowReport(readSamples(commandLine), settings)};
+}
+
+}  // namespace
+
+const Command kWindowCommand = {
+    "window",
+    "FILE",
+    "samples through a cosine-sum window",
+    "Multiplies the samples by the periodic cosine-sum window of the coefficients a0, a1, ... (term j\n"
+    "enters with the sign (-1)^j), or by the Hanning window (0.5, 0.5), and prints the products.",
+    {{"--coefficients", "A0,A1,...", "the window's coefficients"},
+     {"--hanning", "", "the Hanning window"},
+     kColumnOption},
+    runWindow,
+};
+
+Report windowReport(const Series& samples, const WindowSettings& settings) {
+  const int32_t count = signedCount(samples);
+  std::vector<double> windowed = samples.values;
+  int32_t status = 0;
+  if (settings.hanning) {
+    nTOLVUX100_hanning(windowed.data(), count, &status);
+    requireSuccess(status, samples.where(), "nTOLVUX100_hanning", countOf(count, "sample"));
+  } else {
+    const auto terms = static_cast<int32_t>(settings.coefficients.size());
+    nTOLVUX100_genCosWin(windowed.data(), count, settings.coefficients.data(), terms, &status);
+    requireSuccess(status, samples.where(), "nTOLVUX100_genCosWin",
+                   std::to_string(count) + " samples and " + countOf(settings.coefficients.size(), "coefficient"));
+  }
+
+  Report report = reportOn("window", "window over", samples);
+  report.fields = {
+      {"samples", "samples", int64_t{count}},
+      {"window", "window",
+       settings.hanning ? std::string("Hanning")
+                        : "cosine sum of " + std::to_string(settings.coefficients.size()) + " terms"},
+  };
+  report.tableKey = "values";
+  report.tableTitle = "samples times the window";
+  report.columns.push_back({"index", "index", indicesBelow(count)});
+  report.columns.push_back({"value", "value", std::move(windowed)});
+  return report;
+}
+
+}  // namespace tolvux::internal
