@@ -48,25 +48,10 @@ inline benchmark::internal::Benchmark* registerAtSizes(const std::string& operat
 }
 
 // For a routine that overwrites its input: every implementation of the operation, floors included, is
-// registered this way, so that all are timed alike. Each call gets a fresh copy of the input, made
-// outside the timed span, which is the call alone between two clock readings.
+// registered this way and timed by timeOnFreshCopies, so that all are timed alike.
 inline benchmark::internal::Benchmark* registerInPlaceAtSizes(const std::string& operation,
                                                               const std::string& implementation, Routine routine) {
   return registerAtSizes(operation, implementation, routine)->UseManualTime();
-}
-
-template <typename Call>
-void timeInPlace(benchmark::State& state, const Samples& input, double* work, Call call) {
-  using Clock = std::chrono::steady_clock;
-  for (auto _ : state) {
-    memcpy(work, input.data(), input.size() * sizeof(double));
-    benchmark::ClobberMemory();
-    const auto start = Clock::now();
-    call(work);
-    benchmark::ClobberMemory();
-    const auto stop = Clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-  }
 }
 
 // A caller-owned work array aligned for any vector width, as FFTW's plans and a careful caller have it.
@@ -82,6 +67,25 @@ class AlignedArray {
  private:
   double* data_;
 };
+
+// Times call(x, n) on an aligned copy of N seeded samples, made afresh before each call and outside
+// the timed span, which is the call alone between two clock readings.
+template <typename Call>
+void timeOnFreshCopies(benchmark::State& state, uint64_t seed, Call call) {
+  using Clock = std::chrono::steady_clock;
+  const int64_t n = state.range(0);
+  const Samples input = seededSamples(n, seed);
+  AlignedArray work(n);
+  for (auto _ : state) {
+    memcpy(work.data(), input.data(), input.size() * sizeof(double));
+    benchmark::ClobberMemory();
+    const auto start = Clock::now();
+    call(work.data(), n);
+    benchmark::ClobberMemory();
+    const auto stop = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+  }
+}
 
 // Reads every sample once with no dependency between the reads: the bits are OR-ed into eight
 // accumulators, which the compiler may spread over vector lanes (an integer OR, unlike a

@@ -84,13 +84,10 @@ uint64_t twiddleTrigonometry(int64_t n) {
   return bits;
 }
 
-// Every implementation of either operation runs on a fresh copy of the same samples (timeInPlace).
+// Every implementation of either operation runs on fresh copies of the same samples.
 template <typename Call>
 void onFreshCopies(benchmark::State& state, Call call) {
-  const int64_t n = state.range(0);
-  const Samples input = seededSamples(n, 42);
-  AlignedArray work(n);
-  timeInPlace(state, input, work.data(), [&](double* x) { call(x, n); });
+  timeOnFreshCopies(state, 42, call);
 }
 
 // The plan is looked up (and, on first use, made) before the timing starts.

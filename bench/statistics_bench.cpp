@@ -5,6 +5,8 @@
 #include <gsl/gsl_statistics_double.h>
 #include <gsl/gsl_statistics_int.h>
 
+#include <type_traits>
+
 #include "bench_support.h"
 #include "tolvuxu.h"
 
@@ -12,32 +14,29 @@ namespace {
 
 using namespace tolvuxu::bench;
 
-void doubleMean(benchmark::State& state) {
-  const Samples samples = seededSamples(state.range(0), 1);
+template <typename Element>
+std::vector<Element> samplesOf(int64_t n) {
+  if constexpr (std::is_same_v<Element, double>) {
+    return seededSamples(n, 1);
+  } else {
+    return seededIntegers(n, 1);
+  }
+}
+
+template <typename Element, void (*kMean)(const Element*, uint32_t, double*)>
+void libraryMean(benchmark::State& state) {
+  const std::vector<Element> samples = samplesOf<Element>(state.range(0));
   double mean;
   for (auto _ : state) {
-    tolvDoubleMean(samples.data(), static_cast<uint32_t>(samples.size()), &mean);
+    kMean(samples.data(), static_cast<uint32_t>(samples.size()), &mean);
     benchmark::DoNotOptimize(mean);
   }
 }
 
+template <typename Element, double (*kMean)(const Element*, size_t, size_t)>
 void gslMean(benchmark::State& state) {
-  const Samples samples = seededSamples(state.range(0), 1);
-  for (auto _ : state) benchmark::DoNotOptimize(gsl_stats_mean(samples.data(), 1, samples.size()));
-}
-
-void int32Mean(benchmark::State& state) {
-  const std::vector<int32_t> samples = seededIntegers(state.range(0), 1);
-  double mean;
-  for (auto _ : state) {
-    tolvSignedLongMean(samples.data(), static_cast<uint32_t>(samples.size()), &mean);
-    benchmark::DoNotOptimize(mean);
-  }
-}
-
-void gslIntMean(benchmark::State& state) {
-  const std::vector<int32_t> samples = seededIntegers(state.range(0), 1);
-  for (auto _ : state) benchmark::DoNotOptimize(gsl_stats_int_mean(samples.data(), 1, samples.size()));
+  const std::vector<Element> samples = samplesOf<Element>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(kMean(samples.data(), 1, samples.size()));
 }
 
 void int32StreamRead(benchmark::State& state) {
@@ -114,13 +113,13 @@ void pointsStreamRead(benchmark::State& state) {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  registerAtSizes("doubleMean", "tolvuxu", doubleMean);
-  registerAtSizes("doubleMean", "peer:gsl_mean", gslMean);
+  registerAtSizes("doubleMean", "tolvuxu", libraryMean<double, tolvDoubleMean>);
+  registerAtSizes("doubleMean", "peer:gsl_mean", gslMean<double, gsl_stats_mean>);
   registerAtSizes("doubleMean", "floor:stream_read", streamReadFloor);
   registerAtSizes("doubleMean", "floor:dependent_adds", dependentAddsFloor);
 
-  registerAtSizes("int32Mean", "tolvuxu", int32Mean);
-  registerAtSizes("int32Mean", "peer:gsl_int_mean", gslIntMean);
+  registerAtSizes("int32Mean", "tolvuxu", libraryMean<int32_t, tolvSignedLongMean>);
+  registerAtSizes("int32Mean", "peer:gsl_int_mean", gslMean<int32_t, gsl_stats_int_mean>);
   registerAtSizes("int32Mean", "floor:stream_read", int32StreamRead);
   registerAtSizes("int32Mean", "floor:dependent_adds", dependentAddsFloor);
 

@@ -43,10 +43,7 @@ uint64_t windowRecurrence(const double* coefficients, int terms, int64_t n) {
 
 template <typename Call>
 void onFreshCopies(benchmark::State& state, Call call) {
-  const int64_t n = state.range(0);
-  const Samples input = seededSamples(n, 3);
-  AlignedArray work(n);
-  timeInPlace(state, input, work.data(), [&](double* x) { call(x, n); });
+  timeOnFreshCopies(state, 3, call);
 }
 
 template <const double* coefficients, int terms>
