@@ -9,6 +9,11 @@ namespace tolvuxu::test {
 
 void referenceRealFft(double* x, int64_t n, int32_t m) {
   const double r = 0x1.6a09e667f3bcdp-1;
+  // Called through volatile pointers: the compiler would otherwise merge the sin and cos of one angle
+  // into one sincos call, and the reference would no longer show that the library's sincos gives the
+  // bits of sin and cos.
+  double (*volatile sineOf)(double) = sin;
+  double (*volatile cosineOf)(double) = cos;
 
   int64_t j = 0;
   for (int64_t i = 1; i < n; ++i) {
@@ -54,7 +59,7 @@ void referenceRealFft(double* x, int64_t n, int32_t m) {
       double a = step;
       for (int64_t g = 1; g < p; ++g) {
         const double a3 = a * 3.0;
-        const double cc1 = cos(a), ss1 = sin(a), cc3 = cos(a3), ss3 = sin(a3);
+        const double cc1 = cosineOf(a), ss1 = sineOf(a), cc3 = cosineOf(a3), ss3 = sineOf(a3);
         for (int64_t s = 0, d = 2 * length; s < n; s = 2 * d - length, d = 4 * d) {
           for (int64_t b0 = s; b0 < n; b0 += d) {
             const int64_t i1 = b0 + g, i2 = i1 + q, i3 = i2 + q, i4 = i3 + q;

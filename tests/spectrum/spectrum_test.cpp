@@ -513,9 +513,12 @@ INSTANTIATE_TEST_SUITE_P(VectorPaths, FastTransformTest, ::testing::Values(Vecto
 
 // The transform takes the sine and cosine of each angle in one sincos call where the C library is
 // glibc, on the premise that the pair has the bits of sin and cos: here at every angle of every stage
-// up to 2^20, advanced by addition as the transform advances them.
+// up to 2^20, advanced by addition as the transform advances them. sin and cos are called through
+// volatile pointers, since the compiler would otherwise merge the two calls into one sincos itself.
 TEST(SineAndCosineTest, SincosGivesTheBitsOfSinAndCosAtEveryTwiddleAngle) {
 #if defined(__GLIBC__)
+  double (*volatile sineOf)(double) = sin;
+  double (*volatile cosineOf)(double) = cos;
   double step = 0x1.921fb54442d18p+0;
   for (int64_t length = 4; length <= (int64_t{1} << kLargestLog2); length *= 2) {
     double angle = step;
@@ -523,8 +526,8 @@ TEST(SineAndCosineTest, SincosGivesTheBitsOfSinAndCosAtEveryTwiddleAngle) {
       for (double a : {angle, angle * 3.0}) {
         double sine, cosine;
         sincos(a, &sine, &cosine);
-        ASSERT_TRUE(tolvuxu::test::sameBits(sin(a), sine)) << "sin " << tolvuxu::test::describe(a);
-        ASSERT_TRUE(tolvuxu::test::sameBits(cos(a), cosine)) << "cos " << tolvuxu::test::describe(a);
+        ASSERT_TRUE(tolvuxu::test::sameBits(sineOf(a), sine)) << "sin " << tolvuxu::test::describe(a);
+        ASSERT_TRUE(tolvuxu::test::sameBits(cosineOf(a), cosine)) << "cos " << tolvuxu::test::describe(a);
       }
       angle = angle + step;
     }
