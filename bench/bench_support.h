@@ -69,13 +69,16 @@ class AlignedArray {
 };
 
 // Times call(x, n) on an aligned copy of N seeded samples, made afresh before each call and outside
-// the timed span, which is the call alone between two clock readings.
+// the timed span, which is the call alone between two clock readings. One untimed call comes first,
+// so that every repetition measures repeated calls, not the first touch of the memory they take.
 template <typename Call>
 void timeOnFreshCopies(benchmark::State& state, uint64_t seed, Call call) {
   using Clock = std::chrono::steady_clock;
   const int64_t n = state.range(0);
   const Samples input = seededSamples(n, seed);
   AlignedArray work(n);
+  memcpy(work.data(), input.data(), input.size() * sizeof(double));
+  call(work.data(), n);
   for (auto _ : state) {
     memcpy(work.data(), input.data(), input.size() * sizeof(double));
     benchmark::ClobberMemory();
