@@ -82,8 +82,12 @@ void timeOnFreshCopies(benchmark::State& state, uint64_t seed, Call call) {
   for (auto _ : state) {
     memcpy(work.data(), input.data(), input.size() * sizeof(double));
     benchmark::ClobberMemory();
+    // A count the compiler cannot see through: a floor that reads no sample (the trigonometry alone)
+    // would otherwise be computed once, outside the timed span.
+    int64_t count = n;
+    benchmark::DoNotOptimize(count);
     const auto start = Clock::now();
-    call(work.data(), n);
+    call(work.data(), count);
     benchmark::ClobberMemory();
     const auto stop = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
