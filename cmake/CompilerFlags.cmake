@@ -21,11 +21,35 @@ endif()
 
 add_compile_options(-ffp-contract=off -Wall -Wextra -Wpedantic -Wshadow)
 
-option(TOLVUXU_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
-if(TOLVUXU_SANITIZE)
+# OFF; ON for AddressSanitizer and UndefinedBehaviorSanitizer; thread for ThreadSanitizer.
+set(TOLVUXU_SANITIZE OFF CACHE STRING "Sanitizers to build with: OFF, ON (address and undefined) or thread")
+set_property(CACHE TOLVUXU_SANITIZE PROPERTY STRINGS OFF ON thread)
+if(TOLVUXU_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(TOLVUXU_SANITIZE)
   # float-cast-overflow is not part of GCC's "undefined" group; the state levels rely on converting every double safely.
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+endif()
+
+# The libFuzzer harnesses (clang only, together with TOLVUXU_SANITIZE=ON): every object is instrumented
+# for coverage, and only the harnesses link the fuzzer's driver.
+option(TOLVUXU_FUZZ "Build the libFuzzer harnesses of tests/fuzz (clang)" OFF)
+if(TOLVUXU_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TOLVUXU_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Optimisation in place of the build type's, for builds that compare the library's results across
+# optimisation levels: given after the build type's flags, so the compiler takes these. The rounding
+# rules above hold at every level.
+set(TOLVUXU_OPTIMIZATION_FLAGS "" CACHE STRING "Optimisation flags in place of the build type's, e.g. -O0 or \"-O3 -march=native\"")
+if(TOLVUXU_OPTIMIZATION_FLAGS)
+  separate_arguments(tolvuxu_optimization_flags UNIX_COMMAND "${TOLVUXU_OPTIMIZATION_FLAGS}")
+  add_compile_options(${tolvuxu_optimization_flags})
 endif()
 
 # mingw-w64's C99 printf family in place of the system's msvcrt one, whose %a and %g differ.

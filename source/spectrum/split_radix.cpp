@@ -30,7 +30,9 @@ constexpr int kLanes = 2;
 #include "spectrum/split_radix_body.inc"
 }  // namespace sse2
 
-#if defined(__x86_64__)
+// The AVX2 path is compiled where GCC compiles for x86-64 (Linux and mingw-w64): its target pragma
+// is GCC's. Other compilers (clang, for the fuzzing build) compile the baseline alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define TOLVUXU_HAS_AVX2_PATH 1
 #pragma GCC push_options
 #pragma GCC target("avx2")
@@ -56,14 +58,14 @@ bool isSupported(VectorPath path) {
 
 VectorPath fastestVectorPath() { return isSupported(VectorPath::kAvx2) ? VectorPath::kAvx2 : VectorPath::kSse2; }
 
-void splitRadixTransform(double* x, int32_t m, VectorPath path) {
+void splitRadixTransform(double* x, int32_t m, [[maybe_unused]] VectorPath path) {
 #if defined(TOLVUXU_HAS_AVX2_PATH)
   if (path == VectorPath::kAvx2) return avx2::transform<false>(x, m, 0.0);
 #endif
   sse2::transform<false>(x, m, 0.0);
 }
 
-void splitRadixPowers(double* x, int32_t m, double scale, VectorPath path) {
+void splitRadixPowers(double* x, int32_t m, double scale, [[maybe_unused]] VectorPath path) {
 #if defined(TOLVUXU_HAS_AVX2_PATH)
   if (path == VectorPath::kAvx2) return avx2::transform<true>(x, m, scale);
 #endif
