@@ -28,8 +28,8 @@ void nTOLVUX100_computeSpectrum(double* data, int32_t count, int32_t* status) {
   // Checked here, as the transform checks it, so that a refused count takes no scratch storage.
   if (!std::has_single_bit(static_cast<uint32_t>(count))) return rejectArguments(status, kStatusInvalidCount);
 
-  ScratchArray imaginary(static_cast<uint64_t>(count));
-  if (imaginary.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
+  ScratchArray scratch(static_cast<uint64_t>(count));
+  if (scratch.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
   const double size = static_cast<double>(count);
   const double scale = 1.0 / (size * size);
   splitRadixPowers(data, std::countr_zero(static_cast<uint32_t>(count)), scale, fastestVectorPath());
