@@ -5,6 +5,7 @@
 
 #include "frame/scratch_array.h"
 #include "frame/status.h"
+#include "spectrum/split_radix.h"
 #include "tolvuxu.h"
 
 using namespace tolvuxu::internal;
@@ -13,7 +14,9 @@ extern "C" {
 
 // |X_k|^2 / N^2 from the packed half-spectrum: each power is (re * re + im * im) multiplied by the
 // reciprocal 1 / (N * N) taken once (not divided by N^2), computed for k = 0 ... N/2 and mirrored to
-// N - k. The imaginary parts are saved first, since the powers are written over them.
+// N - k. The powers are formed in the transform's last stage, which produces the two halves of each
+// bin together, so the imaginary parts need no saving; the routine still takes its one scratch array
+// of N doubles from the platform, and refuses the call when that cannot be had.
 void nTOLVUX100_computeSpectrum(double* data, int32_t count, int32_t* status) {
   if (isFailed(status)) return;
   if (data == nullptr) return rejectArguments(status, kStatusNullArgument);
@@ -22,27 +25,14 @@ void nTOLVUX100_computeSpectrum(double* data, int32_t count, int32_t* status) {
     data[0] = data[0] * data[0];
     return;
   }
-  // Checked here as well as by the transform, so that a refused count takes no scratch storage.
+  // Checked here, as the transform checks it, so that a refused count takes no scratch storage.
   if (!std::has_single_bit(static_cast<uint32_t>(count))) return rejectArguments(status, kStatusInvalidCount);
 
-  const int64_t n = count;
-  const int64_t half = n / 2;
-  ScratchArray imaginary(static_cast<uint64_t>(n));
-  if (imaginary.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
-  nTOLVUX100_realFFT(data, count, std::countr_zero(static_cast<uint32_t>(count)), status);
-  if (isFailed(status)) return;
-
-  double* const im = imaginary.data();
-  for (int64_t k = 1; k < half; ++k) im[k] = data[n - k];
-  const double size = static_cast<double>(n);
+  ScratchArray scratch(static_cast<uint64_t>(count));
+  if (scratch.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
+  const double size = static_cast<double>(count);
   const double scale = 1.0 / (size * size);
-  data[0] = (data[0] * data[0]) * scale;
-  for (int64_t k = 1; k <= half; ++k) {
-    const double re = data[k];
-    const double power = (re * re + im[k] * im[k]) * scale;
-    data[k] = power;
-    data[n - k] = power;
-  }
+  splitRadixPowers(data, std::countr_zero(static_cast<uint32_t>(count)), scale, fastestVectorPath());
 }
 
 void computeSpectrum(double* data, int32_t count) { callWithFreshStatus(nTOLVUX100_computeSpectrum, data, count); }

@@ -39,6 +39,11 @@ namespace tolvuxu::fuzz {
 
 inline bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
+// For a value compared with one that other code computed from the same operands: the bits, except that
+// a NaN's sign and payload are the processor's (which operand's NaN an operation passes on depends on
+// the order the compiler gives the operands), so any NaN matches any NaN.
+inline bool sameOrBothNaN(double a, double b) { return sameBits(a, b) || (a != a && b != b); }
+
 // The bytes of one fuzz input, read front to back; past the end every read gives zeros, so any input
 // decodes to some call.
 class FuzzInput {

@@ -55,6 +55,8 @@ Data decodeData(FuzzInput& input, const Length& length) {
 }
 
 // The transform's own output, for the spectrum's powers: (re·re + im·im) times the reciprocal of N·N.
+// The spectrum forms its powers inside the transform's last stage, so a NaN may come out with another
+// sign or payload than this separate pass gives it.
 void requirePowersOfTransform(const Data& in, const Data& out, int32_t count) {
   Data transformed = in;
   int32_t status = 0;
@@ -63,12 +65,12 @@ void requirePowersOfTransform(const Data& in, const Data& out, int32_t count) {
   const double* x = transformed.values.data();
   const int64_t n = count;
   const double scale = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
-  FUZZ_REQUIRE(sameBits(out.values[0], (x[0] * x[0]) * scale));
+  FUZZ_REQUIRE(sameOrBothNaN(out.values[0], (x[0] * x[0]) * scale));
   for (int64_t k = 1; k <= n / 2; ++k) {
     const double im = k < n / 2 ? x[n - k] : 0.0;
     const double power = (x[k] * x[k] + im * im) * scale;
-    FUZZ_REQUIRE(sameBits(out.values[k], power));
-    FUZZ_REQUIRE(sameBits(out.values[n - k], power));
+    FUZZ_REQUIRE(sameOrBothNaN(out.values[k], power));
+    FUZZ_REQUIRE(sameBits(out.values[n - k], out.values[k]));
   }
 }
 

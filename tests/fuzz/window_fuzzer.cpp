@@ -17,8 +17,6 @@ struct Window {
   bool operator==(const Window&) const = default;
 };
 
-bool sameOrBothNaN(double a, double b) { return sameBits(a, b) || (isnan(a) && isnan(b)); }
-
 // The window multiplies each sample by a factor that depends on N and the coefficients alone; the
 // factors are those it gives an array of ones, and factors i and N - i are one value.
 void requireWindowed(const Window& in, const Window& out, int32_t n, int32_t k) {

@@ -1,7 +1,10 @@
 // The real FFT and the power spectrum through the exported entry points. Up to eight points no sine or
 // cosine enters and the results are checked to the bit; larger transforms are held against FFTW's
 // halfcomplex transform, which uses the same packed layout, and against the properties of any DFT.
+// The fast transform, on each vector path, must give the bits of its straightforward transcription.
 // Debian has no FFTW for the Windows cross build, whose suite goes without the comparisons with it.
+#include "spectrum/split_radix.h"
+
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -12,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "spectrum/reference_real_fft.h"
 #include "support/bit_exact.h"
 #include "tolvuxu.h"
 #include "vexaru_test_control.h"
@@ -23,6 +27,7 @@
 namespace {
 
 using Samples = std::vector<double>;
+using tolvuxu::internal::VectorPath;
 
 constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
@@ -357,4 +362,181 @@ TEST_F(SpectrumTest, SpectrumReportsAFailedScratchAllocationAndLeavesTheSamples)
   EXPECT_EQ(vexaru::test::allocationCounts().granted, 0u);
 }
 
+// ---- The fast transform against its straightforward transcription --------------------------------
+
+namespace fast {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Every bit, except that any NaN matches any NaN: a computed NaN's payload is the processor's.
+::testing::AssertionResult sameSpectra(const Samples& expected, const Samples& actual) {
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const bool bothNaN = expected[k] != expected[k] && actual[k] != actual[k];
+    if (!bothNaN && tolvuxu::test::bitsOf(expected[k]) != tolvuxu::test::bitsOf(actual[k])) {
+      return ::testing::AssertionFailure() << "N = " << expected.size() << ", position " << k << ": expected "
+                                           << tolvuxu::test::describe(expected[k]) << ", got "
+                                           << tolvuxu::test::describe(actual[k]);
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Uniform samples spread over forty binary orders of magnitude, so that the sums round in every way.
+Samples spreadSamples(size_t n, std::mt19937_64& generator) {
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-20, 20);
+  Samples samples(n);
+  for (double& sample : samples) sample = ldexp(uniform(generator), exponent(generator));
+  return samples;
+}
+
+Samples referenceTransform(Samples x) {
+  tolvuxu::test::referenceRealFft(x.data(), static_cast<int64_t>(x.size()), log2Of(x.size()));
+  return x;
+}
+
+Samples referencePowers(Samples x) {
+  tolvuxu::test::referencePowerSpectrum(x.data(), static_cast<int64_t>(x.size()), log2Of(x.size()));
+  return x;
+}
+
+Samples fastTransform(Samples x, VectorPath path) {
+  tolvuxu::internal::splitRadixTransform(x.data(), log2Of(x.size()), path);
+  return x;
+}
+
+Samples fastPowers(Samples x, VectorPath path) {
+  const double size = static_cast<double>(x.size());
+  tolvuxu::internal::splitRadixPowers(x.data(), log2Of(x.size()), 1.0 / (size * size), path);
+  return x;
+}
+
+Samples publicTransform(Samples x) {
+  realFFT(x.data(), static_cast<int32_t>(x.size()), log2Of(x.size()));
+  return x;
+}
+
+Samples publicPowers(Samples x) {
+  computeSpectrum(x.data(), static_cast<int32_t>(x.size()));
+  return x;
+}
+
+class FastTransformTest : public SpectrumTest, public ::testing::WithParamInterface<VectorPath> {
+ protected:
+  void SetUp() override {
+    SpectrumTest::SetUp();
+    if (!tolvuxu::internal::isSupported(GetParam())) GTEST_SKIP() << "this processor lacks the path";
+  }
+};
+
+// Every power-of-two size up to 2^20, through the path under test and through the public entry
+// points (which take the fastest path): the transform and the spectrum, bit for bit.
+TEST_P(FastTransformTest, GivesTheReferenceBitsAtEverySize) {
+  std::mt19937_64 generator(20240601);
+  for (int32_t m = 1; m <= kLargestLog2; ++m) {
+    const Samples samples = spreadSamples(size_t{1} << m, generator);
+    const Samples transform = referenceTransform(samples);
+    ASSERT_TRUE(sameSpectra(transform, fastTransform(samples, GetParam())));
+    ASSERT_TRUE(sameSpectra(transform, publicTransform(samples)));
+    const Samples powers = referencePowers(samples);
+    ASSERT_TRUE(sameSpectra(powers, fastPowers(samples, GetParam())));
+    ASSERT_TRUE(sameSpectra(powers, publicPowers(samples)));
+  }
+}
+
+struct SpecialCase {
+  const char* label;
+  void (*place)(Samples& samples);
+};
+
+// Non-finite values spread through the butterflies by IEEE rules, signed zeros keep their signs where
+// the sums leave them, and subnormal sums round as any other: in each case as the reference has it.
+const SpecialCase kSpecialCases[] = {
+    {"negative zeros", [](Samples& x) { std::fill(x.begin(), x.end(), -0.0); }},
+    {"zeros of both signs", [](Samples& x) { for (size_t i = 0; i < x.size(); ++i) x[i] = i % 3 == 0 ? -0.0 : 0.0; }},
+    {"subnormals", [](Samples& x) { for (double& v : x) v = ldexp(v, -1060); }},
+    {"one NaN", [](Samples& x) { x[x.size() / 2 + 1] = kNaN; }},
+    {"one infinity", [](Samples& x) { x[1] = kInf; }},
+    {"infinities of both signs", [](Samples& x) {
+       x[0] = kInf;
+       x[x.size() - 3] = -kInf;
+     }},
+    {"overflowing sums", [](Samples& x) { for (double& v : x) v = v < 0 ? -0x1.fp1023 : 0x1.fp1023; }},
+};
+
+TEST_P(FastTransformTest, GivesTheReferenceBitsForSpecialValues) {
+  std::mt19937_64 generator(99);
+  // Sizes inside one block, one block and beyond, and with several twiddle chunks in one stage.
+  for (int32_t m : {3, 4, 5, 8, 12, 13, 15}) {
+    for (const SpecialCase& row : kSpecialCases) {
+      SCOPED_TRACE(row.label);
+      Samples samples = randomSamples(size_t{1} << m, generator);
+      row.place(samples);
+      ASSERT_TRUE(sameSpectra(referenceTransform(samples), fastTransform(samples, GetParam())));
+      ASSERT_TRUE(sameSpectra(referencePowers(samples), fastPowers(samples, GetParam())));
+    }
+  }
+}
+
+// The largest count a signed 32-bit count holds as a power of two: the node starts and strides pass
+// 2^31 here, so every index must be 64-bit. An impulse at position 1 has X_k = e^(-2 pi i k / N);
+// a wrong index, sign or lost butterfly would show as an error of order 1 in some bin. Eight GiB of
+// samples: left out of the sanitizer build, whose shadow memory and pace it would strain.
+TEST(LargestTransformTest, TransformsTwoToTheThirtyPoints) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "too large for the sanitizer build";
+#else
+  constexpr int32_t m = 30;
+  constexpr size_t n = size_t{1} << m;
+  Samples impulse(n, 0.0);
+  impulse[1] = 1.0;
+  realFFT(impulse.data(), static_cast<int32_t>(n), m);
+  const long double turn = 2.0L * std::numbers::pi_v<long double>;
+  double largestError = 0.0;
+  for (size_t k = 0; k <= n / 2; k += k < 64 || k > n / 2 - 64 ? 1 : 4099) {
+    const long double angle = turn * static_cast<long double>(k) / static_cast<long double>(n);
+    largestError = std::max(largestError, fabs(impulse[k] - static_cast<double>(cosl(angle))));
+    if (k > 0 && k < n / 2) largestError = std::max(largestError, fabs(impulse[n - k] + static_cast<double>(sinl(angle))));
+  }
+  EXPECT_LE(largestError, 1e-6);
+  double largestMagnitude = 0.0;
+  for (double value : impulse) largestMagnitude = std::max(largestMagnitude, fabs(value));
+  EXPECT_LE(largestMagnitude, 1.0 + 1e-6) << "every bin of an impulse has magnitude 1";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(VectorPaths, FastTransformTest, ::testing::Values(VectorPath::kSse2, VectorPath::kAvx2),
+                         [](const ::testing::TestParamInfo<VectorPath>& path) {
+                           return path.param == VectorPath::kSse2 ? std::string("SSE2") : std::string("AVX2");
+                         });
+
+// The transform takes the sine and cosine of each angle in one sincos call where the C library is
+// glibc, on the premise that the pair has the bits of sin and cos: here at every angle of every stage
+// up to 2^20, advanced by addition as the transform advances them. sin and cos are called through
+// volatile pointers, since the compiler would otherwise merge the two calls into one sincos itself.
+TEST(SineAndCosineTest, SincosGivesTheBitsOfSinAndCosAtEveryTwiddleAngle) {
+#if defined(__GLIBC__)
+  double (*volatile sineOf)(double) = sin;
+  double (*volatile cosineOf)(double) = cos;
+  double step = 0x1.921fb54442d18p+0;
+  for (int64_t length = 4; length <= (int64_t{1} << kLargestLog2); length *= 2) {
+    double angle = step;
+    for (int64_t g = 1; g < length / 8; ++g) {
+      for (double a : {angle, angle * 3.0}) {
+        double sine, cosine;
+        sincos(a, &sine, &cosine);
+        ASSERT_TRUE(tolvuxu::test::sameBits(sineOf(a), sine)) << "sin " << tolvuxu::test::describe(a);
+        ASSERT_TRUE(tolvuxu::test::sameBits(cosineOf(a), cosine)) << "cos " << tolvuxu::test::describe(a);
+      }
+      angle = angle + step;
+    }
+    step = step * 0.5;
+  }
+#else
+  GTEST_SKIP() << "the transform calls sin and cos separately with this C library";
+#endif
+}
+
+}  // namespace fast
 }  // namespace
