@@ -7,11 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "bench_support.h"
 #include "tolvuxu.h"
 
 namespace {
-
-constexpr int64_t kSizes[] = {1 << 8, 1 << 12, 1 << 16, 1 << 20};
 
 // 1.5 + 2·sin(2π·5·i/N) with uniform noise of up to 0.01.
 std::vector<double> waveform(int64_t n) {
@@ -53,8 +52,14 @@ void estimateDCBench(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The count is made opaque on every call, so that the recurrence, which reads no sample, is not
+// computed once outside the timing.
 void windowRecurrenceFloor(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(windowRecurrence(state.range(0), -0.5));
+  for (auto _ : state) {
+    int64_t n = state.range(0);
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(windowRecurrence(n, -0.5));
+  }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -74,8 +79,10 @@ void estimateACDCBench(benchmark::State& state) {
 void twoRecurrencesAndAddsFloor(benchmark::State& state) {
   const std::vector<double> samples = waveform(state.range(0));
   for (auto _ : state) {
-    const double first = windowRecurrence(state.range(0), -0.5);
-    const double second = windowRecurrence(state.range(0), -0.5 + (first - first));
+    int64_t n = state.range(0);
+    benchmark::DoNotOptimize(n);
+    const double first = windowRecurrence(n, -0.5);
+    const double second = windowRecurrence(n, -0.5 + (first - first));
     double sum = second - second;
     for (double sample : samples) sum = sum + sample;
     benchmark::DoNotOptimize(sum);
@@ -83,15 +90,12 @@ void twoRecurrencesAndAddsFloor(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void registerSizes(const char* name, void (*function)(benchmark::State&)) {
-  for (int64_t n : kSizes) benchmark::RegisterBenchmark(name, function)->Arg(n);
-}
-
 [[maybe_unused]] const bool kRegistered = [] {
-  registerSizes("estimate_dc/tolvuxu", estimateDCBench);
-  registerSizes("estimate_dc/floor:window_recurrence", windowRecurrenceFloor);
-  registerSizes("estimate_acdc/tolvuxu", estimateACDCBench);
-  registerSizes("estimate_acdc/floor:two_recurrences_and_adds", twoRecurrencesAndAddsFloor);
+  using tolvuxu::bench::registerAtSizes;
+  registerAtSizes("estimateDC", "tolvuxu", estimateDCBench);
+  registerAtSizes("estimateDC", "floor:window_recurrence", windowRecurrenceFloor);
+  registerAtSizes("estimateACDC", "tolvuxu", estimateACDCBench);
+  registerAtSizes("estimateACDC", "floor:two_recurrences_and_adds", twoRecurrencesAndAddsFloor);
   return true;
 }();
 

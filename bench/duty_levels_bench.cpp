@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "tolvuxu.h"
 
 namespace {
 
-constexpr int64_t kSizes[] = {1 << 8, 1 << 12, 1 << 16, 1 << 20};
 constexpr int32_t kBins = 100;
 constexpr double kThreshold = 0.5;
 
@@ -34,8 +34,10 @@ std::vector<double> twoLevelSamples(int64_t n) {
   return samples;
 }
 
-// Every sample's bits pass through integer sums, four vectors of four at a time (the widest loads the
-// processor has, no chain of dependent additions holding them back), or two lanes a load without AVX2.
+// Every sample's bits pass through integer sums, four vectors of four at a time: the widest loads the
+// processor has, no chain of dependent additions holding them back, or two lanes a load without AVX2.
+// The count below compares in the same widths, so this read, faster than the compiler's own vectors of
+// bench_support's streamRead, is the floor it is held to.
 __attribute__((target("avx2"))) uint64_t streamReadAvx2(const double* samples, int64_t n) {
   __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
   int64_t i = 0;
@@ -151,17 +153,14 @@ void gslHistogram(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void registerSizes(const char* name, void (*function)(benchmark::State&)) {
-  for (int64_t n : kSizes) benchmark::RegisterBenchmark(name, function)->Arg(n);
-}
-
 [[maybe_unused]] const bool kRegistered = [] {
-  registerSizes("duty_cycle/tolvuxu", dutyCycle);
-  registerSizes("duty_cycle/floor:stream_read", streamReadFloor);
-  registerSizes("duty_cycle/floor:vector_count", vectorCountFloor);
-  registerSizes("state_levels/tolvuxu", stateLevels);
-  registerSizes("state_levels/peer:gsl_histogram", gslHistogram);
-  registerSizes("state_levels/floor:stream_read", streamReadFloor);
+  using tolvuxu::bench::registerAtSizes;
+  registerAtSizes("dutyCycle", "tolvuxu", dutyCycle);
+  registerAtSizes("dutyCycle", "floor:stream_read", streamReadFloor);
+  registerAtSizes("dutyCycle", "floor:vector_count", vectorCountFloor);
+  registerAtSizes("findStateHisto", "tolvuxu", stateLevels);
+  registerAtSizes("findStateHisto", "peer:gsl_histogram", gslHistogram);
+  registerAtSizes("findStateHisto", "floor:stream_read", streamReadFloor);
   return true;
 }();
 

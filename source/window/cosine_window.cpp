@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include <type_traits>
+#include <utility>
 
 #include "frame/scratch_array.h"
 #include "frame/status.h"
@@ -100,10 +101,10 @@ template <int kWindows, typename TermCount, typename Tables, typename Sweep>
 // closed form, fixes the bits (a cosine per sample, or (c - c·α) - s·β, rounds differently). Each
 // window value serves samples i and N - i. `states` are the windows' zero-filled scratch tables.
 //
-// The term count is an int32_t, or a compile-time constant for the Hanning window: its tables are then
-// stepped in locals, so that the turning term stays in registers from step to step (a store to the
-// samples could otherwise be taken to reach them), and written back at the end; the operations are the
-// same.
+// The term count is an int32_t, or a compile-time constant for the Hanning window and the other small
+// ones: their tables are then stepped in locals, so that the turning terms stay in registers from step
+// to step (a store to the samples could otherwise be taken to reach them), and written back at the end;
+// the operations are the same.
 //
 // Inlined into each caller, so that a sweep's running sum stays in a register too: an out-of-line sweep
 // would be reached through memory that a store to the samples could be taken to reach.
@@ -209,13 +210,18 @@ bool windowAccepted(const double* samples, int32_t n, const double* coefficients
   return !(k == 1 && coefficients[0] == 1.0);
 }
 
-template <typename Sweep>
-void runWithTermCount(int32_t n, const double* coefficients, int32_t k, double* const (&states)[1], Sweep& sweep) {
-  if (k == kHanningCoefficientCount) {
-    runCosineSums(n, coefficients, std::integral_constant<int32_t, kHanningCoefficientCount>{}, states, sweep);
-  } else {
-    runCosineSums(n, coefficients, k, states, sweep);
-  }
+// Term counts up to this, the Hanning window's among them, have a recurrence of their own with the
+// count known at compile time; larger ones step their tables where they lie.
+constexpr int32_t kFixedTermCounts = 8;
+
+template <typename Sweep, int32_t... kCounts>
+void runWithTermCount(int32_t n, const double* coefficients, int32_t k, double* const (&states)[1], Sweep& sweep,
+                      std::integer_sequence<int32_t, kCounts...>) {
+  const bool fixed =
+      ((k == kCounts + 1 &&
+        (runCosineSums(n, coefficients, std::integral_constant<int32_t, kCounts + 1>{}, states, sweep), true)) ||
+       ...);
+  if (!fixed) runCosineSums(n, coefficients, k, states, sweep);
 }
 
 // The cosine window with `sweep`: the checks, the scratch of its tables, the recurrence.
@@ -226,7 +232,7 @@ void applyCosineWindow(const double* samples, int32_t n, const double* coefficie
   ScratchArray state(4 * static_cast<uint64_t>(k));
   if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
   double* const states[1] = {state.data()};
-  runWithTermCount(n, coefficients, k, states, sweep);
+  runWithTermCount(n, coefficients, k, states, sweep, std::make_integer_sequence<int32_t, kFixedTermCounts>{});
 }
 
 }  // namespace
