@@ -129,6 +129,7 @@ template <int kWindows, typename TermCount, typename Sweep>
 
 // Each sample multiplied by its window value in place, the value first: W · x.
 struct InPlace {
+  static constexpr bool kHanningOnly = false;
   double* samples;
   int32_t n;
   void first(const double (&value)[1]) { samples[0] = value[0] * samples[0]; }
@@ -146,6 +147,7 @@ int32_t secondHalf(int32_t n) { return n - (n - 1) / 2; }
 // The window applied on the way from `source` to `destination`, W · x, and the running sum of the
 // windowed values.
 struct SummedCopy {
+  static constexpr bool kHanningOnly = true;
   const double* source;
   double* destination;
   int32_t n;
@@ -232,7 +234,13 @@ void applyCosineWindow(const double* samples, int32_t n, const double* coefficie
   ScratchArray state(4 * static_cast<uint64_t>(k));
   if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
   double* const states[1] = {state.data()};
-  runWithTermCount(n, coefficients, k, states, sweep, std::make_integer_sequence<int32_t, kFixedTermCounts>{});
+  if constexpr (Sweep::kHanningOnly) {
+    // A sweep that only the Hanning window drives runs its recurrence alone here, inlined into the
+    // caller, whose running sum then stays in a register.
+    runCosineSums(n, coefficients, std::integral_constant<int32_t, kHanningCoefficientCount>{}, states, sweep);
+  } else {
+    runWithTermCount(n, coefficients, k, states, sweep, std::make_integer_sequence<int32_t, kFixedTermCounts>{});
+  }
 }
 
 }  // namespace
