@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <stdint.h>
 #include <string.h>
+#include <immintrin.h>
 
 #include <bit>
 #include <chrono>
@@ -94,19 +95,42 @@ void timeOnFreshCopies(benchmark::State& state, uint64_t seed, Call call) {
   }
 }
 
-// Reads every sample once with no dependency between the reads: the bits are OR-ed into eight
-// accumulators, which the compiler may spread over vector lanes (an integer OR, unlike a
-// floating-point sum, may be regrouped).
-inline uint64_t streamRead(const double* samples, int64_t n) {
-  uint64_t lanes[8] = {};
+// Every sample's bits pass through integer sums, four vectors of four at a time: the widest loads the
+// processor has, no chain of dependent additions holding them back, or two lanes a load without AVX2.
+// Faster than the compiler's own vectors of a plain loop, this is the streaming read that every routine
+// is held to; the duty cycle's count compares in the same widths.
+__attribute__((target("avx2"))) inline uint64_t streamReadAvx2(const double* samples, int64_t n) {
+  __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
   int64_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (int k = 0; k < 8; ++k) lanes[k] |= std::bit_cast<uint64_t>(samples[i + k]);
+  for (; i + 16 <= n; i += 16) {
+    sum0 = _mm256_add_epi64(sum0, _mm256_castpd_si256(_mm256_loadu_pd(samples + i)));
+    sum1 = _mm256_add_epi64(sum1, _mm256_castpd_si256(_mm256_loadu_pd(samples + i + 4)));
+    sum2 = _mm256_add_epi64(sum2, _mm256_castpd_si256(_mm256_loadu_pd(samples + i + 8)));
+    sum3 = _mm256_add_epi64(sum3, _mm256_castpd_si256(_mm256_loadu_pd(samples + i + 12)));
   }
-  for (; i < n; ++i) lanes[0] |= std::bit_cast<uint64_t>(samples[i]);
-  uint64_t bits = 0;
-  for (uint64_t lane : lanes) bits |= lane;
-  return bits;
+  const __m256i total = _mm256_add_epi64(_mm256_add_epi64(sum0, sum1), _mm256_add_epi64(sum2, sum3));
+  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
+  for (; i < n; ++i) {
+    uint64_t bits;
+    memcpy(&bits, samples + i, sizeof bits);
+    sum += bits;
+  }
+  return sum;
+}
+
+inline uint64_t streamReadSse2(const double* samples, int64_t n) {
+  uint64_t sum = 0;
+  for (int64_t i = 0; i < n; ++i) {
+    uint64_t bits;
+    memcpy(&bits, samples + i, sizeof bits);
+    sum += bits;
+  }
+  return sum;
+}
+
+inline uint64_t streamRead(const double* samples, int64_t n) {
+  return __builtin_cpu_supports("avx2") ? streamReadAvx2(samples, n) : streamReadSse2(samples, n);
 }
 
 // One accumulator, each addition waiting for the one before: the least time that any running sum of

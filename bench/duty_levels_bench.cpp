@@ -34,44 +34,6 @@ std::vector<double> twoLevelSamples(int64_t n) {
   return samples;
 }
 
-// Every sample's bits pass through integer sums, four vectors of four at a time: the widest loads the
-// processor has, no chain of dependent additions holding them back, or two lanes a load without AVX2.
-// The count below compares in the same widths, so this read, faster than the compiler's own vectors of
-// bench_support's streamRead, is the floor it is held to.
-__attribute__((target("avx2"))) uint64_t streamReadAvx2(const double* samples, int64_t n) {
-  __m256i sum0 = _mm256_setzero_si256(), sum1 = sum0, sum2 = sum0, sum3 = sum0;
-  int64_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    sum0 = _mm256_add_epi64(sum0, _mm256_castpd_si256(_mm256_loadu_pd(samples + i)));
-    sum1 = _mm256_add_epi64(sum1, _mm256_castpd_si256(_mm256_loadu_pd(samples + i + 4)));
-    sum2 = _mm256_add_epi64(sum2, _mm256_castpd_si256(_mm256_loadu_pd(samples + i + 8)));
-    sum3 = _mm256_add_epi64(sum3, _mm256_castpd_si256(_mm256_loadu_pd(samples + i + 12)));
-  }
-  const __m256i total = _mm256_add_epi64(_mm256_add_epi64(sum0, sum1), _mm256_add_epi64(sum2, sum3));
-  const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
-  uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half)));
-  for (; i < n; ++i) {
-    uint64_t bits;
-    memcpy(&bits, samples + i, sizeof bits);
-    sum += bits;
-  }
-  return sum;
-}
-
-uint64_t streamReadSse2(const double* samples, int64_t n) {
-  uint64_t sum = 0;
-  for (int64_t i = 0; i < n; ++i) {
-    uint64_t bits;
-    memcpy(&bits, samples + i, sizeof bits);
-    sum += bits;
-  }
-  return sum;
-}
-
-uint64_t streamRead(const double* samples, int64_t n) {
-  return __builtin_cpu_supports("avx2") ? streamReadAvx2(samples, n) : streamReadSse2(samples, n);
-}
-
 // The samples below the threshold, four comparisons of four lanes at a time, each true lane
 // subtracting -1 from its accumulator.
 __attribute__((target("avx2"))) int64_t vectorCount(const double* samples, int64_t n, double threshold) {
@@ -91,12 +53,6 @@ __attribute__((target("avx2"))) int64_t vectorCount(const double* samples, int64
   int64_t count = _mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half));
   for (; i < n; ++i) count += threshold > samples[i];
   return count;
-}
-
-void streamReadFloor(benchmark::State& state) {
-  const std::vector<double> samples = twoLevelSamples(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(streamRead(samples.data(), state.range(0)));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void dutyCycle(benchmark::State& state) {
@@ -156,11 +112,11 @@ void gslHistogram(benchmark::State& state) {
 [[maybe_unused]] const bool kRegistered = [] {
   using tolvuxu::bench::registerAtSizes;
   registerAtSizes("dutyCycle", "tolvuxu", dutyCycle);
-  registerAtSizes("dutyCycle", "floor:stream_read", streamReadFloor);
+  registerAtSizes("dutyCycle", "floor:stream_read", tolvuxu::bench::streamReadFloor);
   registerAtSizes("dutyCycle", "floor:vector_count", vectorCountFloor);
   registerAtSizes("findStateHisto", "tolvuxu", stateLevels);
   registerAtSizes("findStateHisto", "peer:gsl_histogram", gslHistogram);
-  registerAtSizes("findStateHisto", "floor:stream_read", streamReadFloor);
+  registerAtSizes("findStateHisto", "floor:stream_read", tolvuxu::bench::streamReadFloor);
   return true;
 }();
 
