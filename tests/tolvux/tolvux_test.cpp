@@ -6,6 +6,9 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include <ctype.h>
+
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -472,6 +475,109 @@ TEST(TolvuxHelp, DescribesEveryCommandAndItsOptions) {
   EXPECT_EQ(bare.exitStatus, kExitUsage);
   EXPECT_EQ(bare.out, "");
   EXPECT_NE(bare.err.find("usage: tolvux COMMAND"), std::string::npos) << bare.err;
+}
+
+TEST(TolvuxHelp, FollowsTheGnuConventions) {
+  for (const char* word : {"--version", "-V"}) {
+    SCOPED_TRACE(word);
+    const ToolRun run = runTool({word});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind("tolvux 18.6.0\ntolvuxu library 18.6.0f0 (oldest compatible 1.0.0a0)\n", 0), 0u) << run.out;
+  }
+  EXPECT_EQ(runTool({"-h"}).out, runTool({"--help"}).out);
+  EXPECT_EQ(runTool({"fit", "-h"}).out, runTool({"fit", "--help"}).out);
+  EXPECT_EQ(runTool({"help", "fit"}).out, runTool({"fit", "--help"}).out);
+
+  const ToolRun unknown = runTool({"help", "nosuch"});
+  EXPECT_EQ(unknown.exitStatus, kExitUsage);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.err, "tolvux: unknown command \"nosuch\" (see tolvux --help)\n");
+}
+
+// The words of `text` that are options ("--bins", "-h"), in the order met, each once.
+std::vector<std::string> optionsIn(std::string_view text) {
+  std::vector<std::string> options;
+  for (size_t at = 0; (at = text.find('-', at)) != std::string_view::npos;) {
+    const bool startsWord = at == 0 || text[at - 1] == ' ' || text[at - 1] == '\n';
+    size_t end = at + 1;
+    if (end < text.size() && text[end] == '-') ++end;
+    const size_t nameStart = end;
+    while (end < text.size() && (islower(static_cast<unsigned char>(text[end])) || text[end] == 'V')) ++end;
+    const size_t nameLength = end - nameStart;
+    const size_t dashes = nameStart - at;
+    if (startsWord && nameLength > 0 && (dashes == 2 || nameLength == 1) &&
+        std::find(options.begin(), options.end(), text.substr(at, end - at)) == options.end()) {
+      options.emplace_back(text.substr(at, end - at));
+    }
+    at = end;
+  }
+  return options;
+}
+
+// The manual page's commands (its .SS headings) with the options each describes, and under the key
+// "" the options that every command takes and those of the tool itself.
+std::vector<std::pair<std::string, std::vector<std::string>>> manualPage() {
+  std::ifstream file(TOLVUX_MAN_PAGE);
+  EXPECT_TRUE(file) << "cannot read " << TOLVUX_MAN_PAGE;
+  std::vector<std::pair<std::string, std::vector<std::string>>> sections;
+  std::string section;
+  bool inCommands = false;
+  for (std::string line; std::getline(file, line);) {
+    for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
+    if (line.rfind(".SH ", 0) == 0) {
+      inCommands = line == ".SH COMMANDS";
+      section = line == ".SH OPTIONS" ? "" : "(other)";
+      if (section.empty()) sections.emplace_back("", std::vector<std::string>{});
+      continue;
+    }
+    if (inCommands && line.rfind(".SS ", 0) == 0) {
+      section = line.substr(4);
+      sections.emplace_back(section, std::vector<std::string>{});
+      continue;
+    }
+    // An option is described where a .B, .BI or .BR line names it.
+    if (section != "(other)" && !sections.empty() && line.rfind(".B", 0) == 0) {
+      for (std::string& option : optionsIn(line)) {
+        auto& options = sections.back().second;
+        if (std::find(options.begin(), options.end(), option) == options.end()) options.push_back(std::move(option));
+      }
+    }
+  }
+  return sections;
+}
+
+TEST(TolvuxHelp, ManualPageDescribesWhatHelpDoes) {
+  const auto sections = manualPage();
+  ASSERT_FALSE(sections.empty());
+  std::vector<std::string> commonOptions;
+  std::vector<std::string> manualCommands;
+  for (const auto& [name, options] : sections) {
+    if (name.empty()) commonOptions = options;
+    else manualCommands.push_back(name);
+  }
+  EXPECT_EQ(commonOptions, (std::vector<std::string>{"--json", "--exact", "-h", "--help", "-V", "--version"}));
+
+  // The commands the overview lists, in its order.
+  const std::string overview = runTool({"--help"}).out;
+  std::vector<std::string> helpCommands;
+  const size_t list = overview.find("commands:\n");
+  ASSERT_NE(list, std::string::npos) << overview;
+  for (size_t at = list + 10; overview.compare(at, 2, "  ") == 0; at = overview.find('\n', at) + 1) {
+    helpCommands.push_back(overview.substr(at + 2, overview.find(' ', at + 2) - at - 2));
+  }
+  EXPECT_EQ(manualCommands, helpCommands);
+
+  for (const auto& [name, options] : sections) {
+    if (name.empty()) continue;
+    SCOPED_TRACE(name);
+    std::vector<std::string> described = options;
+    described.insert(described.end(), {"--json", "--exact", "--help", "-h"});
+    std::vector<std::string> helpOptions = optionsIn(runTool({name, "--help"}).out);
+    std::sort(described.begin(), described.end());
+    std::sort(helpOptions.begin(), helpOptions.end());
+    EXPECT_EQ(described, helpOptions);
+  }
 }
 
 TEST(TolvuxDemo, RunsEveryCommandForPrograms) {

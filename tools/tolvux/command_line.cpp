@@ -48,7 +48,7 @@ std::string wholeNumberFrom(int32_t minimum) {
 const std::vector<OptionSpec> kCommonOptions = {
     {"--json", "", "print JSON for programs in place of the table"},
     {"--exact", "", "print every value as a hexadecimal float (%a): the library's bits"},
-    {"--help", "", "describe the subcommand and its options"},
+    {"--help", "", "describe the subcommand and its options (also -h)"},
 };
 
 CommandLine::CommandLine(std::string_view command, const std::vector<OptionSpec>& options,
@@ -65,7 +65,7 @@ CommandLine::CommandLine(std::string_view command, const std::vector<OptionSpec>
       continue;
     }
     const size_t equals = word.find('=');
-    const std::string name = word.substr(0, equals);
+    const std::string name = word == "-h" ? "--help" : word.substr(0, equals);
     const OptionSpec* option = find(options, name);
     if (option == nullptr) fail("unknown option " + quoted(name));
     if (values_.count(name) != 0) fail(name + " is given twice");

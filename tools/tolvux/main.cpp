@@ -11,6 +11,8 @@
 #include "commands.h"
 #include "failure.h"
 #include "report.h"
+#include "tolvuxu.h"
+#include "vexaru.h"
 
 namespace tolvux::internal {
 namespace {
@@ -31,6 +33,7 @@ std::string overview() {
       "\n"
       "usage: tolvux COMMAND [OPTIONS] [FILE]\n"
       "       tolvux COMMAND --help\n"
+      "       tolvux --help | --version\n"
       "\n"
       "commands:\n";
   for (const Command* command : kCommands) {
@@ -80,14 +83,39 @@ void write(const std::string& text, FILE* stream) {
   }
 }
 
+// The tool's version and the version of the library it has loaded, which may be a later one.
+std::string versionText() {
+  int32_t status = 0;
+  char current[tSSVersion::kTextSize];
+  char oldest[tSSVersion::kTextSize];
+  nTOLVUX100::getCurrentVersion(status).toString(current);
+  nTOLVUX100::getOldestCompatibleVersion(status).toString(oldest);
+  return std::string("tolvux " TOLVUX_VERSION "\n") + "tolvuxu library " + current + " (oldest compatible " + oldest +
+         ")\n"
+         "Copyright (c) 2026, the tolvuxu developers\n"
+         "License BSD-3-Clause: the LICENSE file beside the source.\n";
+}
+
 int run(const std::vector<std::string>& words) {
   if (words.empty()) {
     write(overview(), stderr);
     return kExitUsage;
   }
-  if (words.front() == "--help" || words.front() == "help") {
-    const Command* command = words.size() > 1 ? findCommand(words[1]) : nullptr;
-    write(command != nullptr ? help(*command) : overview(), stdout);
+  const std::string& first = words.front();
+  if (first == "--version" || first == "-V") {
+    write(versionText(), stdout);
+    return kExitSuccess;
+  }
+  if (first == "--help" || first == "-h" || first == "help") {
+    if (words.size() == 1) {
+      write(overview(), stdout);
+      return kExitSuccess;
+    }
+    const Command* command = findCommand(words[1]);
+    if (command == nullptr) {
+      throw Failure(kExitUsage, "unknown command " + quoted(words[1]) + " (see tolvux --help)");
+    }
+    write(help(*command), stdout);
     return kExitSuccess;
   }
   const Command* command = findCommand(words.front());
