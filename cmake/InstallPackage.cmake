@@ -16,6 +16,7 @@ install(TARGETS tolvuxu vexaru EXPORT tolvuxuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/tolvuxu.h ${PROJECT_SOURCE_DIR}/platform/include/vexaru.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT tolvuxuTargets NAMESPACE tolvuxu:: DESTINATION ${tolvuxu_cmake_package_dir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tolvuxuConfig.cmake.in

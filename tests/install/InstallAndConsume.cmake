@@ -24,10 +24,21 @@ else()
   set(run_environment LD_LIBRARY_PATH=${prefix}/lib)
 endif()
 list(APPEND installed lib/cmake/tolvuxu/tolvuxuConfig.cmake lib/cmake/tolvuxu/tolvuxuConfigVersion.cmake
-                      lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc)
+                      lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc share/doc/tolvuxu/LICENSE)
+if(TOOL)
+  list(APPEND installed bin/tolvux${EXECUTABLE_SUFFIX} share/man/man1/tolvux.1)
+endif()
 foreach(file IN LISTS installed)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "${file} is not installed into ${prefix}")
+  endif()
+endforeach()
+
+# Every package file names the licence.
+foreach(file lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc lib/cmake/tolvuxu/tolvuxuConfig.cmake)
+  file(STRINGS ${prefix}/${file} licence REGEX "^(License: BSD-3-Clause|set\\(tolvuxu_LICENSE \"BSD-3-Clause\"\\))$")
+  if(NOT licence)
+    message(FATAL_ERROR "${file} does not name the licence BSD-3-Clause")
   endif()
 endforeach()
 
