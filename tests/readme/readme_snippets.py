@@ -1,0 +1,194 @@
+#!/usr/bin/env python3
+"""Runs the README's snippets as a reader would: each one as written, in the order written.
+
+    readme_snippets.py CASE README BUILD_BIN WORK_DIR
+
+CASE names one group of snippets:
+
+- c-program: the program under "Calling it from C", compiled by `cc` against the header and the
+  build's module; it must print the text the README gives below it.
+- cmake-subproject: the `CMakeLists.txt` under "Linking against it", with the checkout beside it as
+  `tolvuxu/`, configured without a build type; the project must build only its two modules, leave
+  the build type alone, and the program must print the same text. Then the `cc` command of that
+  section, against a checkout whose `build/example/bin` holds the module.
+- tool-examples: every command of "Some examples" under "The command-line tool" on small files of
+  each kind it names, and the failing run shown there, with its message to the letter.
+- python: under "Python", the `export` line, the lines that make `wave.txt`, the Python snippet and
+  the report command, in one shell in a folder laid out as a checkout with `build/library/bin`.
+
+Environment: CC (default cc), CMAKE (default cmake), TOLVUXU_PYTHON (the interpreter with numpy,
+matplotlib; its folder goes first on PATH, as python3 is found on a Debian machine).
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+
+def section(readme: str, heading: str) -> str:
+    """The text under `## heading`, up to the next heading of the same level."""
+    match = re.search(rf"^## {re.escape(heading)}\n(.*?)(?=^## |\Z)", readme, re.M | re.S)
+    if not match:
+        sys.exit(f"README has no section '## {heading}'")
+    return match.group(1)
+
+
+def fenced(text: str, language: str) -> list[str]:
+    return re.findall(rf"^```{language}\n(.*?)^```\n", text, re.M | re.S)
+
+
+def indented(text: str) -> list[str]:
+    """The blocks of lines indented by four spaces outside fences, each without its indent."""
+    text = re.sub(r"^```.*?^```\n", "", text, flags=re.M | re.S)
+    blocks = re.findall(r"(?:^(?:    .*)?\n)+", text, re.M)
+    result = []
+    for block in blocks:
+        lines = [line[4:] for line in block.split("\n")]
+        code = "\n".join(lines).strip("\n")
+        if code:
+            result.append(code + "\n")
+    return result
+
+
+def run(command, cwd, env=None, expect_status=0, shell=False) -> subprocess.CompletedProcess:
+    done = subprocess.run(command, cwd=cwd, env=env, shell=shell, capture_output=True, text=True,
+                          executable="/bin/bash" if shell else None)
+    if done.returncode != expect_status:
+        sys.exit(f"{command!r} in {cwd} exited {done.returncode}, not {expect_status}\n"
+                 f"--- stdout\n{done.stdout}--- stderr\n{done.stderr}")
+    return done
+
+
+def expect(what: str, got: str, wanted: str) -> None:
+    if got != wanted:
+        sys.exit(f"{what} printed\n{got!r}\nwhere the README says\n{wanted!r}")
+
+
+def fresh(folder: Path) -> Path:
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    return folder
+
+
+def c_program(readme: str) -> tuple[str, str]:
+    text = section(readme, "Calling it from C")
+    programs, outputs = fenced(text, "c"), fenced(text, "text")
+    if len(programs) != 1 or len(outputs) != 1:
+        sys.exit("'Calling it from C' should hold one C program and the text it prints")
+    return programs[0], outputs[0]
+
+
+def case_c_program(readme, checkout, bin_dir, work):
+    program, output = c_program(readme)
+    (work / "my_calibration.c").write_text(program)
+    cc = os.environ.get("CC", "cc")
+    run([cc, "-std=c11", "-Wall", "-Wextra", "-Werror", "my_calibration.c", f"-I{checkout}/include",
+         f"-L{bin_dir}", "-ltolvuxu", f"-Wl,-rpath,{bin_dir}", "-o", "my_calibration"], work)
+    expect("my_calibration", run(["./my_calibration"], work).stdout, output)
+
+
+def case_cmake_subproject(readme, checkout, bin_dir, work):
+    program, output = c_program(readme)
+    text = section(readme, "Linking against it")
+    lists, commands = fenced(text, "cmake"), indented(text)
+    if len(lists) != 1 or len(commands) != 1:
+        sys.exit("'Linking against it' should hold one CMakeLists.txt and one cc command")
+    (work / "CMakeLists.txt").write_text(lists[0])
+    (work / "my_calibration.c").write_text(program)
+    (work / "tolvuxu").symlink_to(checkout)
+    cmake = os.environ.get("CMAKE", "cmake")
+    run([cmake, "-S", ".", "-B", "build", "-G", "Ninja"], work)
+    cache = (work / "build" / "CMakeCache.txt").read_text()
+    build_type = re.search(r"^CMAKE_BUILD_TYPE:\w+=(.*)$", cache, re.M)
+    if build_type and build_type.group(1):
+        sys.exit(f"the included project set the build type to '{build_type.group(1)}'")
+    targets = run(["ninja", "-C", "build", "-t", "targets", "all"], work).stdout
+    built = {line.split(":")[0].rsplit("/", 1)[-1] for line in targets.splitlines()}
+    for target in ("tolvux", "tolvuxu_bench", "statistics_test", "calibration_example"):
+        if target in built:
+            sys.exit(f"the included project builds {target}")
+    run([cmake, "--build", "build"], work)
+    expect("my_calibration (CMake)", run(["./build/my_calibration"], work).stdout, output)
+
+    # The command by hand, against a checkout in which scripts/example has built the module.
+    (work / "tolvuxu").unlink()
+    (work / "tolvuxu" / "build" / "example").mkdir(parents=True)
+    (work / "tolvuxu" / "include").symlink_to(checkout / "include")
+    (work / "tolvuxu" / "build" / "example" / "bin").symlink_to(bin_dir)
+    run(commands[0], work, shell=True)
+    expect("a.out", run(["./a.out"], work).stdout, output)
+
+
+def case_tool_examples(readme, checkout, bin_dir, work):
+    text = section(readme, "The command-line tool")
+    blocks = indented(text)
+    failing = next(block for block in blocks if block.startswith("$ tolvux"))
+    examples = next(block for block in blocks if block.startswith("tolvux stats"))
+
+    # Files of each kind the examples name: a two-level capture, a table whose second column is one,
+    # a block of eight samples, a sweep of three columns, and x and y in files of their own.
+    levels = [0.2 if (i // 16) % 2 == 0 else 3.1 for i in range(256)]
+    ripple = [0.01 * ((i * 37) % 11 - 5) for i in range(256)]
+    samples = [level + wiggle for level, wiggle in zip(levels, ripple)]
+    (work / "capture.txt").write_text("".join(f"{v:.6f}\n" for v in samples))
+    (work / "capture.csv").write_text("".join(f"{i / 48000:.9f},{v:.6f}\n" for i, v in enumerate(samples)))
+    (work / "block.txt").write_text(" ".join(f"{v:.6f}" for v in samples[:8]) + "\n")
+    (work / "sweep.csv").write_text("".join(f"{x},{0.1 * x},{1.0 + 2.0 * x + 0.01 * x * x}\n" for x in range(11)))
+    (work / "codes.txt").write_text("".join(f"{code}\n" for code in range(0, 4096, 400)))
+    (work / "volts.txt").write_text("".join(f"{0.0008 * code + 0.001 * (code % 3)}\n" for code in range(0, 4096, 400)))
+    (work / "six.txt").write_text("1 2 3 4 5 6\n")
+
+    env = dict(os.environ, PATH=f"{bin_dir}{os.pathsep}{os.environ['PATH']}")
+    for command in examples.splitlines():
+        run(command, work, env=env, shell=True)
+
+    command, message = failing.splitlines()
+    done = run(command.removeprefix("$ "), work, env=env, expect_status=3, shell=True)
+    expect(command, done.stderr, message + "\n")
+
+
+def case_python(readme, checkout, bin_dir, work):
+    text = section(readme, "Python")
+    shell = indented(text)
+    snippets = fenced(text, "python")
+    if len(shell) < 3 or len(snippets) != 1:
+        sys.exit("'Python' should hold the export line, the lines that make wave.txt, one Python "
+                 "snippet and the report command")
+    export, make_wave, report = shell[0], shell[1], shell[2]
+    # A folder laid out as the checkout is after "Installing it": the package and build/library/bin.
+    (work / "python").symlink_to(checkout / "python")
+    (work / "build" / "library").mkdir(parents=True)
+    (work / "build" / "library" / "bin").symlink_to(bin_dir)
+    (work / "snippet.py").write_text(snippets[0])
+    script = "set -euo pipefail\n" + export + make_wave + "python3 snippet.py\n" + report + "test -s report.png\n"
+    python = os.environ.get("TOLVUXU_PYTHON", "/usr/bin/python3")
+    env = dict(os.environ, PATH=f"{os.path.dirname(python)}{os.pathsep}{os.environ['PATH']}",
+               MPLBACKEND="Agg")
+    env.pop("TOLVUXU_LIBRARY", None)
+    env.pop("PYTHONPATH", None)
+    done = run(script, work, env=env, shell=True)
+    if "kStatusFlatSignal" not in done.stdout:
+        sys.exit(f"the Python snippet printed {done.stdout!r}, without the refused call's status name")
+
+
+CASES = {
+    "c-program": case_c_program,
+    "cmake-subproject": case_cmake_subproject,
+    "tool-examples": case_tool_examples,
+    "python": case_python,
+}
+
+
+def main() -> None:
+    if len(sys.argv) != 5 or sys.argv[1] not in CASES:
+        sys.exit(f"usage: {sys.argv[0]} {{{','.join(CASES)}}} README BUILD_BIN WORK_DIR")
+    readme_path = Path(sys.argv[2]).resolve()
+    CASES[sys.argv[1]](readme_path.read_text(), readme_path.parent, Path(sys.argv[3]).resolve(),
+                       fresh(Path(sys.argv[4])))
+
+
+if __name__ == "__main__":
+    main()
