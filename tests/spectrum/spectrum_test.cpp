@@ -36,7 +36,7 @@ constexpr double kUntouched = -123.0;
 
 class SpectrumTest : public ::testing::Test {
  protected:
-  void SetUp() override { vexaru::test::reset(); }
+  const vexaru::test::Recording recording_;
   void TearDown() override { EXPECT_EQ(vexaru::test::allocationCounts().liveBlocks, 0u) << "scratch storage leaked"; }
 };
 
@@ -425,7 +425,6 @@ Samples publicPowers(Samples x) {
 class FastTransformTest : public SpectrumTest, public ::testing::WithParamInterface<VectorPath> {
  protected:
   void SetUp() override {
-    SpectrumTest::SetUp();
     if (!tolvuxu::internal::isSupported(GetParam())) GTEST_SKIP() << "this processor lacks the path";
   }
 };
