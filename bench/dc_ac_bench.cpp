@@ -1,5 +1,6 @@
 // DC and AC estimation beside their floors: the Hanning window's recurrence, which no windowed pass
-// can outrun, and for the AC estimate two of them followed by one chain of dependent additions.
+// can outrun, and for the AC estimate the chains of dependent operations that it cannot overlap: its
+// two recurrences side by side, then the sums that wait for each other.
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <stdint.h>
@@ -74,18 +75,51 @@ void estimateACDCBench(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Two recurrences, the second started from the first's end (r - r is 0.0 but not folded, so it waits
-// for r), then N dependent additions started from the second's end.
-void twoRecurrencesAndAddsFloor(benchmark::State& state) {
+// The two windows' recurrences stepped side by side, as the AC and DC estimate steps them: two
+// independent chains of the steps windowRecurrence takes. `secondStart` is opaque, so that the second
+// is not merged into the first.
+double pairedWindowRecurrences(int64_t n, double firstStart, double secondStart) {
+  const double count = static_cast<double>(n);
+  const double half = sin(3.141592653589793 / count);
+  const double alpha = 2.0 * half * half;
+  const double beta = sin(6.283185307179586 / count);
+  double c1 = firstStart, s1 = 0.0;
+  double c2 = secondStart, s2 = 0.0;
+  for (int64_t i = 0; i < n / 2; ++i) {
+    const double previous1 = c1;
+    c1 = previous1 - (previous1 * alpha + s1 * beta);
+    s1 = s1 - (s1 * alpha - previous1 * beta);
+    const double previous2 = c2;
+    c2 = previous2 - (previous2 * alpha + s2 * beta);
+    s2 = s2 - (s2 * alpha - previous2 * beta);
+  }
+  return (c1 + s1) + (c2 + s2);
+}
+
+// What the AC and DC estimate must wait for, in its order: the paired recurrences; the second half
+// of the DC sum in index order, whose first term takes the recurrence's last value; the sum of the
+// windowed deviations, which waits for the DC level; and the sum of the squared deviations about
+// their mean, which waits for that sum. Each chain starts from the last one's end (r - r is 0.0 but
+// not folded, so it waits for r): N/2 recurrence steps, then 2.5·N dependent additions.
+void pairedRecurrencesAndSumsFloor(benchmark::State& state) {
   const std::vector<double> samples = waveform(state.range(0));
   for (auto _ : state) {
     int64_t n = state.range(0);
     benchmark::DoNotOptimize(n);
-    const double first = windowRecurrence(n, -0.5);
-    const double second = windowRecurrence(n, -0.5 + (first - first));
-    double sum = second - second;
-    for (double sample : samples) sum = sum + sample;
-    benchmark::DoNotOptimize(sum);
+    double secondStart = -0.5;
+    benchmark::DoNotOptimize(secondStart);
+    const double recurrences = pairedWindowRecurrences(n, -0.5, secondStart);
+    double dcSum = recurrences - recurrences;
+    for (size_t i = samples.size() / 2; i < samples.size(); ++i) dcSum = dcSum + samples[i];
+    double deviationSum = dcSum - dcSum;
+    for (double sample : samples) deviationSum = deviationSum + sample;
+    const double mean = deviationSum / static_cast<double>(n);
+    double squares = 0.0;
+    for (double sample : samples) {
+      const double deviation = sample - mean;
+      squares = squares + deviation * deviation;
+    }
+    benchmark::DoNotOptimize(squares);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -95,7 +129,7 @@ void twoRecurrencesAndAddsFloor(benchmark::State& state) {
   registerAtSizes("estimateDC", "tolvuxu", estimateDCBench);
   registerAtSizes("estimateDC", "floor:window_recurrence", windowRecurrenceFloor);
   registerAtSizes("estimateACDC", "tolvuxu", estimateACDCBench);
-  registerAtSizes("estimateACDC", "floor:two_recurrences_and_adds", twoRecurrencesAndAddsFloor);
+  registerAtSizes("estimateACDC", "floor:paired_recurrences_and_sums", pairedRecurrencesAndSumsFloor);
   return true;
 }();
 

@@ -4,14 +4,15 @@
 // pairs), elements that are zero of either sign, special values, and fits of up to 2^20 points.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "fit/givens_triangularize.h"
 #include "fit/reference_givens.h"
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
+#include "support/vector_paths.h"
 #include "tolvuxu.h"
 
 namespace {
@@ -38,43 +39,45 @@ std::vector<double> systemElements(size_t n, uint64_t seed, double specialRate) 
   return values;
 }
 
-// The vector paths this processor can run: SSE2 always, AVX2 where it has it.
-std::vector<tolvuxu::internal::VectorPath> runnablePaths() {
-  std::vector<tolvuxu::internal::VectorPath> paths = {tolvuxu::internal::VectorPath::sse2};
-  if (tolvuxu::internal::processorHasAvx2()) {
-    paths.push_back(tolvuxu::internal::VectorPath::avx2);
-  } else {
-    std::cout << "no AVX2 on this processor: its path is not run\n";
+class SteppedSweepTest : public ::testing::TestWithParam<tolvuxu::internal::VectorPath> {
+ protected:
+  void SetUp() override {
+    if (GetParam() != tolvuxu::internal::VectorPath::avx2) return;
+    if (const char* reason = tolvuxu::test::avx2SkipReason(tolvuxu::internal::processorHasAvx2())) {
+      GTEST_SKIP() << reason;
+    }
   }
-  return paths;
-}
+};
 
-TEST(FitReference, SteppedSweepGivesTheColumnByColumnBitsOnEveryPath) {
-  const std::vector<tolvuxu::internal::VectorPath> paths = runnablePaths();
+TEST_P(SteppedSweepTest, GivesTheColumnByColumnBits) {
+  const tolvuxu::internal::VectorPath path = GetParam();
   for (int32_t columns : {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 16, 17, 20}) {
     for (int32_t rows : {0, 1, 2, 3, 5, columns - 1, columns, columns + 1, 2 * columns + 3, 3 * columns + 1, 40, 1000}) {
       for (double specialRate : {0.0, 0.05}) {
+        SCOPED_TRACE(::testing::Message() << rows << " x " << columns << ", specials " << specialRate);
         const uint64_t seed = static_cast<uint64_t>(rows * 131 + columns);
         const std::vector<double> matrix = systemElements(static_cast<size_t>(rows) * columns, seed, specialRate);
         const std::vector<double> rightHandSide = systemElements(static_cast<size_t>(rows), seed + 7, specialRate);
         std::vector<double> expectedMatrix(matrix), expectedRightHandSide(rightHandSide);
         tolvuxu::reference::givensTriangularize(expectedMatrix.data(), rows, columns, expectedRightHandSide.data());
-        for (tolvuxu::internal::VectorPath path : paths) {
-          SCOPED_TRACE(::testing::Message() << rows << " x " << columns << ", specials " << specialRate << ", path "
-                                            << static_cast<int>(path));
-          std::vector<double> actualMatrix(matrix), actualRightHandSide(rightHandSide);
-          int32_t status = 7;
-          double none = 0.0;
-          tolvuxu::internal::givensTriangularize(rows == 0 ? &none : actualMatrix.data(), rows, columns,
-                                                 rows == 0 ? &none : actualRightHandSide.data(), &status, path);
-          ASSERT_EQ(status, 7);
-          ASSERT_TRUE(sameElements(expectedMatrix, actualMatrix));
-          ASSERT_TRUE(sameElements(expectedRightHandSide, actualRightHandSide));
-        }
+        std::vector<double> actualMatrix(matrix), actualRightHandSide(rightHandSide);
+        int32_t status = 7;
+        double none = 0.0;
+        tolvuxu::internal::givensTriangularize(rows == 0 ? &none : actualMatrix.data(), rows, columns,
+                                               rows == 0 ? &none : actualRightHandSide.data(), &status, path);
+        ASSERT_EQ(status, 7);
+        ASSERT_TRUE(sameElements(expectedMatrix, actualMatrix));
+        ASSERT_TRUE(sameElements(expectedRightHandSide, actualRightHandSide));
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorPaths, SteppedSweepTest,
+                         ::testing::Values(tolvuxu::internal::VectorPath::sse2, tolvuxu::internal::VectorPath::avx2),
+                         [](const ::testing::TestParamInfo<tolvuxu::internal::VectorPath>& path) {
+                           return std::string(path.param == tolvuxu::internal::VectorPath::sse2 ? "SSE2" : "AVX2");
+                         });
 
 TEST(FitReference, PolyfitGivesTheReferenceCoefficients) {
   for (int32_t order : {0, 1, 2, 3, 4, 5, 8, 10, 15, 16, 19}) {

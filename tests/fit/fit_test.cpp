@@ -42,7 +42,7 @@ void expectSameElements(const std::vector<double>& expected, const std::vector<d
 
 class FitTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::reset(); }
+  const platform::Recording recording_;
   void TearDown() override { EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u) << "scratch not released"; }
 };
 

@@ -7,12 +7,11 @@
 #include <stdio.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/bit_exact.h"
+#include "support/nist_data.h"
 #include "tolvuxu.h"
 
 namespace {
@@ -23,32 +22,27 @@ struct DataSet {
   std::vector<double> x, y;
 };
 
-// Reads the `degree`, `certified b<k>` and data lines ("y x") of one file of the data folder.
-DataSet readDataSet(const std::string& name) {
-  std::ifstream file(std::string(TOLVUXU_NIST_DATA_DIR) + "/" + name + ".dat");
-  DataSet set;
-  std::string line;
-  bool data = false;
-  while (std::getline(file, line)) {
-    std::istringstream fields(line);
-    if (data) {
-      double x = 0, y = 0;
-      fields >> y >> x;
-      set.x.push_back(x);
-      set.y.push_back(y);
-      continue;
-    }
-    std::string key, item;
-    fields >> key;
-    if (key == "data") data = true;
-    if (key == "degree") fields >> set.degree;
-    if (key == "certified" && fields >> item && item[0] == 'b') {
-      double value = 0;
-      fields >> value;
-      set.certified.push_back(value);
-    }
+// Reads one linear regression set: its data lines ("y x"), its degree and a certified b<k> for every
+// k up to the degree.
+::testing::AssertionResult readDataSet(const std::string& name, DataSet& set) {
+  tolvuxu::test::NistData data;
+  const ::testing::AssertionResult read = tolvuxu::test::readNistData(name, 2, data);
+  if (!read) return read;
+  const std::vector<double>* degree = data.find("degree");
+  if (degree == nullptr || !((*degree)[0] >= 0 && (*degree)[0] <= 10) || (*degree)[0] != floor((*degree)[0])) {
+    return ::testing::AssertionFailure() << name << ": no degree of 0 to 10";
   }
-  return set;
+  set.degree = static_cast<int32_t>((*degree)[0]);
+  for (int32_t k = 0; k <= set.degree; ++k) {
+    const std::vector<double>* coefficient = data.find("certified b" + std::to_string(k));
+    if (coefficient == nullptr) return ::testing::AssertionFailure() << name << ": no certified b" << k;
+    set.certified.push_back((*coefficient)[0]);
+  }
+  for (const std::vector<double>& observation : data.observations) {
+    set.y.push_back(observation[0]);
+    set.x.push_back(observation[1]);
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Correct significant digits of the worst coefficient: the least −log10 of the relative error. An
@@ -86,8 +80,8 @@ std::vector<double> polyfitOf(const DataSet& set) {
 TEST(NistAccuracy, PolyfitReachesTheCertifiedCoefficients) {
   for (const AccuracyCase& row : kAccuracyCases) {
     SCOPED_TRACE(row.name);
-    const DataSet set = readDataSet(row.name);
-    ASSERT_EQ(set.certified.size(), static_cast<size_t>(set.degree) + 1) << "data file not read";
+    DataSet set;
+    ASSERT_TRUE(readDataSet(row.name, set));
     const double digits = correctDigits(set.certified, polyfitOf(set));
     printf("%-8s polyfit of degree %2d: %5.2f digits\n", row.name, set.degree, digits);
     EXPECT_GE(digits, row.digits - 0.5);
@@ -95,8 +89,9 @@ TEST(NistAccuracy, PolyfitReachesTheCertifiedCoefficients) {
 }
 
 TEST(NistAccuracy, LineFitReachesNorrisCertifiedCoefficients) {
-  const DataSet set = readDataSet("Norris");
-  ASSERT_EQ(set.certified.size(), 2u) << "data file not read";
+  DataSet set;
+  ASSERT_TRUE(readDataSet("Norris", set));
+  ASSERT_EQ(set.degree, 1);
   double slope = 0, intercept = 0;
   int32_t status = 0;
   nTOLVUX100_linearFitCoefFor(set.x.data(), set.y.data(), static_cast<uint32_t>(set.x.size()), &slope, &intercept,
@@ -113,8 +108,9 @@ TEST(NistAccuracy, PolyfitOfFilipIsFixedToTheBit) {
                              -0x1.19fe555ce618bp+10, -0x1.627a6dee2bff7p+8,  -0x1.2c7f2f1838303p+6,
                              -0x1.5c029b6395313p+3,  -0x1.0fed5297cd559p+0,  -0x1.1282a32aad291p-4,
                              -0x1.4375fda10511ep-9,  -0x1.52078b8b39cd2p-15};
-  const DataSet set = readDataSet("Filip");
-  ASSERT_EQ(set.degree, 10) << "data file not read";
+  DataSet set;
+  ASSERT_TRUE(readDataSet("Filip", set));
+  ASSERT_EQ(set.degree, 10);
   const std::vector<double> coefficients = polyfitOf(set);
   for (size_t k = 0; k < coefficients.size(); ++k) EXPECT_SAME_BITS(expected[k], coefficients[k]) << "b" << k;
 }

@@ -16,7 +16,7 @@ namespace platform = vexaru::test;
 
 class ScratchArrayTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::reset(); }
+  const platform::Recording recording_;
   void TearDown() override { EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u) << "storage not released"; }
 
   static void expectEmpty(const ScratchArray& array) {

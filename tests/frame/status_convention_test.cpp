@@ -35,7 +35,7 @@ const NullCall kNullCalls[] = {
 };
 
 TEST(StatusConvention, NegativeStatusOnEntryChangesNothingEvenWithNullPointers) {
-  vexaru::test::reset();
+  const vexaru::test::Recording recording;
   for (const NullCall& row : kNullCalls) {
     int32_t status = -1;
     row.callWithNulls(&status);

@@ -64,7 +64,7 @@ const CompareCase kCompareCases[] = {
 
 class VersionTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::reset(); }
+  const platform::Recording recording_;
 };
 
 TEST_F(VersionTest, CompareChecksTheRangeInOrderAndPrintsTheStoredStatus) {

@@ -227,6 +227,7 @@ template <typename State, typename Chained, typename Plain, typename Judge, type
 void checkEntryPoints(const Trial& trial, const State& input, Chained chained, Plain plain, Judge judge,
                       JudgeRefused judgeRefused) {
   namespace platform = vexaru::test;
+  const platform::Recording recording;
 
   {
     State state = input;

@@ -154,6 +154,7 @@ Buffers expectedAfter(const Sweep& row, const std::vector<After>& after, const B
 }
 
 TEST(AllocationFailureSweep, EveryRefusedAllocationEndsInOutOfMemoryWithTheOutputsOfItsPath) {
+  const platform::Recording recording;
   for (const Sweep& row : sweeps()) {
     SCOPED_TRACE(row.label);
     platform::reset();

@@ -183,7 +183,7 @@ TEST(Concurrency, EveryOperationFromSixteenThreadsGivesTheBitsOfASingleThread) {
   const std::vector<Operation> table = operations();
   std::vector<Bits> alone;
   for (const Operation& op : table) alone.push_back(op.run());
-  vexaru::test::reset();
+  const vexaru::test::Recording recording;
 
   // mismatches[t][o]: how often thread t got other bits than the single thread for operation o.
   std::vector<std::vector<int>> mismatches(kThreads, std::vector<int>(table.size(), 0));

@@ -17,6 +17,7 @@
 
 #include "spectrum/reference_real_fft.h"
 #include "support/bit_exact.h"
+#include "support/vector_paths.h"
 #include "tolvuxu.h"
 #include "vexaru_test_control.h"
 
@@ -36,7 +37,7 @@ constexpr double kUntouched = -123.0;
 
 class SpectrumTest : public ::testing::Test {
  protected:
-  void SetUp() override { vexaru::test::reset(); }
+  const vexaru::test::Recording recording_;
   void TearDown() override { EXPECT_EQ(vexaru::test::allocationCounts().liveBlocks, 0u) << "scratch storage leaked"; }
 };
 
@@ -425,8 +426,10 @@ Samples publicPowers(Samples x) {
 class FastTransformTest : public SpectrumTest, public ::testing::WithParamInterface<VectorPath> {
  protected:
   void SetUp() override {
-    SpectrumTest::SetUp();
-    if (!tolvuxu::internal::isSupported(GetParam())) GTEST_SKIP() << "this processor lacks the path";
+    if (GetParam() != VectorPath::kAvx2) return;
+    if (const char* reason = tolvuxu::test::avx2SkipReason(tolvuxu::internal::isSupported(VectorPath::kAvx2))) {
+      GTEST_SKIP() << reason;
+    }
   }
 };
 

@@ -2,15 +2,13 @@
 // StRD univariate data sets.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <stdlib.h>
 
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/bit_exact.h"
+#include "support/nist_data.h"
 #include "tolvuxu.h"
 
 namespace {
@@ -21,25 +19,19 @@ struct CertifiedSet {
   double sampleDeviation = NAN;  // divisor N - 1
 };
 
-// The data sets' plain-text format: two '#' lines, then 'key value...' lines ("n 5000",
-// "certified mean 4.5348", "certified sd ..."), a line holding only "data", then one observation a line.
-::testing::AssertionResult readCertifiedSet(const std::string& path, CertifiedSet& set) {
-  std::ifstream file(path);
-  if (!file) return ::testing::AssertionFailure() << "cannot open " << path;
-  size_t count = 0;
-  std::string line;
-  while (std::getline(file, line) && line != "data") {
-    std::istringstream fields(line);
-    std::string key, name, value;
-    fields >> key >> name >> value;
-    if (key == "n") count = strtoul(name.c_str(), nullptr, 10);
-    if (key == "certified" && name == "mean") set.mean = strtod(value.c_str(), nullptr);
-    if (key == "certified" && name == "sd") set.sampleDeviation = strtod(value.c_str(), nullptr);
+// Reads one univariate set: one observation a line, its certified mean and sample deviation.
+::testing::AssertionResult readCertifiedSet(const std::string& name, CertifiedSet& set) {
+  tolvuxu::test::NistData data;
+  const ::testing::AssertionResult read = tolvuxu::test::readNistData(name, 1, data);
+  if (!read) return read;
+  const std::vector<double>* mean = data.find("certified mean");
+  const std::vector<double>* sampleDeviation = data.find("certified sd");
+  if (mean == nullptr || sampleDeviation == nullptr || data.observations.size() < 2) {
+    return ::testing::AssertionFailure() << name << ": no certified mean and sd, or fewer than two observations";
   }
-  while (std::getline(file, line)) set.data.push_back(strtod(line.c_str(), nullptr));
-  if (isnan(set.mean) || isnan(set.sampleDeviation) || count < 2 || set.data.size() != count) {
-    return ::testing::AssertionFailure() << path << ": no certified mean and sd, or not n observations";
-  }
+  set.mean = (*mean)[0];
+  set.sampleDeviation = (*sampleDeviation)[0];
+  for (const std::vector<double>& observation : data.observations) set.data.push_back(observation[0]);
   return ::testing::AssertionSuccess();
 }
 
@@ -74,7 +66,7 @@ TEST(NistAccuracy, MeanAndDeviationReachTheCertifiedDigits) {
   for (const AccuracyCase& row : kAccuracyCases) {
     SCOPED_TRACE(row.set);
     CertifiedSet set;
-    ASSERT_TRUE(readCertifiedSet(std::string(TOLVUXU_NIST_DATA_DIR "/") + row.set + ".dat", set));
+    ASSERT_TRUE(readCertifiedSet(row.set, set));
     const uint32_t count = static_cast<uint32_t>(set.data.size());
     double mean = 0.0;
     double deviation = 0.0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "frame/processor_features.h"
@@ -11,6 +12,7 @@
 #include "statistics/reference_statistics.h"
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
+#include "support/vector_paths.h"
 #include "tolvuxu.h"
 
 namespace {
@@ -32,9 +34,24 @@ std::vector<double> thresholdsFor(const std::vector<double>& samples) {
   return thresholds;
 }
 
-TEST(StatisticsReference, EveryCountPathCountsTheSamplesBelowTheThreshold) {
-  const bool avx2 = tolvuxu::internal::processorHasAvx2();
-  if (!avx2) std::cout << "no AVX2 on this processor: its path is not run\n";
+// Each path of the count on its own, and the duty cycle through its entry point, which takes the widest.
+class CountPathTest : public ::testing::TestWithParam<tolvuxu::internal::VectorPath> {
+ protected:
+  void SetUp() override {
+    if (GetParam() != tolvuxu::internal::VectorPath::avx2) return;
+    if (const char* reason = tolvuxu::test::avx2SkipReason(tolvuxu::internal::processorHasAvx2())) {
+      GTEST_SKIP() << reason;
+    }
+  }
+
+  static uint32_t countBelow(const double* samples, uint32_t n, double threshold) {
+    return GetParam() == tolvuxu::internal::VectorPath::avx2
+               ? tolvuxu::internal::countBelowThresholdAvx2(samples, n, threshold)
+               : tolvuxu::internal::countBelowThresholdSse2(samples, n, threshold);
+  }
+};
+
+TEST_P(CountPathTest, CountsTheSamplesBelowTheThreshold) {
   for (uint32_t n : comparisonSizes()) {
     for (double specialRate : {0.0, 0.2}) {
       const std::vector<double> samples = randomSamples(n + 1, n * 7 + 1, -1.0, 1.0, specialRate);
@@ -44,11 +61,7 @@ TEST(StatisticsReference, EveryCountPathCountsTheSamplesBelowTheThreshold) {
           SCOPED_TRACE(::testing::Message() << "n " << n << ", offset " << offset << ", specials " << specialRate
                                             << ", threshold " << threshold);
           const double* const first = samples.data() + offset;
-          const uint32_t expected = tolvuxu::reference::countBelowThreshold(first, n, threshold);
-          ASSERT_EQ(expected, tolvuxu::internal::countBelowThresholdSse2(first, n, threshold));
-          if (avx2) {
-            ASSERT_EQ(expected, tolvuxu::internal::countBelowThresholdAvx2(first, n, threshold));
-          }
+          ASSERT_EQ(tolvuxu::reference::countBelowThreshold(first, n, threshold), countBelow(first, n, threshold));
           if (n == 0) continue;
           double duty = -1.0;
           tolvDoubleDutyCycleWithThreshold(first, threshold, n, &duty);
@@ -58,6 +71,12 @@ TEST(StatisticsReference, EveryCountPathCountsTheSamplesBelowTheThreshold) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorPaths, CountPathTest,
+                         ::testing::Values(tolvuxu::internal::VectorPath::sse2, tolvuxu::internal::VectorPath::avx2),
+                         [](const ::testing::TestParamInfo<tolvuxu::internal::VectorPath>& path) {
+                           return std::string(path.param == tolvuxu::internal::VectorPath::sse2 ? "SSE2" : "AVX2");
+                         });
 
 struct LevelInput {
   const char* label;

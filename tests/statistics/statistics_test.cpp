@@ -27,7 +27,7 @@ constexpr double kUntouched = -123.0;
 
 class StatisticsTest : public ::testing::Test {
  protected:
-  void SetUp() override { vexaru::test::reset(); }
+  const vexaru::test::Recording recording_;
   void TearDown() override { EXPECT_EQ(vexaru::test::allocationCounts().requests, 0u) << "statistics allocate nothing"; }
 };
 

@@ -26,7 +26,7 @@ const std::vector<double> kHanning = {0.5, 0.5};
 
 class WindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::reset(); }
+  const platform::Recording recording_;
   void TearDown() override { EXPECT_EQ(platform::allocationCounts().liveBlocks, 0u) << "scratch not released"; }
 };
 

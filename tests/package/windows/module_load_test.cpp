@@ -44,7 +44,7 @@ std::vector<int32_t> phases() {
 }
 
 TEST(ModuleLoad, LoadAndUnloadAnnounceTheFourPhasesInOrder) {
-  platform::reset();
+  const platform::Recording recording;
   void* module = openModule();
   ASSERT_NE(module, nullptr);
   EXPECT_EQ(phases(), (std::vector<int32_t>{0, 2}));
@@ -75,7 +75,7 @@ TEST(ModuleLoad, BuildTimeIsTheSourceDateEpoch) {
   const time_t epoch = static_cast<time_t>(TOLVUXU_SOURCE_DATE_EPOCH);
   char expected[32];
   ASSERT_NE(strftime(expected, sizeof expected, " %Y/%m/%d %H:%M:%S ", gmtime(&epoch)), 0u);
-  platform::reset();
+  const platform::Recording recording;
   void* module = openModule();
   ASSERT_NE(module, nullptr);
   ASSERT_TRUE(closeModule(module));

@@ -62,8 +62,9 @@ uint32_t truncatingLookup(char* buffer, uint32_t size) {
 
 class LoadTemplateTest : public ::testing::Test {
  protected:
+  const platform::Recording recording_;
+
   void SetUp() override {
-    platform::reset();
     trace.clear();
     eventLogCallsTraced = 0;
     results.clear();
