@@ -106,8 +106,9 @@ TOLVUXU_API void tolvHanning(double* samples, int32_t n);
 
 /* DC level through the Hanning window: twice the mean of the windowed samples, computed on a scratch
    copy (the samples are never written). Stores kStatusNullArgument when dc or samples is null (dc
-   untouched); kStatusOutOfMemory when the copy cannot be had (dc untouched); a failure of the window
-   (n = 0, n of 2^31 or more, its scratch) stores that code and leaves 0.0 in dc. */
+   untouched); kStatusInvalidCount for n of 2^31 or more, which the window takes as signed, before any
+   storage is asked for (0.0 in dc); kStatusOutOfMemory when the copy cannot be had (dc untouched); a
+   failure of the window (n = 0, its scratch) stores that code and leaves 0.0 in dc. */
 TOLVUXU_API void nTOLVUX100_estimateDC(const double* samples, uint32_t n, double* dc, int32_t* status);
 TOLVUXU_API void estimateDC(const double* samples, uint32_t n, double* dc);
 

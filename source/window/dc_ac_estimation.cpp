@@ -35,6 +35,11 @@ namespace {
 
 constexpr double kHanningMeanSquare = 0.375;
 
+// The window takes its count as signed 32-bit and refuses 2^31 or more, which then leaves 0.0 in each
+// level. Such a count is refused before the copy is taken: a copy of that many samples would be asked
+// for first, and whether it could be had would decide the status.
+bool windowRefusesCount(uint32_t n) { return n > static_cast<uint32_t>(INT32_MAX); }
+
 // The copy's storage, taken as the copy of the samples is and filled by the window on its way in. One
 // that could not be had sets the status, and the DC pass then leaves the DC output untouched.
 void estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int32_t* status,
@@ -50,6 +55,11 @@ extern "C" {
 void nTOLVUX100_estimateDC(const double* samples, uint32_t n, double* dc, int32_t* status) {
   if (isFailed(status)) return;
   if (dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
+  if (windowRefusesCount(n)) {
+    reportFailure(status, kStatusInvalidCount);
+    *dc = 0.0;
+    return;
+  }
   ScratchArray copy(n, ScratchArray::Unfilled{});
   estimateDCOfCopy(samples, copy, dc, status);
 }
@@ -66,6 +76,12 @@ void estimateDC(const double* samples, uint32_t n, double* dc) {
 void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status) {
   if (isFailed(status)) return;
   if (ac == nullptr || dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
+  if (windowRefusesCount(n)) {
+    reportFailure(status, kStatusInvalidCount);
+    *dc = 0.0;
+    *ac = 0.0;
+    return;
+  }
   ScratchArray copy(n, ScratchArray::Unfilled{});
   bool secondKept = false;
   estimateDCOfCopy(samples, copy, dc, status, &secondKept);

@@ -370,29 +370,38 @@ TEST_F(WindowTest, DCPassRejectsCountsFrom2To31) {
   EXPECT_EQ(platform::allocationCounts().requests, 0u);
 }
 
-// The copy of 2^31 samples is asked for in full, 16 GiB, not a byte count wrapped at 32 bits; the
-// stand-in refuses it here, so no sample beyond the 8 given is read.
-TEST_F(WindowTest, CopyOf2To31SamplesAsksForItsFullSize) {
+// A count of 2^31 or more is refused before the copy of that many samples is asked for, so the status
+// does not depend on the memory at hand: the stand-in would refuse such a copy here (an out-of-memory
+// status), and no sample beyond the 8 given may be read.
+TEST_F(WindowTest, EstimatorsRefuseCountsFrom2To31BeforeAnyStorage) {
   const std::vector<double> samples(8, 2.0);
-  const uint32_t n = uint32_t{1} << 31;
-  const uint64_t bytes = uint64_t{8} << 31;
+  for (uint32_t n : {uint32_t{1} << 31, std::numeric_limits<uint32_t>::max()}) {
+    for (int32_t entry : {0, 7}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << ", entered with " << entry);
+      platform::reset();
+      platform::failAllocationsFrom(1);
+      double ac = kUntouched, dc = kUntouched;
+      int32_t status = entry;
+      nTOLVUX100_estimateACDC(samples.data(), n, &ac, &dc, &status);
+      EXPECT_EQ(status, kStatusInvalidCount);
+      EXPECT_SAME_BITS(0.0, dc);
+      EXPECT_SAME_BITS(0.0, ac);
 
-  platform::failAllocationsFrom(1);
-  double ac = kUntouched, dc = kUntouched;
-  int32_t status = 0;
-  nTOLVUX100_estimateACDC(samples.data(), n, &ac, &dc, &status);
-  EXPECT_EQ(status, kStatusOutOfMemory);
-  EXPECT_SAME_BITS(kUntouched, dc);
-  EXPECT_SAME_BITS(0.0, ac);
-  EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{bytes, bytes}));
+      dc = kUntouched;
+      status = entry;
+      nTOLVUX100_estimateDC(samples.data(), n, &dc, &status);
+      EXPECT_EQ(status, kStatusInvalidCount);
+      EXPECT_SAME_BITS(0.0, dc);
 
-  platform::reset();
-  platform::failAllocationsFrom(1);
-  status = 0;
-  nTOLVUX100_estimateDC(samples.data(), n, &dc, &status);
-  EXPECT_EQ(status, kStatusOutOfMemory);
-  EXPECT_SAME_BITS(kUntouched, dc);
-  EXPECT_EQ(platform::requestedSizes(), std::vector<uint64_t>{bytes});
+      double plainAC = kUntouched, plainDC = kUntouched, plainDCOfBoth = kUntouched;
+      estimateACDC(samples.data(), n, &plainAC, &plainDCOfBoth);
+      estimateDC(samples.data(), n, &plainDC);
+      EXPECT_SAME_BITS(0.0, plainAC);
+      EXPECT_SAME_BITS(0.0, plainDCOfBoth);
+      EXPECT_SAME_BITS(0.0, plainDC);
+      EXPECT_EQ(platform::allocationCounts().requests, 0u);
+    }
+  }
 }
 
 TEST_F(WindowTest, EstimatorsCheckPointersBeforeTheCount) {
