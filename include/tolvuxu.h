@@ -115,7 +115,8 @@ TOLVUXU_API void estimateDC(const double* samples, uint32_t n, double* dc);
 /* AC (RMS) and DC levels through the Hanning window: dc as nTOLVUX100_estimateDC, ac from the
    population deviation of the windowed, DC-free samples rescaled by the window's mean square 0.375.
    Stores kStatusNullArgument when ac, dc or samples is null (both untouched); any later failure stores
-   its code and leaves 0.0 in ac (dc: see nTOLVUX100_estimateDC). */
+   its code and leaves 0.0 in ac (dc: see nTOLVUX100_estimateDC). Both are stored after the last read
+   of the samples, so either may point into them. */
 TOLVUXU_API void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status);
 TOLVUXU_API void estimateACDC(const double* samples, uint32_t n, double* ac, double* dc);
 

@@ -41,11 +41,13 @@ constexpr double kHanningMeanSquare = 0.375;
 bool windowRefusesCount(uint32_t n) { return n > static_cast<uint32_t>(INT32_MAX); }
 
 // The copy's storage, taken as the copy of the samples is and filled by the window on its way in. One
-// that could not be had sets the status, and the DC pass then leaves the DC output untouched.
-void estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int32_t* status,
+// that could not be had sets the status, and the DC pass then leaves the DC output untouched. True
+// where the DC pass stored into *dc.
+bool estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int32_t* status,
                       bool* secondKept = nullptr) {
-  if (copy.outOfMemory()) reportFailure(status, kStatusOutOfMemory);
+  if (copy.outOfMemory()) return reportFailure(status, kStatusOutOfMemory), false;
   estimateDCThroughCopy(samples, copy.data(), static_cast<uint32_t>(copy.size()), dc, status, secondKept);
+  return true;
 }
 
 }  // namespace
@@ -72,7 +74,8 @@ void estimateDC(const double* samples, uint32_t n, double* dc) {
 // copy: its population deviation squared, divided by the window's mean square 0.375 (a division, not a
 // product with 8/3), and rooted. The second window's recurrence does not depend on the level, so it
 // runs beside the first one's and only its products wait for the level. Any failure after the checks
-// leaves 0.0 in the AC output.
+// leaves 0.0 in the AC output. Both levels are stored after the last read of the samples, so either
+// output may be an element of them.
 void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status) {
   if (isFailed(status)) return;
   if (ac == nullptr || dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
@@ -84,7 +87,8 @@ void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, doub
   }
   ScratchArray copy(n, ScratchArray::Unfilled{});
   bool secondKept = false;
-  estimateDCOfCopy(samples, copy, dc, status, &secondKept);
+  double level = 0.0;
+  const bool levelKnown = estimateDCOfCopy(samples, copy, &level, status, &secondKept);
 
   double deviation = 0.0;
   if (isFailed(status)) {
@@ -92,14 +96,15 @@ void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, doub
     // asks for storage again, and that flag is not consulted. Nothing else of the pass runs then.
     if (copy.capacity() < n) copy.assign(samples, samples + n);
   } else if (!secondKept) {
-    // The second window's own scratch could not be had, after the DC level was stored.
+    // The second window's own scratch could not be had; the DC level stands.
     reportFailure(status, kStatusOutOfMemory);
   } else {
     // The DC pass succeeded, so the copy holds n elements, n below 2^31.
     double* const values = copy.data();
-    const double sum = applySecondHanningWindow(samples, *dc, values, static_cast<int32_t>(n));
+    const double sum = applySecondHanningWindow(samples, level, values, static_cast<int32_t>(n));
     deviation = populationStandardDeviationOfSum(values, n, sum);
   }
+  if (levelKnown) *dc = level;
   *ac = sqrt((deviation * deviation) / kHanningMeanSquare);
 }
 

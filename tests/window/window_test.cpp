@@ -354,6 +354,49 @@ TEST_F(WindowTest, EstimatorOutputsBySituation) {
   }
 }
 
+// A caller reusing its sample buffer for an output: each level is that of the call with outputs of their
+// own, bit for bit, wherever in the samples the output lies, and no other sample changes. A level
+// stored before the second pass has read the samples would change the AC level.
+TEST_F(WindowTest, EstimatorOutputsMayAliasTheSamples) {
+  const std::vector<double> original = {0.1, 2.5, -1.25, 3.0, 0.30000000000000004, 7.0, -0.5, 1e3, 4.0};
+  const auto n = static_cast<uint32_t>(original.size());
+  double ac = kUntouched, dc = kUntouched, dcAlone = kUntouched;
+  estimateACDC(original.data(), n, &ac, &dc);
+  estimateDC(original.data(), n, &dcAlone);
+
+  for (size_t j = 0; j < original.size(); ++j) {
+    SCOPED_TRACE(::testing::Message() << "output at sample " << j);
+    const auto expectOthersKept = [&](const std::vector<double>& samples) {
+      for (size_t i = 0; i < samples.size(); ++i) {
+        if (i != j) {
+          EXPECT_SAME_BITS(original[i], samples[i]) << i;
+        }
+      }
+    };
+    std::vector<double> samples(original);
+    double acOfAliased = kUntouched;
+    int32_t status = 0;
+    nTOLVUX100_estimateACDC(samples.data(), n, &acOfAliased, &samples[j], &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_SAME_BITS(dc, samples[j]);
+    EXPECT_SAME_BITS(ac, acOfAliased);
+    expectOthersKept(samples);
+
+    samples = original;
+    double dcOfAliased = kUntouched;
+    nTOLVUX100_estimateACDC(samples.data(), n, &samples[j], &dcOfAliased, &status);
+    EXPECT_SAME_BITS(dc, dcOfAliased);
+    EXPECT_SAME_BITS(ac, samples[j]);
+    expectOthersKept(samples);
+
+    samples = original;
+    nTOLVUX100_estimateDC(samples.data(), n, &samples[j], &status);
+    EXPECT_SAME_BITS(dcAlone, samples[j]);
+    expectOthersKept(samples);
+    EXPECT_EQ(status, 0);
+  }
+}
+
 // A count of 2^31 or more is handed to the window as signed and rejected there before any sample is
 // touched; the arrays here hold only 8, so a window that took the count as unsigned would run off them.
 TEST_F(WindowTest, DCPassRejectsCountsFrom2To31) {
