@@ -106,15 +106,17 @@ TOLVUXU_API void tolvHanning(double* samples, int32_t n);
 
 /* DC level through the Hanning window: twice the mean of the windowed samples, computed on a scratch
    copy (the samples are never written). Stores kStatusNullArgument when dc or samples is null (dc
-   untouched); kStatusOutOfMemory when the copy cannot be had (dc untouched); a failure of the window
-   (n = 0, n of 2^31 or more, its scratch) stores that code and leaves 0.0 in dc. */
+   untouched); kStatusInvalidCount for n of 2^31 or more, which the window takes as signed, before any
+   storage is asked for (0.0 in dc); kStatusOutOfMemory when the copy cannot be had (dc untouched); a
+   failure of the window (n = 0, its scratch) stores that code and leaves 0.0 in dc. */
 TOLVUXU_API void nTOLVUX100_estimateDC(const double* samples, uint32_t n, double* dc, int32_t* status);
 TOLVUXU_API void estimateDC(const double* samples, uint32_t n, double* dc);
 
 /* AC (RMS) and DC levels through the Hanning window: dc as nTOLVUX100_estimateDC, ac from the
    population deviation of the windowed, DC-free samples rescaled by the window's mean square 0.375.
    Stores kStatusNullArgument when ac, dc or samples is null (both untouched); any later failure stores
-   its code and leaves 0.0 in ac (dc: see nTOLVUX100_estimateDC). */
+   its code and leaves 0.0 in ac (dc: see nTOLVUX100_estimateDC). Both are stored after the last read
+   of the samples, so either may point into them. */
 TOLVUXU_API void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status);
 TOLVUXU_API void estimateACDC(const double* samples, uint32_t n, double* ac, double* dc);
 

@@ -53,6 +53,14 @@ const CompareCase kCompareCases[] = {
      "255.15.15f16383"},
     // Below the oldest compatible version and above the current one as well: the inversion is found first.
     {"inverted range", 0x00000001u, 0xFFFFFFFFu, 0, kStatusBadVersionRange, "255.15.15f16383", "0.0.0d1"},
+    // A range of one version is not inverted; at either end of the installed range it passes.
+    {"one version: the current one", kCurrent, kCurrent, 0, 0, nullptr, nullptr},
+    {"one version: the oldest compatible one", kOldestCompatible, kOldestCompatible, 0, 0, nullptr, nullptr},
+    {"one version: between the two", 0x05000000u, 0x05000000u, 0, 0, nullptr, nullptr},
+    {"one version below the installed range", 0x01003FFFu, 0x01003FFFu, 0, kStatusLibraryTooNew, "1.0.0d16383",
+     "1.0.0d16383"},
+    {"one version above the installed range", 0x1260C001u, 0x1260C001u, 0, kStatusLibraryTooOld, "18.6.0f1",
+     "18.6.0f1"},
     {"codes from 0x80000000 order as unsigned", 0xFFFFFFFFu, kOldestCompatible, 0, 0, nullptr, nullptr},
     {"codes from 0x80000000 are newer than this build", 0xFFFFFFFFu, 0x80000000u, 0, kStatusLibraryTooOld,
      "128.0.0d0", "255.15.15f16383"},

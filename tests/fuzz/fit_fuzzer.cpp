@@ -1,5 +1,9 @@
-// Fuzzes the straight-line fit, the polynomial fit and the Givens triangularization beneath it.
+// Fuzzes the straight-line fit, the polynomial fit and the Givens triangularization beneath it, the
+// last two against the column-by-column versions that the fit suites keep.
+#include <vector>
+
 #include "fit/givens_triangularize.h"
+#include "fit/reference_givens.h"
 #include "fuzz_support.h"
 
 using namespace tolvuxu::fuzz;
@@ -88,6 +92,8 @@ void fuzzPolynomialFit(FuzzInput& input, const Trial& trial) {
         if (order < 0) return requireRejected(in, out, status, kStatusNullArgument);
         FUZZ_REQUIRE(status >= 0);
         FUZZ_REQUIRE(out.x == in.x && out.y == in.y);
+        const std::vector<double> expected = tolvuxu::reference::polyfit(in.x.data(), in.y.data(), points, order);
+        for (size_t k = 0; k < expected.size(); ++k) FUZZ_REQUIRE(sameOrBothNaN(out.coefficients[k], expected[k]));
       },
       [](const PolynomialFit& in, const PolynomialFit& out, const PolynomialFit&) { FUZZ_REQUIRE(out == in); });
 }
@@ -122,6 +128,12 @@ void fuzzGivens(FuzzInput& input, const Trial& trial) {
         for (size_t j = 0; j < columnCount; ++j) {
           for (size_t i = j + 1; i < rowCount; ++i) FUZZ_REQUIRE(out.matrix[i * columnCount + j] == 0.0);
         }
+        System expected = in;
+        tolvuxu::reference::givensTriangularize(expected.matrix.data(), rows, columns, expected.rightHandSide.data());
+        for (size_t e = 0; e < expected.matrix.size(); ++e) {
+          FUZZ_REQUIRE(sameOrBothNaN(out.matrix[e], expected.matrix[e]));
+        }
+        for (size_t i = 0; i < rowCount; ++i) FUZZ_REQUIRE(sameOrBothNaN(out.rightHandSide[i], expected.rightHandSide[i]));
       },
       [](const System&, const System&, const System&) { FUZZ_REQUIRE(!"the triangularization takes no storage"); });
 }

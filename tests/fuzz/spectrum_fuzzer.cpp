@@ -1,7 +1,10 @@
-// Fuzzes the real FFT and the power spectrum.
+// Fuzzes the real FFT and the power spectrum, their values against the straightforward transform that
+// the spectrum suite keeps.
 #include <bit>
+#include <vector>
 
 #include "fuzz_support.h"
+#include "spectrum/reference_real_fft.h"
 
 using namespace tolvuxu::fuzz;
 
@@ -54,24 +57,14 @@ Data decodeData(FuzzInput& input, const Length& length) {
   return Data{samplesOrNull(input, length.arraySize)};
 }
 
-// The transform's own output, for the spectrum's powers: (re·re + im·im) times the reciprocal of N·N.
-// The spectrum forms its powers inside the transform's last stage, so a NaN may come out with another
-// sign or payload than this separate pass gives it.
-void requirePowersOfTransform(const Data& in, const Data& out, int32_t count) {
-  Data transformed = in;
-  int32_t status = 0;
-  nTOLVUX100_realFFT(transformed.values.data(), count, std::countr_zero(static_cast<uint32_t>(count)), &status);
-  FUZZ_REQUIRE(status == 0);
-  const double* x = transformed.values.data();
-  const int64_t n = count;
-  const double scale = 1.0 / (static_cast<double>(n) * static_cast<double>(n));
-  FUZZ_REQUIRE(sameOrBothNaN(out.values[0], (x[0] * x[0]) * scale));
-  for (int64_t k = 1; k <= n / 2; ++k) {
-    const double im = k < n / 2 ? x[n - k] : 0.0;
-    const double power = (x[k] * x[k] + im * im) * scale;
-    FUZZ_REQUIRE(sameOrBothNaN(out.values[k], power));
-    FUZZ_REQUIRE(sameBits(out.values[n - k], out.values[k]));
-  }
+// The values of a transform or a spectrum of count = 2^m >= 2 samples, as the reference gives them
+// (`reference` is referenceRealFft or referencePowerSpectrum). The library forms its powers inside the
+// transform's last stage, so a NaN may come out with another sign or payload than the reference's.
+void requireReferenceValues(const Data& in, const Data& out, int32_t count,
+                            void (*reference)(double* x, int64_t count, int32_t m)) {
+  std::vector<double> expected(in.values.data(), in.values.data() + count);
+  reference(expected.data(), count, std::countr_zero(static_cast<uint32_t>(count)));
+  for (int32_t k = 0; k < count; ++k) FUZZ_REQUIRE(sameOrBothNaN(out.values[k], expected[k]));
 }
 
 void fuzzTransform(FuzzInput& input, const Trial& trial) {
@@ -94,6 +87,7 @@ void fuzzTransform(FuzzInput& input, const Trial& trial) {
         }
         FUZZ_REQUIRE(status >= 0);
         FUZZ_REQUIRE(vexaru::test::allocationCounts().requests == 0);
+        requireReferenceValues(in, out, count, tolvuxu::test::referenceRealFft);
       },
       [](const Data&, const Data&, const Data&) { FUZZ_REQUIRE(!"the transform takes no storage"); });
 }
@@ -114,7 +108,8 @@ void fuzzSpectrum(FuzzInput& input, const Trial& trial) {
         if (count == 1) {
           FUZZ_REQUIRE(sameBits(out.values[0], in.values[0] * in.values[0]));
         } else {
-          requirePowersOfTransform(in, out, count);
+          requireReferenceValues(in, out, count, tolvuxu::test::referencePowerSpectrum);
+          for (int32_t k = 1; k < count; ++k) FUZZ_REQUIRE(sameBits(out.values[count - k], out.values[k]));
         }
       },
       [](const Data& in, const Data& out, const Data&) { FUZZ_REQUIRE(out == in); });

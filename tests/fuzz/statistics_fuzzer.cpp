@@ -1,5 +1,9 @@
-// Fuzzes the statistics: both means, the population deviation, the duty cycle and the state levels.
+// Fuzzes the statistics: both means, the population deviation, the duty cycle and the state levels,
+// the last two against the sample-by-sample versions that the statistics suites keep.
+#include <vector>
+
 #include "fuzz_support.h"
+#include "statistics/reference_statistics.h"
 
 using namespace tolvuxu::fuzz;
 
@@ -85,14 +89,14 @@ void fuzzDutyCycle(FuzzInput& input, const Trial& trial) {
         nTOLVUX100_doubleDutyCycleWithThreshold(s.samples.data(), threshold, count, s.result.data(), status);
       },
       [=](State& s) { tolvDoubleDutyCycleWithThreshold(s.samples.data(), threshold, count, s.result.data()); },
-      [count](const State& in, const State& out, int32_t status) {
+      [count, threshold](const State& in, const State& out, int32_t status) {
         if (count == 0) return requireRejected(in, out, status, kStatusInvalidCount);
         if (!in.samples.present() || !in.result.present()) {
           return requireRejected(in, out, status, kStatusNullArgument);
         }
         FUZZ_REQUIRE(status >= 0);
         FUZZ_REQUIRE(out.samples == in.samples);
-        FUZZ_REQUIRE(out.result[0] >= 0.0 && out.result[0] <= 1.0);
+        FUZZ_REQUIRE(sameBits(out.result[0], tolvuxu::reference::dutyCycle(in.samples.data(), count, threshold)));
       },
       noneRefused<State>);
 }
@@ -158,6 +162,12 @@ void fuzzStateLevels(FuzzInput& input, const Trial& trial) {
         }
         FUZZ_REQUIRE(counted == numSamples);
         FUZZ_REQUIRE(sameBits(out.amplitude[0], out.high[0] - out.low[0]));
+        const auto expected = tolvuxu::reference::stateLevels(in.samples.data(), numSamples, bins);
+        FUZZ_REQUIRE(expected.status == 0);
+        FUZZ_REQUIRE(std::vector<int32_t>(out.histogram.data(), out.histogram.data() + bins) == expected.histogram);
+        FUZZ_REQUIRE(sameOrBothNaN(out.high[0], expected.high));
+        FUZZ_REQUIRE(sameOrBothNaN(out.low[0], expected.low));
+        FUZZ_REQUIRE(sameOrBothNaN(out.amplitude[0], expected.amplitude));
       },
       noneRefused<StateLevels>);
 }

@@ -1,14 +1,17 @@
-// Fuzzes the cosine-sum and Hanning windows and the DC and AC estimators built on them.
+// Fuzzes the cosine-sum and Hanning windows and the DC and AC estimators built on them, their values
+// against the straightforward versions that the window suites keep.
 #include <vector>
 
 #include "fuzz_support.h"
+#include "window/reference_window.h"
 
 using namespace tolvuxu::fuzz;
 
 namespace {
 
 constexpr int32_t kMostSamples = 512;
-constexpr int32_t kMostTerms = 6;
+// Past the term counts the library steps in locals (up to 8), to those it steps where they lie.
+constexpr int32_t kMostTerms = 16;
 const double kHanning[] = {0.5, 0.5};
 
 struct Window {
@@ -17,17 +20,15 @@ struct Window {
   bool operator==(const Window&) const = default;
 };
 
-// The window multiplies each sample by a factor that depends on N and the coefficients alone; the
-// factors are those it gives an array of ones, and factors i and N - i are one value.
-void requireWindowed(const Window& in, const Window& out, int32_t n, int32_t k) {
-  Window ones{HeapArray<double>(static_cast<size_t>(n), true), in.coefficients};
-  for (int32_t i = 0; i < n; ++i) ones.samples[i] = 1.0;
-  int32_t status = 0;
-  nTOLVUX100_genCosWin(ones.samples.data(), n, ones.coefficients.data(), k, &status);
-  FUZZ_REQUIRE(status == 0);
-  const HeapArray<double>& factor = ones.samples;
-  for (int32_t i = 1; i <= (n - 1) / 2; ++i) FUZZ_REQUIRE(sameBits(factor[i], factor[n - i]));
-  for (int32_t i = 0; i < n; ++i) FUZZ_REQUIRE(sameOrBothNaN(out.samples[i], factor[i] * in.samples[i]));
+std::vector<double> valuesOf(const HeapArray<double>& array) {
+  return std::vector<double>(array.data(), array.data() + array.size());
+}
+
+// The samples as the straightforward window leaves them, the identity window of a lone 1.0 included.
+void requireWindowed(const Window& in, const Window& out, int32_t n) {
+  std::vector<double> expected = valuesOf(in.samples);
+  tolvuxu::reference::cosineWindow(expected.data(), n, valuesOf(in.coefficients));
+  for (int32_t i = 0; i < n; ++i) FUZZ_REQUIRE(sameOrBothNaN(out.samples[i], expected[i]));
 }
 
 void fuzzCosineWindow(FuzzInput& input, const Trial& trial, bool hanning) {
@@ -59,7 +60,7 @@ void fuzzCosineWindow(FuzzInput& input, const Trial& trial, bool hanning) {
       FUZZ_REQUIRE(vexaru::test::allocationCounts().requests == 0);
     }
     FUZZ_REQUIRE(out.coefficients == in.coefficients);
-    requireWindowed(in, out, n, k);
+    requireWindowed(in, out, n);
   };
   const auto judgeRefused = [](const Window& in, const Window& out, const Window&) { FUZZ_REQUIRE(out == in); };
 
@@ -83,7 +84,7 @@ struct Estimate {
   bool operator==(const Estimate&) const = default;
 };
 
-// The DC level of the DC estimator alone, for comparison with the combined one.
+// The DC level of the DC estimator alone: the combined one gives its bits, a NaN's among them.
 double dcLevel(const HeapArray<double>& samples, uint32_t n) {
   double dc = 0.0;
   int32_t status = 0;
@@ -114,7 +115,13 @@ void fuzzEstimators(FuzzInput& input, const Trial& trial, bool withAC) {
       return;
     }
     FUZZ_REQUIRE(status >= 0);
-    if (withAC) FUZZ_REQUIRE(sameBits(out.dc[0], dcLevel(in.samples, n)));
+    const std::vector<double> samples = valuesOf(in.samples);
+    const double dc = tolvuxu::reference::estimateDC(samples);
+    FUZZ_REQUIRE(sameOrBothNaN(out.dc[0], dc));
+    if (withAC) {
+      FUZZ_REQUIRE(sameOrBothNaN(out.ac[0], tolvuxu::reference::estimateAC(samples, dc)));
+      FUZZ_REQUIRE(sameBits(out.dc[0], dcLevel(in.samples, n)));
+    }
   };
   // Refused storage leaves 0.0 in the AC output; the DC output is untouched when the copy was refused,
   // 0.0 when the first window's scratch was, and the level when only the second window's was.

@@ -466,6 +466,9 @@ const SpecialCase kSpecialCases[] = {
        x[x.size() - 3] = -kInf;
      }},
     {"overflowing sums", [](Samples& x) { for (double& v : x) v = v < 0 ? -0x1.fp1023 : 0x1.fp1023; }},
+    // From 32 samples on, the DC sum is finite and its square is not: that power is infinite, whatever
+    // the scale would bring it back to.
+    {"finite sums whose squares overflow", [](Samples& x) { std::fill(x.begin(), x.end(), 4.9e152); }},
 };
 
 TEST_P(FastTransformTest, GivesTheReferenceBitsForSpecialValues) {

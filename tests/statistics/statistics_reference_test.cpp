@@ -128,4 +128,66 @@ TEST(StatisticsReference, StateLevelsMatchTheSampleBySampleHistogram) {
   }
 }
 
+// A NaN at every position of 8 to 16 samples: in each lane of the vector loops, in the samples past
+// the last whole vector, and as sample 0, from which every lane starts. A NaN never replaces an
+// extreme, so a ramp keeps its range and a flat signal stays flat whichever lane the NaN meets, and a
+// peak and a trough met in an earlier vector stay the extremes when the NaN comes in a later one; it
+// counts as high against any threshold.
+struct NaNPattern {
+  const char* label;
+  double (*sample)(size_t i, size_t n, size_t peak);
+  bool peakMoves;  // run with the peak at every position, the trough half the samples on
+};
+
+const NaNPattern kNaNPatterns[] = {
+    {"ramp", [](size_t i, size_t, size_t) { return static_cast<double>(i); }, false},
+    {"descending ramp", [](size_t i, size_t, size_t) { return -static_cast<double>(i); }, false},
+    {"flat", [](size_t, size_t, size_t) { return 2.0; }, false},
+    {"peak and trough",
+     [](size_t i, size_t n, size_t peak) { return i == peak ? 5.0 : i == (peak + n / 2) % n ? -3.0 : 1.0; }, true},
+};
+
+// The duty cycle's count paths and the state levels of `samples` against the reference.
+void expectTheReferenceResults(const std::vector<double>& samples) {
+  const auto n = static_cast<uint32_t>(samples.size());
+  for (double threshold : {0.5, 2.0, 4.5}) {
+    const uint32_t expected = tolvuxu::reference::countBelowThreshold(samples.data(), n, threshold);
+    EXPECT_EQ(expected, tolvuxu::internal::countBelowThresholdSse2(samples.data(), n, threshold));
+    if (tolvuxu::internal::processorHasAvx2()) {
+      EXPECT_EQ(expected, tolvuxu::internal::countBelowThresholdAvx2(samples.data(), n, threshold));
+    }
+  }
+  for (int32_t bins : {1, 3, 10}) {
+    SCOPED_TRACE(::testing::Message() << "bins " << bins);
+    const auto expected = tolvuxu::reference::stateLevels(samples.data(), static_cast<int32_t>(n), bins);
+    std::vector<int32_t> histogram(static_cast<size_t>(bins), -7);
+    double high = -1.0, low = -1.0, amplitude = -1.0;
+    const int32_t status =
+        tolvFindStateHisto(samples.data(), static_cast<int32_t>(n), bins, histogram.data(), &high, &low, &amplitude);
+    ASSERT_EQ(expected.status, status);
+    if (status != 0) continue;
+    EXPECT_EQ(expected.histogram, histogram);
+    EXPECT_TRUE(sameResult(expected.high, high));
+    EXPECT_TRUE(sameResult(expected.low, low));
+    EXPECT_TRUE(sameResult(expected.amplitude, amplitude));
+  }
+}
+
+TEST(StatisticsReference, ANaNAtAnyPositionOfTheVectorPathsIsSkippedAsTheReferenceSkipsIt) {
+  for (const NaNPattern& pattern : kNaNPatterns) {
+    for (size_t n = 8; n <= 16; ++n) {
+      for (size_t peak = 0; peak < (pattern.peakMoves ? n : 1); ++peak) {
+        for (size_t position = 0; position < n; ++position) {
+          SCOPED_TRACE(::testing::Message() << pattern.label << ", n " << n << ", peak at " << peak << ", NaN at "
+                                            << position);
+          std::vector<double> samples(n);
+          for (size_t i = 0; i < n; ++i) samples[i] = pattern.sample(i, n, peak);
+          samples[position] = kNaN;
+          expectTheReferenceResults(samples);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

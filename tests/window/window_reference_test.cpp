@@ -20,14 +20,27 @@ using tolvuxu::test::randomSamples;
   return expected != expected ? tolvuxu::test::isNaN(actual) : tolvuxu::test::sameBits(expected, actual);
 }
 
+// The windows of the library's own term counts, the Hanning window among them; single coefficients on
+// either side of 1.0, of which only 1.0 itself leaves the samples as they are; and 9 to 16 terms,
+// which step their tables where they lie rather than in locals.
+std::vector<std::vector<double>> coefficientSets() {
+  std::vector<std::vector<double>> sets = {
+      {0.5}, {0.5, 0.5}, {0.42, 0.5, 0.08}, {0.35875, 0.48829, 0.14128, 0.01168}, {1.0, 1.93, 1.29, 0.388, 0.028},
+      {1.0}, {2.0}, {1.5}, {0x1.0000000000001p+0}, {-1.0}};
+  for (size_t terms = 9; terms <= 16; ++terms) {
+    std::vector<double> coefficients(terms);
+    for (size_t k = 0; k < terms; ++k) coefficients[k] = 1.0 / static_cast<double>(k + 2);
+    sets.push_back(coefficients);
+  }
+  return sets;
+}
+
 TEST(WindowReference, CosineWindowsFollowTheRecurrenceInPlace) {
-  const std::vector<std::vector<double>> coefficientSets = {
-      {0.5}, {0.5, 0.5}, {0.42, 0.5, 0.08}, {0.35875, 0.48829, 0.14128, 0.01168}, {1.0, 1.93, 1.29, 0.388, 0.028}};
-  for (const std::vector<double>& coefficients : coefficientSets) {
+  for (const std::vector<double>& coefficients : coefficientSets()) {
     for (uint32_t n : comparisonSizes()) {
       // The Hanning window, which the estimators use, at every size; the others up to 2^16.
       if (n == 0 || (coefficients.size() != 2 && n > 65537)) continue;
-      SCOPED_TRACE(::testing::Message() << coefficients.size() << " terms, n " << n);
+      SCOPED_TRACE(::testing::Message() << coefficients.size() << " terms from " << coefficients[0] << ", n " << n);
       const std::vector<double> samples = randomSamples(n, n + 17, -3.0, 3.0, 0.05);
       std::vector<double> expected(samples), actual(samples);
       tolvuxu::reference::cosineWindow(expected.data(), static_cast<int32_t>(n), coefficients);

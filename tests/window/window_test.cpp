@@ -354,6 +354,49 @@ TEST_F(WindowTest, EstimatorOutputsBySituation) {
   }
 }
 
+// A caller reusing its sample buffer for an output: each level is that of the call with outputs of their
+// own, bit for bit, wherever in the samples the output lies, and no other sample changes. A level
+// stored before the second pass has read the samples would change the AC level.
+TEST_F(WindowTest, EstimatorOutputsMayAliasTheSamples) {
+  const std::vector<double> original = {0.1, 2.5, -1.25, 3.0, 0.30000000000000004, 7.0, -0.5, 1e3, 4.0};
+  const auto n = static_cast<uint32_t>(original.size());
+  double ac = kUntouched, dc = kUntouched, dcAlone = kUntouched;
+  estimateACDC(original.data(), n, &ac, &dc);
+  estimateDC(original.data(), n, &dcAlone);
+
+  for (size_t j = 0; j < original.size(); ++j) {
+    SCOPED_TRACE(::testing::Message() << "output at sample " << j);
+    const auto expectOthersKept = [&](const std::vector<double>& samples) {
+      for (size_t i = 0; i < samples.size(); ++i) {
+        if (i != j) {
+          EXPECT_SAME_BITS(original[i], samples[i]) << i;
+        }
+      }
+    };
+    std::vector<double> samples(original);
+    double acOfAliased = kUntouched;
+    int32_t status = 0;
+    nTOLVUX100_estimateACDC(samples.data(), n, &acOfAliased, &samples[j], &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_SAME_BITS(dc, samples[j]);
+    EXPECT_SAME_BITS(ac, acOfAliased);
+    expectOthersKept(samples);
+
+    samples = original;
+    double dcOfAliased = kUntouched;
+    nTOLVUX100_estimateACDC(samples.data(), n, &samples[j], &dcOfAliased, &status);
+    EXPECT_SAME_BITS(dc, dcOfAliased);
+    EXPECT_SAME_BITS(ac, samples[j]);
+    expectOthersKept(samples);
+
+    samples = original;
+    nTOLVUX100_estimateDC(samples.data(), n, &samples[j], &status);
+    EXPECT_SAME_BITS(dcAlone, samples[j]);
+    expectOthersKept(samples);
+    EXPECT_EQ(status, 0);
+  }
+}
+
 // A count of 2^31 or more is handed to the window as signed and rejected there before any sample is
 // touched; the arrays here hold only 8, so a window that took the count as unsigned would run off them.
 TEST_F(WindowTest, DCPassRejectsCountsFrom2To31) {
@@ -370,29 +413,38 @@ TEST_F(WindowTest, DCPassRejectsCountsFrom2To31) {
   EXPECT_EQ(platform::allocationCounts().requests, 0u);
 }
 
-// The copy of 2^31 samples is asked for in full, 16 GiB, not a byte count wrapped at 32 bits; the
-// stand-in refuses it here, so no sample beyond the 8 given is read.
-TEST_F(WindowTest, CopyOf2To31SamplesAsksForItsFullSize) {
+// A count of 2^31 or more is refused before the copy of that many samples is asked for, so the status
+// does not depend on the memory at hand: the stand-in would refuse such a copy here (an out-of-memory
+// status), and no sample beyond the 8 given may be read.
+TEST_F(WindowTest, EstimatorsRefuseCountsFrom2To31BeforeAnyStorage) {
   const std::vector<double> samples(8, 2.0);
-  const uint32_t n = uint32_t{1} << 31;
-  const uint64_t bytes = uint64_t{8} << 31;
+  for (uint32_t n : {uint32_t{1} << 31, std::numeric_limits<uint32_t>::max()}) {
+    for (int32_t entry : {0, 7}) {
+      SCOPED_TRACE(::testing::Message() << "n " << n << ", entered with " << entry);
+      platform::reset();
+      platform::failAllocationsFrom(1);
+      double ac = kUntouched, dc = kUntouched;
+      int32_t status = entry;
+      nTOLVUX100_estimateACDC(samples.data(), n, &ac, &dc, &status);
+      EXPECT_EQ(status, kStatusInvalidCount);
+      EXPECT_SAME_BITS(0.0, dc);
+      EXPECT_SAME_BITS(0.0, ac);
 
-  platform::failAllocationsFrom(1);
-  double ac = kUntouched, dc = kUntouched;
-  int32_t status = 0;
-  nTOLVUX100_estimateACDC(samples.data(), n, &ac, &dc, &status);
-  EXPECT_EQ(status, kStatusOutOfMemory);
-  EXPECT_SAME_BITS(kUntouched, dc);
-  EXPECT_SAME_BITS(0.0, ac);
-  EXPECT_EQ(platform::requestedSizes(), (std::vector<uint64_t>{bytes, bytes}));
+      dc = kUntouched;
+      status = entry;
+      nTOLVUX100_estimateDC(samples.data(), n, &dc, &status);
+      EXPECT_EQ(status, kStatusInvalidCount);
+      EXPECT_SAME_BITS(0.0, dc);
 
-  platform::reset();
-  platform::failAllocationsFrom(1);
-  status = 0;
-  nTOLVUX100_estimateDC(samples.data(), n, &dc, &status);
-  EXPECT_EQ(status, kStatusOutOfMemory);
-  EXPECT_SAME_BITS(kUntouched, dc);
-  EXPECT_EQ(platform::requestedSizes(), std::vector<uint64_t>{bytes});
+      double plainAC = kUntouched, plainDC = kUntouched, plainDCOfBoth = kUntouched;
+      estimateACDC(samples.data(), n, &plainAC, &plainDCOfBoth);
+      estimateDC(samples.data(), n, &plainDC);
+      EXPECT_SAME_BITS(0.0, plainAC);
+      EXPECT_SAME_BITS(0.0, plainDCOfBoth);
+      EXPECT_SAME_BITS(0.0, plainDC);
+      EXPECT_EQ(platform::allocationCounts().requests, 0u);
+    }
+  }
 }
 
 TEST_F(WindowTest, EstimatorsCheckPointersBeforeTheCount) {

@@ -149,18 +149,38 @@ TEST_F(LoadTemplateTest, FailureInPhaseTwoLogsAndUnwindsPhaseOneOnly) {
   expectOneProcessAttachRecord(kModulePath, -50000);
 }
 
-// A load that follows an unwound failure in the same mapping starts again from phase 0, and its unload
-// unwinds only its own phases.
+// A load that follows an earlier one in the same mapping starts again from phase 0 with both flags
+// cleared, whatever the earlier one left set (the unload does not clear them): a load that then fails
+// in phase 0 is unwound by an unload that runs nothing.
+struct EarlierLoad {
+  const char* label;
+  std::map<int32_t, int32_t> results;
+  bool unloaded;
+};
+
+const EarlierLoad kEarlierLoads[] = {
+    {"a failure in phase 2, not yet unwound", {{2, -1}}, false},
+    {"a failure in phase 2, unwound", {{2, -1}}, true},
+    {"a load and an unload", {}, true},
+};
+
 TEST_F(LoadTemplateTest, AttachStartsFromClearedFlags) {
-  results = {{2, -1}};
-  LoadTemplate module = makeTemplate();
-  EXPECT_EQ(module.handle(kProcessAttach), 0);
-  results = {{0, -1}};
-  trace.clear();
-  eventLogCallsTraced = platform::eventLogCalls().size();
-  EXPECT_EQ(module.handle(kProcessAttach), 0);
-  EXPECT_EQ(module.handle(kProcessDetach), 1);
-  EXPECT_EQ(finishedTrace(), (std::vector<std::string>{"event log 0", "entry 0"}));
+  for (const EarlierLoad& row : kEarlierLoads) {
+    SCOPED_TRACE(row.label);
+    SetUp();
+    results = row.results;
+    LoadTemplate module = makeTemplate();
+    EXPECT_EQ(module.handle(kProcessAttach), row.results.empty() ? 1 : 0);
+    if (row.unloaded) {
+      EXPECT_EQ(module.handle(kProcessDetach), 1);
+    }
+    results = {{0, -1}};
+    traceEventLogCalls();
+    trace.clear();
+    EXPECT_EQ(module.handle(kProcessAttach), 0);
+    EXPECT_EQ(module.handle(kProcessDetach), 1);
+    EXPECT_EQ(finishedTrace(), (std::vector<std::string>{"event log 0", "entry 0"}));
+  }
 }
 
 TEST_F(LoadTemplateTest, LogRecordNamesUnknownWhenTheModulePathCannotBeHad) {
