@@ -161,26 +161,70 @@ TOLVUXU_API void polyfit(const double* x, const double* y, int32_t numPoints, do
 
 /* ---- Versions (C++ only) ------------------------------------------------------------------------ */
 
+/* On 64-bit Windows the module exports the three functions below under Microsoft's decorated names
+   and in Microsoft's x64 convention, which returns a tSSVersion through storage of the caller's: its
+   address comes first and is handed back. GCC and clang for mingw-w64 return the class in a register
+   instead, so for them the two queries are inline functions over the exports' own form, and the
+   import library maps the names they call onto Microsoft's. The module's export table names the
+   exports, so while it is built these declarations export nothing of their own. */
+#if defined(_WIN32) && !defined(_MSC_VER)
+#  define TOLVUXU_VERSION_THROUGH_CALLER_STORAGE 1
+#endif
+#if defined(_WIN32) && defined(TOLVUXU_BUILDING)
+#  define TOLVUXU_VERSION_API
+#else
+#  define TOLVUXU_VERSION_API TOLVUXU_API
+#endif
+
 /* The platform's version type, one 32-bit code ordered as an unsigned integer; include the platform's
    <vexaru.h> to call the functions below. */
+#if defined(TOLVUXU_VERSION_THROUGH_CALLER_STORAGE)
+/* The inline queries construct a version, so here the class must be complete. */
+#  include <vexaru.h>
+#else
 class tSSVersion;
+#endif
 
 namespace nTOLVUX100 {
 
+#if defined(TOLVUXU_VERSION_THROUGH_CALLER_STORAGE)
+/* The queries as the module exports them: each constructs its version in `result` and returns it. */
+namespace nMsvcAbi {
+TOLVUXU_VERSION_API tSSVersion* getCurrentVersion(tSSVersion* result, int32_t& status);
+TOLVUXU_VERSION_API tSSVersion* getOldestCompatibleVersion(tSSVersion* result, int32_t& status);
+} /* namespace nMsvcAbi */
+#endif
+
 /* The version of this build, code 0x1260C000 ("18.6.0f0"). The status is neither read nor written. */
-TOLVUXU_API tSSVersion getCurrentVersion(int32_t& status);
+#if defined(TOLVUXU_VERSION_THROUGH_CALLER_STORAGE) && !defined(TOLVUXU_BUILDING)
+inline tSSVersion getCurrentVersion(int32_t& status) {
+  tSSVersion version;
+  nMsvcAbi::getCurrentVersion(&version, status);
+  return version;
+}
+#else
+TOLVUXU_VERSION_API tSSVersion getCurrentVersion(int32_t& status);
+#endif
 
 /* The oldest version this build is compatible with, code 0x01004000. The status is neither read nor
    written. */
-TOLVUXU_API tSSVersion getOldestCompatibleVersion(int32_t& status);
+#if defined(TOLVUXU_VERSION_THROUGH_CALLER_STORAGE) && !defined(TOLVUXU_BUILDING)
+inline tSSVersion getOldestCompatibleVersion(int32_t& status) {
+  tSSVersion version;
+  nMsvcAbi::getOldestCompatibleVersion(&version, status);
+  return version;
+}
+#else
+TOLVUXU_VERSION_API tSSVersion getOldestCompatibleVersion(int32_t& status);
+#endif
 
 /* Checks the caller's acceptable range [oldest, newest] against this build's [oldest compatible,
    current], in that order of tests: kStatusBadVersionRange when newest is below oldest,
    kStatusLibraryTooNew when newest predates the oldest compatible version, kStatusLibraryTooOld when
    oldest is newer than the current version. A failure replaces a zero or positive status and issues
    one diagnostic line naming `component` (may be null); a pass leaves the status as it was. */
-TOLVUXU_API void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, int32_t& status,
-                                const char* component);
+TOLVUXU_VERSION_API void compareVersion(const tSSVersion& newest, const tSSVersion& oldest, int32_t& status,
+                                        const char* component);
 
 } /* namespace nTOLVUX100 */
 #endif /* __cplusplus */

@@ -22,6 +22,14 @@
 #  define VEXARU_API
 #endif
 
+// Built by GCC for Windows, the library exports tSSVersion's members through its export table, under
+// the names that MSVC gives them; GCC's own names would stand beside those otherwise.
+#if defined(_WIN32) && defined(VEXARU_BUILDING) && !defined(_MSC_VER)
+#  define VEXARU_CLASS_API
+#else
+#  define VEXARU_CLASS_API VEXARU_API
+#endif
+
 #if defined(__GNUC__)
 #  define VEXARU_PRINTF_LIKE(formatIndex, firstArgument) __attribute__((format(printf, formatIndex, firstArgument)))
 #else
@@ -62,7 +70,7 @@ VEXARU_API int32_t _vxrLogEvent(const char* component, const char* location, int
 // then 4 bits the minor version and 4 bits the update; the low 16 bits hold the stage (top 2 bits:
 // d, a, b, f for development, alpha, beta, final) and the build number (low 14 bits), so that 0x1260C000
 // reads "18.6.0f0".
-class VEXARU_API tSSVersion {
+class VEXARU_CLASS_API tSSVersion {
  public:
   // The longest text, "255.15.15f16383", and its terminating NUL fill these 16 bytes exactly.
   static constexpr int kTextSize = 16;

@@ -1,10 +1,14 @@
 """The version functions reached by their mangled names: the installed range, the order of the range
-checks, the status each failure raises and the line the library prints for it."""
+checks, the status each failure raises and the line the library prints for it; and the names and the
+convention by which the package calls the Windows module."""
+
+import ctypes
 
 import pytest
 
 import tolvuxu
 from tolvuxu import Status, TolvuxuError, Version
+from tolvuxu._library import VersionCode, bind_version_calls
 
 CURRENT, OLDEST_COMPATIBLE = 0x1260C000, 0x01004000
 
@@ -65,3 +69,59 @@ def test_failed_checks_raise_the_code_and_print_one_line(capfd, label, oldest, n
 def test_arguments_the_check_cannot_take_are_refused(arguments, error):
     with pytest.raises(error):
         tolvuxu.check_version(*arguments)
+
+
+class _StandInModule:
+    """Functions by name, as ctypes.CDLL hands them out: fresh function pointers whose argument and
+    result types the package sets."""
+
+    def __init__(self, functions):
+        self._functions = functions
+
+    def __getattr__(self, name):
+        if name not in self._functions:
+            raise AttributeError(f"no export {name}")
+        return ctypes.CFUNCTYPE(None)(ctypes.cast(self._functions[name], ctypes.c_void_p).value)
+
+
+def test_windows_module_is_called_by_msvc_names_with_the_result_in_the_callers_storage():
+    # Stand-ins with the exports' convention made explicit: the result's storage first, handed back.
+    version = ctypes.POINTER(VersionCode)
+    status = ctypes.POINTER(ctypes.c_int32)
+    query = ctypes.CFUNCTYPE(ctypes.c_void_p, version, status)
+    checks = []
+
+    def answer(code):
+        def function(result, _status):
+            result[0].code = code
+            return ctypes.addressof(result.contents)
+
+        return query(function)
+
+    def compare(newest, oldest, status_word, component):
+        checks.append((newest[0].code, oldest[0].code, component))
+        status_word[0] = -50000
+
+    def text(version_pointer, buffer):
+        ctypes.memmove(buffer, f"code {version_pointer[0].code:#x}".encode() + b"\0", 16)
+
+    functions = {
+        "?getCurrentVersion@nTOLVUX100@@YA?AVtSSVersion@@AEAH@Z": answer(CURRENT),
+        "?getOldestCompatibleVersion@nTOLVUX100@@YA?AVtSSVersion@@AEAH@Z": answer(OLDEST_COMPATIBLE),
+        "?compareVersion@nTOLVUX100@@YAXAEBVtSSVersion@@0AEAHPEBD@Z": ctypes.CFUNCTYPE(
+            None, version, version, status, ctypes.c_char_p
+        )(compare),
+    }
+    platform = {"?toString@tSSVersion@@QEBAXPEAD@Z": ctypes.CFUNCTYPE(None, version, ctypes.c_void_p)(text)}
+    calls = bind_version_calls(_StandInModule(functions), _StandInModule(platform), "msvc")
+
+    status_word = ctypes.c_int32(-7)
+    assert calls["getCurrentVersion"](ctypes.byref(status_word)).code == CURRENT
+    assert calls["getOldestCompatibleVersion"](ctypes.byref(status_word)).code == OLDEST_COMPATIBLE
+    calls["compareVersion"](
+        ctypes.byref(VersionCode(1)), ctypes.byref(VersionCode(0xFFFFFFFF)), ctypes.byref(status_word), b"step"
+    )
+    assert checks == [(1, 0xFFFFFFFF, b"step")] and status_word.value == -50000
+    buffer = ctypes.create_string_buffer(16)
+    calls["versionText"](ctypes.byref(VersionCode(CURRENT)), buffer)
+    assert buffer.value == b"code 0x1260c000"

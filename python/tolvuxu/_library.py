@@ -72,9 +72,9 @@ class VersionCode(ctypes.Structure):
 
     It is trivially copyable (no copy or move constructor and no destructor of its own), so the
     Itanium C++ ABI passes and returns it as the C struct of the same layout: returned in a register
-    on x86-64 and AArch64, and by mingw-w64's compilers on 64-bit Windows too. ctypes then calls the
-    version functions correctly by their mangled names (the same names on Linux and in mingw-w64's
-    DLL); the library's own build asserts that the class stays that way.
+    on x86-64 and AArch64, and ctypes calls the version functions correctly by their mangled names;
+    the library's own build asserts that the class stays that way. The Windows module follows MSVC
+    instead (see _VERSION_CALLS).
     """
 
     _fields_ = [("code", ctypes.c_uint32)]
@@ -107,18 +107,41 @@ _ENTRY_POINTS = {
     "nTOLVUX100_polyfit": (_doubles, _doubles, _i32, _writeable_doubles, _i32, _int32),
 }
 
-# The C++ version functions under their Itanium mangled names: (name, arguments, result).
-_VERSION_FUNCTIONS = {
-    "getCurrentVersion": ("_ZN10nTOLVUX10017getCurrentVersionERi", (_int32,), VersionCode),
-    "getOldestCompatibleVersion": ("_ZN10nTOLVUX10026getOldestCompatibleVersionERi", (_int32,), VersionCode),
-    "compareVersion": (
-        "_ZN10nTOLVUX10014compareVersionERK10tSSVersionS2_RiPKc",
-        (ctypes.POINTER(VersionCode), ctypes.POINTER(VersionCode), _int32, ctypes.c_char_p),
-        None,
-    ),
+_version = ctypes.POINTER(VersionCode)
+
+# The C++ version functions, by ABI: their names in the module, arguments and result, then
+# tSSVersion::toString(char*) const of the platform library (`this`, then the 16-byte text buffer).
+# On 64-bit Windows the module exports them under MSVC's decorated names and in its x64 convention,
+# which returns a class with a constructor of its own through the caller's storage: its address comes
+# first and is handed back. ctypes cannot return a structure that way, so the two queries are bound
+# with that storage as their first argument.
+_VERSION_CALLS = {
+    "itanium": {
+        "getCurrentVersion": ("_ZN10nTOLVUX10017getCurrentVersionERi", (_int32,), VersionCode),
+        "getOldestCompatibleVersion": ("_ZN10nTOLVUX10026getOldestCompatibleVersionERi", (_int32,), VersionCode),
+        "compareVersion": (
+            "_ZN10nTOLVUX10014compareVersionERK10tSSVersionS2_RiPKc",
+            (_version, _version, _int32, ctypes.c_char_p),
+            None,
+        ),
+        "versionText": ("_ZNK10tSSVersion8toStringEPc", (_version, ctypes.c_char_p), None),
+    },
+    "msvc": {
+        "getCurrentVersion": ("?getCurrentVersion@nTOLVUX100@@YA?AVtSSVersion@@AEAH@Z", (_version, _int32), _version),
+        "getOldestCompatibleVersion": (
+            "?getOldestCompatibleVersion@nTOLVUX100@@YA?AVtSSVersion@@AEAH@Z",
+            (_version, _int32),
+            _version,
+        ),
+        "compareVersion": (
+            "?compareVersion@nTOLVUX100@@YAXAEBVtSSVersion@@0AEAHPEBD@Z",
+            (_version, _version, _int32, ctypes.c_char_p),
+            None,
+        ),
+        "versionText": ("?toString@tSSVersion@@QEBAXPEAD@Z", (_version, ctypes.c_char_p), None),
+    },
 }
-# tSSVersion::toString(char*) const, of the platform library: `this`, then the 16-byte text buffer.
-_VERSION_TEXT = ("_ZNK10tSSVersion8toStringEPc", (ctypes.POINTER(VersionCode), ctypes.c_char_p), None)
+VERSION_ABI = "msvc" if sys.platform == "win32" else "itanium"
 
 
 def _bind(module, name, arguments, result):
@@ -128,16 +151,39 @@ def _bind(module, name, arguments, result):
     return function
 
 
+def _version_query(function, abi):
+    """A query that takes the status word and returns the VersionCode, whichever the ABI."""
+    if abi == "itanium":
+        return function
+
+    def query(status):
+        version = VersionCode()
+        function(ctypes.byref(version), status)
+        return version
+
+    return query
+
+
+def bind_version_calls(module, platform, abi):
+    """The version functions of `module` and the version text of `platform`, called as `abi` has them:
+    getCurrentVersion(status) and getOldestCompatibleVersion(status) return a VersionCode,
+    compareVersion(newest, oldest, status, component) and versionText(version, text) nothing."""
+    calls = _VERSION_CALLS[abi]
+    bound = {name: _bind(platform if name == "versionText" else module, *calls[name]) for name in calls}
+    for name in ("getCurrentVersion", "getOldestCompatibleVersion"):
+        bound[name] = _version_query(bound[name], abi)
+    return bound
+
+
 class _Library:
     def __init__(self):
         self.module = _load_module()
         for name, arguments in _ENTRY_POINTS.items():
             setattr(self, name, _bind(self.module, name, arguments, None))
-        for name, (symbol, arguments, result) in _VERSION_FUNCTIONS.items():
-            setattr(self, name, _bind(self.module, symbol, arguments, result))
         # Already loaded as the module's dependency, so the loader returns that one.
         self.platform = _open(PLATFORM_LIBRARY_NAME)
-        self.versionText = _bind(self.platform, *_VERSION_TEXT)
+        for name, function in bind_version_calls(self.module, self.platform, VERSION_ABI).items():
+            setattr(self, name, function)
 
 
 library = _Library()

@@ -1,5 +1,6 @@
 // The module's export table: the entry points of the library's list and nothing else, read from the
-// dynamic symbol table of the built module (ELF) or the export directory of the loaded DLL (Windows).
+// dynamic symbol table of the built module (ELF) or the export directory of the loaded DLL (Windows,
+// where the version functions stand under the names that callers built by MSVC ask for).
 #include <cxxabi.h>
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@
 namespace {
 
 struct Export {
-  const char* name;  // as a C++ caller writes it
+  const char* name;  // as a C++ caller writes it; on Windows, the version functions as exported
   bool implemented;
 };
 
@@ -54,9 +55,15 @@ constexpr Export kExports[] = {
     {"linearFitCoefFor", true},
     {"nTOLVUX100_polyfit", true},
     {"polyfit", true},
+#if defined(_WIN32)
+    {"?getCurrentVersion@nTOLVUX100@@YA?AVtSSVersion@@AEAH@Z", true},
+    {"?getOldestCompatibleVersion@nTOLVUX100@@YA?AVtSSVersion@@AEAH@Z", true},
+    {"?compareVersion@nTOLVUX100@@YAXAEBVtSSVersion@@0AEAHPEBD@Z", true},
+#else
     {"nTOLVUX100::getCurrentVersion(int&)", true},
     {"nTOLVUX100::getOldestCompatibleVersion(int&)", true},
     {"nTOLVUX100::compareVersion(tSSVersion const&, tSSVersion const&, int&, char const*)", true},
+#endif
 };
 
 std::string demangled(const char* symbol) {
@@ -67,12 +74,12 @@ std::string demangled(const char* symbol) {
 
 #if defined(_WIN32)
 
-// Names in the export directory of the module, loaded from beside this program.
-std::set<std::string> exportedSymbols(const std::string& /*path*/) {
-  std::set<std::string> names;
-  HMODULE module = LoadLibraryA("tolvuxu.dll");
-  if (module == nullptr) return names;
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
+// Names in the export directory of a module loaded from beside this program, in the directory's order.
+std::vector<std::string> exportDirectoryNames(const char* module) {
+  std::vector<std::string> names;
+  HMODULE handle = LoadLibraryA(module);
+  if (handle == nullptr) return names;
+  const auto* base = reinterpret_cast<const unsigned char*>(handle);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
   const IMAGE_DATA_DIRECTORY& directory = headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
@@ -80,11 +87,31 @@ std::set<std::string> exportedSymbols(const std::string& /*path*/) {
     const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
     const auto* nameAddresses = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
     for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
-      names.insert(demangled(reinterpret_cast<const char*>(base + nameAddresses[i])));
+      names.emplace_back(reinterpret_cast<const char*>(base + nameAddresses[i]));
     }
   }
-  FreeLibrary(module);
+  FreeLibrary(handle);
   return names;
+}
+
+std::set<std::string> exportedSymbols(const std::string& /*path*/) {
+  std::set<std::string> names;
+  for (const std::string& name : exportDirectoryNames("tolvuxu.dll")) names.insert(demangled(name.c_str()));
+  return names;
+}
+
+// The loader and GetProcAddress find a name by binary search, so a table out of byte order hides the
+// names past the first misplaced one. Given a .def line `internal == exported`, mingw-w64's linker
+// orders the table by the internal name, which is why the export tables write `exported = internal`.
+TEST(ExportTable, NamesStandInTheOrderTheLoaderSearches) {
+  for (const char* module : {"tolvuxu.dll", "vexaru.dll"}) {
+    SCOPED_TRACE(module);
+    const std::vector<std::string> names = exportDirectoryNames(module);
+    ASSERT_FALSE(names.empty());
+    for (size_t i = 1; i < names.size(); ++i) {
+      EXPECT_LT(strcmp(names[i - 1].c_str(), names[i].c_str()), 0) << names[i - 1] << " before " << names[i];
+    }
+  }
 }
 
 #else

@@ -15,7 +15,7 @@ run("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 if(WINDOWS)
   set(installed include/tolvuxu.h include/vexaru.h bin/tolvuxu.dll bin/vexaru.dll lib/libtolvuxu.dll.a
-                lib/libvexaru.dll.a)
+                lib/libvexaru.dll.a lib/tolvuxu.lib lib/vexaru.lib)
   # The consumer finds the DLLs on Wine's search path.
   set(run_environment WINEPATH=${prefix}/bin)
 else()

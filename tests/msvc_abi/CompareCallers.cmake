@@ -1,0 +1,27 @@
+# Run by the test msvc_abi_caller: runs REFERENCE and each program of the list CALLERS (through
+# EMULATOR, when given) and fails unless every one exits with 0 and prints on standard output and on
+# standard error exactly what REFERENCE prints.
+function(run program)
+  execute_process(COMMAND ${EMULATOR} ${program} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${program} exited with ${result}:\n${errors}")
+  endif()
+  set(output "${output}" PARENT_SCOPE)
+  set(errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+run(${REFERENCE})
+set(expected_output "${output}")
+set(expected_errors "${errors}")
+if(NOT expected_output MATCHES "getCurrentVersion: code 1260c000 text 18.6.0f0")
+  message(FATAL_ERROR "${REFERENCE} printed no current version:\n${expected_output}")
+endif()
+foreach(caller IN LISTS CALLERS)
+  run(${caller})
+  if(NOT output STREQUAL expected_output)
+    message(FATAL_ERROR "${caller} printed\n${output}--- where ${REFERENCE} printed\n${expected_output}")
+  endif()
+  if(NOT errors STREQUAL expected_errors)
+    message(FATAL_ERROR "${caller} issued\n${errors}--- where ${REFERENCE} issued\n${expected_errors}")
+  endif()
+endforeach()
