@@ -3,7 +3,10 @@
  * Every routine reads caller-owned arrays of IEEE 754 doubles and writes caller-owned outputs, and
  * every result is fixed to the last bit by the order of its floating-point operations: running sums
  * are single accumulators in index order, and each routine says where it divides and where it
- * multiplies by a reciprocal taken once.
+ * multiplies by a reciprocal taken once. A NaN result is "a NaN": its sign and payload are outside that
+ * promise, since they follow the order in which the compiler puts the operands of an addition or a
+ * multiplication, which both orders compute alike for every other value. Every other result, the sign
+ * of zero and infinities included, keeps its bits.
  *
  * Each operation comes in two flavours:
  *   - nTOLVUX100_<operation>(..., int32_t* status): status-chained. Returns at once when *status is
