@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include "frame/floating_point_mode.h"
 #include "frame/scratch_array.h"
 #include "frame/status.h"
 #include "statistics/population_standard_deviation.h"
@@ -48,6 +49,7 @@ void estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int
 extern "C" {
 
 void nTOLVUX100_estimateDC(const double* samples, uint32_t n, double* dc, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
   ScratchArray copy(n, ScratchArray::Unfilled{});
@@ -64,6 +66,7 @@ void estimateDC(const double* samples, uint32_t n, double* dc) {
 // runs beside the first one's and only its products wait for the level. Any failure after the checks
 // leaves 0.0 in the AC output.
 void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (ac == nullptr || dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
   ScratchArray copy(n, ScratchArray::Unfilled{});
