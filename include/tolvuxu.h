@@ -8,6 +8,14 @@
  * multiplication, which both orders compute alike for every other value. Every other result, the sign
  * of zero and infinities included, keeps its bits.
  *
+ * The bits do not depend on the caller's floating-point mode: every routine that computes does so, its
+ * sine and cosine calls included, in round-to-nearest with subnormal numbers kept (no flush-to-zero,
+ * no denormals-are-zero), whatever rounding or flushing the caller has set (a program linked with
+ * -ffast-math, or one that called fesetround), and gives the caller's mode back on every return. The
+ * exception masks stay the caller's (an exception the caller unmasks traps in the library's arithmetic
+ * too); the sticky exception flags keep every flag the caller had raised and gain those the call
+ * raises, which include the inexact flag on every call.
+ *
  * Each operation comes in two flavours:
  *   - nTOLVUX100_<operation>(..., int32_t* status): status-chained. Returns at once when *status is
  *     negative on entry; otherwise checks its arguments in a fixed order, stores the code of the first
