@@ -4,6 +4,7 @@
 // control word (whose rounding reaches mingw-w64's sine and cosine) and every sticky flag the caller
 // had raised.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdint.h>
 #include <xmmintrin.h>
 
@@ -267,8 +268,15 @@ TEST(FloatingPointMode, EveryEntryPointGivesTheDefaultModesBitsInTheCallersMode)
   }
 }
 
+#if defined(__MINGW32__)
+constexpr bool kTrigOnX87 = true;
+#else
+constexpr bool kTrigOnX87 = false;
+#endif
+double (*volatile sine)(double) = sin;
+
 // The fixtures show what the caller's mode does to unguarded arithmetic: the same sums and quotients
-// that the entry points form, computed here in each mode, change.
+// that the entry points form, and the platform's sines, computed here in each mode, change.
 TEST(FloatingPointMode, TheFixturesShowEveryCallersMode) {
   const std::vector<double> rounding = roundingSamples(), subnormal = subnormalSamples();
   const auto sumOf = [](const std::vector<double>& samples) {
@@ -278,8 +286,18 @@ TEST(FloatingPointMode, TheFixturesShowEveryCallersMode) {
   };
   const double roundingMean = sumOf(rounding) / 61.0, subnormalSum = sumOf(subnormal);
   for (const CallerMode& mode : kCallerModes) {
-    if (mode.mxcsrBits == 0) continue;  // the x87 unit's rounding reaches only mingw-w64's sine and cosine
     SCOPED_TRACE(mode.label);
+    if (mode.mxcsrBits == 0) {
+      // The x87 unit's rounding reaches only the sine and cosine of mingw-w64, which compute there.
+      if (!kTrigOnX87) continue;
+      std::vector<double> sines(rounding.size()), sinesInMode(rounding.size());
+      for (size_t i = 0; i < rounding.size(); ++i) sines[i] = sine(rounding[i]);
+      inCallerMode(mode, [&] {
+        for (size_t i = 0; i < rounding.size(); ++i) sinesInMode[i] = sine(rounding[i]);
+      });
+      EXPECT_NE(sines, sinesInMode);
+      continue;
+    }
     double meanInMode = 0.0, subnormalSumInMode = 0.0;
     inCallerMode(mode, [&] {
       meanInMode = sumOf(rounding) / 61.0;
