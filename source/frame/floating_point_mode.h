@@ -14,7 +14,7 @@
 // them change in each directed rounding, and none with the precision bits or with MXCSR), so there the
 // control word's rounding is set too.
 //
-// Reading MXCSR costs about 3 ns on Zen 3, as stmxcsr waits for the arithmetic before it: more than the
+// Reading MXCSR costs 3 to 10 ns on Zen 3, as stmxcsr waits for the arithmetic before it: as much as the
 // whole work of a short call. So the caller's mode is probed by arithmetic instead, whose results in the
 // default mode no other mode gives: 1 + 0.75 ulp rounds up only to nearest and upward, -1 - 0.75 ulp
 // rounds down only to nearest and downward, and the sum of two of the smallest subnormals is zero under
