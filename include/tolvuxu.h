@@ -3,7 +3,18 @@
  * Every routine reads caller-owned arrays of IEEE 754 doubles and writes caller-owned outputs, and
  * every result is fixed to the last bit by the order of its floating-point operations: running sums
  * are single accumulators in index order, and each routine says where it divides and where it
- * multiplies by a reciprocal taken once.
+ * multiplies by a reciprocal taken once. A NaN result is "a NaN": its sign and payload are outside that
+ * promise, since they follow the order in which the compiler puts the operands of an addition or a
+ * multiplication, which both orders compute alike for every other value. Every other result, the sign
+ * of zero and infinities included, keeps its bits.
+ *
+ * The bits do not depend on the caller's floating-point mode: every routine that computes does so, its
+ * sine and cosine calls included, in round-to-nearest with subnormal numbers kept (no flush-to-zero,
+ * no denormals-are-zero), whatever rounding or flushing the caller has set (a program linked with
+ * -ffast-math, or one that called fesetround), and gives the caller's mode back on every return. The
+ * exception masks stay the caller's (an exception the caller unmasks traps in the library's arithmetic
+ * too); the sticky exception flags keep every flag the caller had raised and gain those the call
+ * raises, which include the inexact flag on every call.
  *
  * Each operation comes in two flavours:
  *   - nTOLVUX100_<operation>(..., int32_t* status): status-chained. Returns at once when *status is

@@ -21,6 +21,16 @@ def test_no_points_give_nan_without_a_status():
     assert all(math.isnan(value) for value in tolvuxu.linear_fit([], []))
 
 
+def test_every_nan_prints_as_nan():
+    # The processor's 0/0 of a vertical line has its sign bit set on x86; the package prints it as the
+    # tool does, without the sign that the library does not fix.
+    slope, intercept = tolvuxu.linear_fit([2.0, 2.0, 2.0], [1.0, 2.0, 3.0])
+    nans = [slope, intercept, -slope, np.float64(slope)]
+    assert any(math.copysign(1.0, value) < 0 for value in nans)
+    for value in nans:
+        assert {repr(value), str(value), f"{value:.6g}", f"{value:.1f}", str(np.array([value]))} == {"nan", "[nan]"}
+
+
 def test_polynomial_coefficients_come_lowest_power_first():
     coefficients = tolvuxu.polyfit(X, Y, 2)
     assert coefficients.shape == (3,)

@@ -1,4 +1,5 @@
 // Least-squares straight line through a set of points.
+#include "frame/floating_point_mode.h"
 #include "frame/status.h"
 #include "tolvuxu.h"
 
@@ -14,6 +15,7 @@ extern "C" {
 // are NaN or infinities.
 void nTOLVUX100_linearFitCoefFor(const double* x, const double* y, uint32_t numPoints, double* slope, double* intercept,
                                  int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (x == nullptr || y == nullptr || slope == nullptr || intercept == nullptr) {
     return rejectArguments(status, kStatusNullArgument);

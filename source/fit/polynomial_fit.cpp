@@ -1,5 +1,6 @@
 // Least-squares polynomial through a set of points.
 #include "fit/givens_triangularize.h"
+#include "frame/floating_point_mode.h"
 #include "frame/scratch_array.h"
 #include "frame/status.h"
 #include "tolvuxu.h"
@@ -55,6 +56,7 @@ extern "C" {
 // null-argument status; a singular system is not detected and gives infinities or NaN.
 void nTOLVUX100_polyfit(const double* x, const double* y, int32_t numPoints, double* coefficients, int32_t order,
                         int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (x == nullptr || y == nullptr || coefficients == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (order >= 0 && numPoints >= 0 && numPoints <= order) return rejectArguments(status, kStatusInvalidCount);

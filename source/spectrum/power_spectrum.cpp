@@ -3,6 +3,7 @@
 
 #include <bit>
 
+#include "frame/floating_point_mode.h"
 #include "frame/scratch_array.h"
 #include "frame/status.h"
 #include "spectrum/split_radix.h"
@@ -18,6 +19,7 @@ extern "C" {
 // bin together, so the imaginary parts need no saving; the routine still takes its one scratch array
 // of N doubles from the platform, and refuses the call when that cannot be had.
 void nTOLVUX100_computeSpectrum(double* data, int32_t count, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (data == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (count < 1) return rejectArguments(status, kStatusInvalidCount);

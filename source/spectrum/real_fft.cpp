@@ -3,6 +3,7 @@
 
 #include <bit>
 
+#include "frame/floating_point_mode.h"
 #include "frame/status.h"
 #include "spectrum/split_radix.h"
 #include "tolvuxu.h"
@@ -31,6 +32,7 @@ extern "C" {
 // itself. Another variant of the algorithm, however equivalent on paper, gives other bits; what
 // splitRadixTransform reorders is only work that no other work depends on.
 void nTOLVUX100_realFFT(double* data, int32_t count, int32_t m, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (data == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (count < 2) return;

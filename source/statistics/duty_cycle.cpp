@@ -3,6 +3,7 @@
 
 #include <immintrin.h>
 
+#include "frame/floating_point_mode.h"
 #include "frame/processor_features.h"
 #include "frame/status.h"
 #include "tolvuxu.h"
@@ -68,6 +69,7 @@ extern "C" {
 // would count a NaN as low); that count is divided by the count, a true division.
 void nTOLVUX100_doubleDutyCycleWithThreshold(const double* samples, double threshold, uint32_t count,
                                              double* duty, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (count == 0) return rejectArguments(status, kStatusInvalidCount);
   if (samples == nullptr || duty == nullptr) return rejectArguments(status, kStatusNullArgument);

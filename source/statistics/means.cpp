@@ -1,4 +1,5 @@
 // Arithmetic means of double and 32-bit integer readings.
+#include "frame/floating_point_mode.h"
 #include "frame/status.h"
 #include "statistics/running_sum.h"
 #include "tolvuxu.h"
@@ -10,6 +11,7 @@ namespace {
 // reciprocal). A count of 0 reads nothing and gives 0.0 / 0.0, a quiet NaN.
 template <typename Element>
 void mean(const Element* samples, uint32_t count, double* mean, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (samples == nullptr || mean == nullptr) return rejectArguments(status, kStatusNullArgument);
   *mean = runningSum(samples, count) / static_cast<double>(count);

@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include "frame/floating_point_mode.h"
 #include "frame/status.h"
 #include "statistics/running_sum.h"
 #include "tolvuxu.h"
@@ -30,6 +31,7 @@ using namespace tolvuxu::internal;
 extern "C" {
 
 void nTOLVUX100_populationStandardDeviation(const double* samples, uint32_t count, double* result, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (samples == nullptr || result == nullptr) return rejectArguments(status, kStatusNullArgument);
   *result = populationStandardDeviationOfSum(samples, count, runningSum(samples, count));

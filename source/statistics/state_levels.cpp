@@ -2,6 +2,7 @@
 #include <emmintrin.h>
 #include <stdint.h>
 
+#include "frame/floating_point_mode.h"
 #include "frame/status.h"
 #include "tolvuxu.h"
 
@@ -118,6 +119,7 @@ extern "C" {
 // highest); each level is its bin's centre. A NaN range passes the flat-signal test.
 void nTOLVUX100_findStateHisto(const double* samples, int32_t numSamples, int32_t bins, int32_t* histogram,
                                double* highState, double* lowState, double* amplitude, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (samples == nullptr || histogram == nullptr || highState == nullptr || lowState == nullptr ||
       amplitude == nullptr) {

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "frame/floating_point_mode.h"
 #include "frame/scratch_array.h"
 #include "frame/status.h"
 #include "statistics/running_sum.h"
@@ -302,6 +303,7 @@ using namespace tolvuxu::internal;
 extern "C" {
 
 void nTOLVUX100_genCosWin(double* samples, int32_t n, const double* coefficients, int32_t k, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   InPlace sweep{samples, n};
   applyCosineWindow(samples, n, coefficients, k, status, sweep);
 }

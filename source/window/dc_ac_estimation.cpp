@@ -4,6 +4,7 @@
 
 #include <math.h>
 
+#include "frame/floating_point_mode.h"
 #include "frame/scratch_array.h"
 #include "frame/status.h"
 #include "statistics/population_standard_deviation.h"
@@ -55,6 +56,7 @@ bool estimateDCOfCopy(const double* samples, ScratchArray& copy, double* dc, int
 extern "C" {
 
 void nTOLVUX100_estimateDC(const double* samples, uint32_t n, double* dc, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (windowRefusesCount(n)) {
@@ -77,6 +79,7 @@ void estimateDC(const double* samples, uint32_t n, double* dc) {
 // leaves 0.0 in the AC output. Both levels are stored after the last read of the samples, so either
 // output may be an element of them.
 void nTOLVUX100_estimateACDC(const double* samples, uint32_t n, double* ac, double* dc, int32_t* status) {
+  const DefaultFloatingPointMode floatingPointMode;
   if (isFailed(status)) return;
   if (ac == nullptr || dc == nullptr || samples == nullptr) return rejectArguments(status, kStatusNullArgument);
   if (windowRefusesCount(n)) {

@@ -7,8 +7,8 @@
 // estimators built on them, and transforms and spectra of 16 points or more), "arith" where it comes
 // from arithmetic alone: builds on platforms whose sine and cosine differ are compared on the "arith"
 // lines only. <value> is the double's 16 hexadecimal digits, "nan" for any NaN (the library fixes no
-// NaN payload), or a decimal integer for statuses, counts and version codes. The inputs come from a
-// seeded generator of the tool's own, the same on every platform.
+// NaN's sign or payload), or a decimal integer for statuses, counts and version codes. The inputs
+// come from a seeded generator of the tool's own, the same on every platform.
 #include <inttypes.h>
 #include <math.h>
 #include <stdint.h>

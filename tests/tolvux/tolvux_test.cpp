@@ -298,6 +298,25 @@ TEST(TolvuxOutput, JsonHasNoBareNaNOrInfinity) {
   EXPECT_EQ(run.out.find(": -nan"), std::string::npos) << run.out;
 }
 
+TEST(TolvuxOutput, EveryNaNPrintsAsNan) {
+  // NaNs of both signs: the processor's 0/0 of the vertical line (its sign bit set on x86) and the
+  // input's own, which the transform carries into every bin.
+  const std::string vertical = caseFile("vertical.txt", "2 1\n2 2\n2 3\n");
+  const std::string signedNaNs = caseFile("signed_nans.txt", "-nan 1\nnan 2\n");
+  for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"--json"}, {"--exact"},
+                                                 {"--json", "--exact"}}) {
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"fit", vertical},
+                                               {"fft", signedNaNs}, {"window", "--hanning", signedNaNs}}) {
+      arguments.insert(arguments.begin() + 1, format.begin(), format.end());
+      SCOPED_TRACE(describe(arguments));
+      const ToolRun run = runTool(arguments);
+      ASSERT_EQ(run.exitStatus, 0) << run.err;
+      EXPECT_NE(run.out.find("nan"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("-nan"), std::string::npos) << run.out;
+    }
+  }
+}
+
 TEST(TolvuxSpectrum, StrongestBinsComeFirstWithTheirFrequencies) {
   // A DC level of 1 with cosines at bins 3 and 5 of 16 samples: powers 1 at DC, 0.25 at bin 3 and
   // 0.0625 at bin 5 (each half of a two-sided pair), nothing elsewhere.

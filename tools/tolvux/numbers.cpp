@@ -34,8 +34,10 @@ ParsedNumber parseNumber(std::string_view token) {
 
 void appendNumber(std::string& text, double value, Notation notation) {
   // Spelled out here rather than by to_chars or printf, whose texts for NaN differ between C runtimes.
+  // Every NaN is "nan": the library fixes no NaN's sign or payload, so printing them would show a
+  // difference between builds that the results do not have.
   if (isnan(value)) {
-    text += signbit(value) ? "-nan" : "nan";
+    text += "nan";
     return;
   }
   if (isinf(value)) {

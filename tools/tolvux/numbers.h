@@ -26,7 +26,7 @@ enum class Notation {
   kExact,     // the hexadecimal float of the double's bits, as C's %a writes it
 };
 
-// Appends `value` in the notation; infinities and NaNs as inf, -inf, nan and -nan in both.
+// Appends `value` in the notation; infinities as inf and -inf and every NaN as nan, in both.
 void appendNumber(std::string& text, double value, Notation notation);
 std::string formatNumber(double value, Notation notation);
 
