@@ -84,7 +84,7 @@ class ArrayView {
   constexpr ArrayView(T* data, size_t size) noexcept : data_(data), size_(size) {}
   template <typename Range, typename = std::enable_if_t<!std::is_same_v<detail::RemoveCvref<Range>, ArrayView> &&
                                                         detail::IsContiguousOf<Range, T>::value>>
-  constexpr ArrayView(Range&& range) noexcept  // NOLINT: implicit, as std::span's
+  constexpr ArrayView(Range&& range) noexcept  // implicit, as std::span's constructor from a range
       : data_(std::data(range)), size_(static_cast<size_t>(std::size(range))) {}
 
   constexpr T* data() const noexcept { return data_; }
@@ -129,9 +129,9 @@ class Version {
   constexpr uint32_t code() const noexcept { return code_; }
   // The platform's text of the code.
   std::string text() const {
-    char text[tSSVersion::kTextSize];
-    tSSVersion(code_).toString(text);
-    return text;
+    char buffer[tSSVersion::kTextSize];
+    tSSVersion(code_).toString(buffer);
+    return buffer;
   }
   tSSVersion platformVersion() const noexcept { return tSSVersion(code_); }
 
@@ -153,7 +153,9 @@ class Error : public std::runtime_error {
  public:
   // `function`, the entry point's name, must outlive the error (the wrapper passes literals).
   Error(int32_t code, const char* function)
-      : std::runtime_error(describe(code, function)), code_(code), function_(function) {}
+      : std::runtime_error(describe(code, function != nullptr ? function : "")),
+        code_(code),
+        function_(function != nullptr ? function : "") {}
 
   int32_t code() const noexcept { return code_; }
   const char* function() const noexcept { return function_; }
@@ -488,6 +490,8 @@ class StatusChain {
 };
 
 // ---- The operations, each a chain of one call ----------------------------------------------------
+// Each computes what the StatusChain member of its name computes, and throws where the chain would
+// fail: std::length_error or std::invalid_argument before the call, tolvuxu::Error after it.
 
 // The library's version and the oldest version it is compatible with.
 inline Version version() noexcept {
