@@ -74,8 +74,10 @@ set(ENV{PKG_CONFIG_PATH} "")
 run("pkg-config" ${PKG_CONFIG} --cflags --libs tolvuxu)
 separate_arguments(flags UNIX_COMMAND "${output}")
 if(WINDOWS)
-  # The GCC runtime and libstdc++ linked in, so that the program needs no DLL but Windows' own and the two installed.
-  set(link_flags -static-libgcc -static-libstdc++)
+  # The GCC runtime, libstdc++ and the winpthread that libstdc++ of the posix thread flavour calls linked
+  # in, so that the program needs no DLL but Windows' own and the two installed.
+  set(link_flags -static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread
+                 -Wl,--no-whole-archive,-Bdynamic)
 endif()
 file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
 run("building the pkg-config consumer" ${CXX_COMPILER} ${CONSUMER_DIR}/consumer.cpp ${flags} ${link_flags}
