@@ -1,8 +1,9 @@
 # What `cmake --install` puts into the prefix: the module and the platform stand-in it loads (shared
 # objects with their SONAME links on ELF systems; on Windows the DLLs in bin/ and their import
-# libraries in lib/, mingw-w64's and MSVC's), the two headers, and the package files through which a consumer finds them: a
-# CMake package (find_package(tolvuxu), targets tolvuxu::tolvuxu and tolvuxu::vexaru) and pkg-config
-# files (tolvuxu.pc, vexaru.pc). Every file refers to the others relative to its own place, so the
+# libraries in lib/, mingw-w64's and MSVC's), the module's headers for C and for C++ beside the
+# platform's, and the package files through which a consumer finds them: a CMake package
+# (find_package(tolvuxu), targets tolvuxu::tolvuxu and tolvuxu::vexaru) and pkg-config files
+# (tolvuxu.pc, vexaru.pc). Every file refers to the others relative to its own place, so the
 # installed tree may be moved or installed with --prefix.
 include_guard(GLOBAL)
 include(CMakePackageConfigHelpers)
@@ -13,15 +14,15 @@ set(tolvuxu_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(TARGETS tolvuxu vexaru EXPORT tolvuxuTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(WIN32)
   foreach(tolvuxu_module tolvuxu vexaru)
     get_target_property(tolvuxu_msvc_import_library ${tolvuxu_module} TOLVUXU_MSVC_IMPORT_LIBRARY)
     install(FILES ${tolvuxu_msvc_import_library} DESTINATION ${CMAKE_INSTALL_LIBDIR})
   endforeach()
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/include/tolvuxu.h ${PROJECT_SOURCE_DIR}/platform/include/vexaru.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/platform/include/vexaru.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT tolvuxuTargets NAMESPACE tolvuxu:: DESTINATION ${tolvuxu_cmake_package_dir})

@@ -45,16 +45,50 @@
 #  define TOLVUXU_API
 #endif
 
-/* Status codes: every negative value the library stores in a status word. */
+/* Status codes: every negative value the library stores in a status word. Their names and meanings
+   as text: tolvuxuStatusName and tolvuxuStatusMeaning below. */
 enum tTolvuxuStatusCode {
-  kStatusBadVersionRange = -50000, /* the desired version range is inverted (newest below oldest) */
-  kStatusNullArgument = -50004,    /* a required pointer argument is null */
-  kStatusInvalidCount = -50008,    /* a count argument is out of its range */
-  kStatusFlatSignal = -50150,      /* the samples have no spread: the maximum is not above the minimum */
-  kStatusLibraryTooOld = -50252,   /* the caller's oldest acceptable version is newer than this library */
-  kStatusLibraryTooNew = -50253,   /* the caller's newest acceptable version predates this library's oldest compatible one */
-  kStatusOutOfMemory = -50352      /* scratch storage could not be allocated */
+  kStatusBadVersionRange = -50000,
+  kStatusNullArgument = -50004,
+  kStatusInvalidCount = -50008,
+  kStatusFlatSignal = -50150,
+  kStatusLibraryTooOld = -50252,
+  kStatusLibraryTooNew = -50253,
+  kStatusOutOfMemory = -50352
 };
+
+/* ---- Status names (inline: the module exports none of them) ------------------------------------ */
+
+/* The name of a status code as this header spells it ("kStatusInvalidCount"); an empty text for any
+   other value (zero, positive values and negative ones the library never stores), so that the result
+   can always be printed. */
+static inline const char* tolvuxuStatusName(int32_t status) {
+  switch (status) {
+    case kStatusBadVersionRange: return "kStatusBadVersionRange";
+    case kStatusNullArgument: return "kStatusNullArgument";
+    case kStatusInvalidCount: return "kStatusInvalidCount";
+    case kStatusFlatSignal: return "kStatusFlatSignal";
+    case kStatusLibraryTooOld: return "kStatusLibraryTooOld";
+    case kStatusLibraryTooNew: return "kStatusLibraryTooNew";
+    case kStatusOutOfMemory: return "kStatusOutOfMemory";
+    default: return "";
+  }
+}
+
+/* What a status code means, in words; an empty text for any value that is not one of the codes. */
+static inline const char* tolvuxuStatusMeaning(int32_t status) {
+  switch (status) {
+    case kStatusBadVersionRange: return "the desired version range is inverted (newest below oldest)";
+    case kStatusNullArgument: return "a required pointer argument is null";
+    case kStatusInvalidCount: return "a count argument is out of its range";
+    case kStatusFlatSignal: return "the samples have no spread: the maximum is not above the minimum";
+    case kStatusLibraryTooOld: return "the caller's oldest acceptable version is newer than this library";
+    case kStatusLibraryTooNew:
+      return "the caller's newest acceptable version predates this library's oldest compatible one";
+    case kStatusOutOfMemory: return "scratch storage could not be allocated";
+    default: return "";
+  }
+}
 
 #ifdef __cplusplus
 extern "C" {

@@ -18,6 +18,7 @@ class Status(enum.IntEnum):
     kStatusOutOfMemory = -50352
 
 
+# The header's words (tolvuxuStatusMeaning), to which test_status.py holds them.
 _MEANINGS = {
     Status.kStatusBadVersionRange: "the desired version range is inverted (newest below oldest)",
     Status.kStatusNullArgument: "a required pointer argument is null",

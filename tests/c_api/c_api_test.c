@@ -120,7 +120,17 @@ static void testFits(void) {
   check(status == kStatusInvalidCount && fabs(coefficients[2] - 3.0) < 1e-14, "too few points reported");
 }
 
+/* The names and meanings come from inline functions of the header, so a C caller can print a status. */
+static void testStatusNames(void) {
+  check(strcmp(tolvuxuStatusName(kStatusFlatSignal), "kStatusFlatSignal") == 0, "a code's name");
+  check(strcmp(tolvuxuStatusMeaning(kStatusOutOfMemory), "scratch storage could not be allocated") == 0,
+        "a code's meaning");
+  check(strcmp(tolvuxuStatusName(0), "") == 0 && strcmp(tolvuxuStatusMeaning(-7), "") == 0,
+        "other values have empty texts");
+}
+
 int main(void) {
+  testStatusNames();
   testMeans();
   testSpreadAndLevels();
   testWindows();

@@ -1,6 +1,7 @@
 # Run by the test install_and_consume: installs BUILD_DIR into WORK_DIR/prefix, checks the installed
 # files, then builds the consumer in CONSUMER_DIR against that prefix through find_package and through
-# pkg-config, and runs each build (through EMULATOR, when given), expecting the same line from both.
+# pkg-config, and runs each build (through EMULATOR, when given), expecting the same lines from both: the
+# C header's consumer and the C++ interface's, the latter built as C++17 and C++20 through the package.
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
@@ -14,12 +15,12 @@ file(REMOVE_RECURSE ${WORK_DIR})
 run("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 if(WINDOWS)
-  set(installed include/tolvuxu.h include/vexaru.h bin/tolvuxu.dll bin/vexaru.dll lib/libtolvuxu.dll.a
-                lib/libvexaru.dll.a lib/tolvuxu.lib lib/vexaru.lib)
+  set(installed include/tolvuxu.h include/tolvuxu.hpp include/vexaru.h bin/tolvuxu.dll bin/vexaru.dll
+                lib/libtolvuxu.dll.a lib/libvexaru.dll.a lib/tolvuxu.lib lib/vexaru.lib)
   # The consumer finds the DLLs on Wine's search path.
   set(run_environment WINEPATH=${prefix}/bin)
 else()
-  set(installed include/tolvuxu.h include/vexaru.h lib/libtolvuxu.so lib/libtolvuxu.so.18 lib/libtolvuxu.so.18.6.0
+  set(installed include/tolvuxu.h include/tolvuxu.hpp include/vexaru.h lib/libtolvuxu.so lib/libtolvuxu.so.18 lib/libtolvuxu.so.18.6.0
                 lib/libvexaru.so.1)
   set(run_environment LD_LIBRARY_PATH=${prefix}/lib)
 endif()
@@ -42,8 +43,10 @@ foreach(file lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc lib/cmake/tolvuxu/
   endif()
 endforeach()
 
-set(expected "tolvuxu 18.6.0f0: mean 0.25, status 0\n")
-function(expect_consumer_output program)
+set(expected_c_header "tolvuxu 18.6.0f0: mean 0.25, status 0\n")
+set(expected_cpp_interface
+    "tolvuxu 18.6.0f0 from C++: mean 1, 9 results as the C calls' bits, 6 samples to transform refused with kStatusInvalidCount\n")
+function(expect_consumer_output program expected)
   run("running ${program}" ${CMAKE_COMMAND} -E env ${run_environment} ${EMULATOR} ${program})
   string(REPLACE "\r\n" "\n" output "${output}")
   if(NOT output STREQUAL expected)
@@ -60,7 +63,10 @@ endif()
 run("configuring the find_package consumer" ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/find_package
     ${configure_options})
 run("building the find_package consumer" ${CMAKE_COMMAND} --build ${WORK_DIR}/find_package)
-expect_consumer_output(${WORK_DIR}/find_package/consumer${EXECUTABLE_SUFFIX})
+expect_consumer_output(${WORK_DIR}/find_package/consumer${EXECUTABLE_SUFFIX} "${expected_c_header}")
+foreach(standard 17 20)
+  expect_consumer_output(${WORK_DIR}/find_package/cpp_consumer_cxx${standard}${EXECUTABLE_SUFFIX} "${expected_cpp_interface}")
+endforeach()
 
 # pkg-config, as a hand-written build uses it, seeing the installed prefix's files alone.
 set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
@@ -68,10 +74,15 @@ set(ENV{PKG_CONFIG_PATH} "")
 run("pkg-config" ${PKG_CONFIG} --cflags --libs tolvuxu)
 separate_arguments(flags UNIX_COMMAND "${output}")
 if(WINDOWS)
-  # The GCC runtime and libstdc++ linked in, so that the program needs no DLL but Windows' own and the two installed.
-  set(link_flags -static-libgcc -static-libstdc++)
+  # The GCC runtime, libstdc++ and the winpthread that libstdc++ of the posix thread flavour calls linked
+  # in, so that the program needs no DLL but Windows' own and the two installed.
+  set(link_flags -static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread
+                 -Wl,--no-whole-archive,-Bdynamic)
 endif()
 file(MAKE_DIRECTORY ${WORK_DIR}/pkg-config)
 run("building the pkg-config consumer" ${CXX_COMPILER} ${CONSUMER_DIR}/consumer.cpp ${flags} ${link_flags}
     -o ${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX})
-expect_consumer_output(${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX})
+expect_consumer_output(${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX} "${expected_c_header}")
+run("building the pkg-config C++ consumer" ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wconversion -Werror
+    ${CONSUMER_DIR}/cpp_consumer.cpp ${flags} ${link_flags} -o ${WORK_DIR}/pkg-config/cpp_consumer${EXECUTABLE_SUFFIX})
+expect_consumer_output(${WORK_DIR}/pkg-config/cpp_consumer${EXECUTABLE_SUFFIX} "${expected_cpp_interface}")

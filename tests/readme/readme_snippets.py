@@ -7,6 +7,9 @@ CASE names one group of snippets:
 
 - c-program: the program under "Calling it from C", compiled by `cc` against the header and the
   build's module; it must print the text the README gives below it.
+- cpp-program: the program under "Calling it from C++", compiled by `c++` as C++17 and as C++20 with
+  -Wall -Wextra -Wconversion -Werror against the headers and the build's modules; each build must
+  print the text the README gives below it.
 - cmake-subproject: the `CMakeLists.txt` under "Linking against it", with the checkout beside it as
   `tolvuxu/`, configured without a build type; the project must build only its two modules, leave
   the build type alone, and the program must print the same text. Then the `cc` command of that
@@ -16,7 +19,7 @@ CASE names one group of snippets:
 - python: under "Python", the `export` line, the lines that make `wave.txt`, the Python snippet and
   the report command, in one shell in a folder laid out as a checkout with `build/library/bin`.
 
-Environment: CC (default cc), CMAKE (default cmake), TOLVUXU_PYTHON (the interpreter with numpy,
+Environment: CC (default cc), CXX (default c++), CMAKE (default cmake), TOLVUXU_PYTHON (the interpreter with numpy,
 matplotlib; its folder goes first on PATH, as python3 is found on a Debian machine).
 """
 
@@ -88,6 +91,20 @@ def case_c_program(readme, checkout, bin_dir, work):
     run([cc, "-std=c11", "-Wall", "-Wextra", "-Werror", "my_calibration.c", f"-I{checkout}/include",
          f"-L{bin_dir}", "-ltolvuxu", f"-Wl,-rpath,{bin_dir}", "-o", "my_calibration"], work)
     expect("my_calibration", run(["./my_calibration"], work).stdout, output)
+
+
+def case_cpp_program(readme, checkout, bin_dir, work):
+    text = section(readme, "Calling it from C++")
+    programs, outputs = fenced(text, "cpp"), fenced(text, "text")
+    if len(programs) != 1 or len(outputs) != 1:
+        sys.exit("'Calling it from C++' should hold one C++ program and the text it prints")
+    (work / "my_calibration.cpp").write_text(programs[0])
+    cxx = os.environ.get("CXX", "c++")
+    for standard in ("c++17", "c++20"):
+        run([cxx, f"-std={standard}", "-Wall", "-Wextra", "-Wconversion", "-Werror", "my_calibration.cpp",
+             f"-I{checkout}/include", f"-I{checkout}/platform/include", f"-L{bin_dir}", "-ltolvuxu", "-lvexaru",
+             f"-Wl,-rpath,{bin_dir}", "-o", f"my_calibration_{standard}"], work)
+        expect(f"my_calibration ({standard})", run([f"./my_calibration_{standard}"], work).stdout, outputs[0])
 
 
 def case_cmake_subproject(readme, checkout, bin_dir, work):
@@ -176,6 +193,7 @@ def case_python(readme, checkout, bin_dir, work):
 
 CASES = {
     "c-program": case_c_program,
+    "cpp-program": case_cpp_program,
     "cmake-subproject": case_cmake_subproject,
     "tool-examples": case_tool_examples,
     "python": case_python,

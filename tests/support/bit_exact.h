@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
-#include <bit>
 #include <string>
 
 namespace tolvuxu::test {
 
-inline uint64_t bitsOf(double value) { return std::bit_cast<uint64_t>(value); }
+// By memcpy rather than std::bit_cast, so that the suites written in C++17 share it.
+inline uint64_t bitsOf(double value) {
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 inline std::string describe(double value) {
   char text[64];

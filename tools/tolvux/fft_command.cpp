@@ -1,10 +1,9 @@
 // tolvux fft: the real FFT of one series, bin by bin.
-#include <bit>
 #include <vector>
 
 #include "commands.h"
 #include "library_calls.h"
-#include "tolvuxu.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -29,12 +28,11 @@ const Command kFftCommand = {
 };
 
 Report fftReport(const Series& samples, const FftSettings& settings) {
-  const int32_t count = signedCount(samples);
-  std::vector<double> packed = samples.values;
-  int32_t status = 0;
-  // The transform takes the base-2 logarithm of its count and refuses a count that is no power of two.
-  nTOLVUX100_realFFT(packed.data(), count, std::countr_zero(static_cast<uint32_t>(count)), &status);
-  requireSuccess(status, samples.where(), "nTOLVUX100_realFFT", countOf(count, "sample") + " (it takes a power of two)");
+  const int64_t count = static_cast<int64_t>(samples.values.size());
+  // The transform refuses a count that is no power of two.
+  const std::vector<double> packed =
+      callLibrary(samples.where(), countOf(samples.values.size(), "sample") + " (it takes a power of two)",
+                  [&] { return tolvuxu::realFFT(samples.values); });
 
   // The packed half-spectrum Re X0, Re X1, ..., Re X(N/2), Im X(N/2-1), ..., Im X1, unpacked into
   // bins; bins 0 and N/2 are real.
@@ -44,7 +42,7 @@ Report fftReport(const Series& samples, const FftSettings& settings) {
   for (int64_t k = 1; k < half; ++k) im[static_cast<size_t>(k)] = packed[static_cast<size_t>(count - k)];
 
   Report report = reportOn("fft", "real FFT of", samples);
-  report.fields = {{"samples", "samples", int64_t{count}}};
+  report.fields = {{"samples", "samples", count}};
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
   report.tableKey = "bins";
   report.tableTitle = "bins from 0 to N/2";

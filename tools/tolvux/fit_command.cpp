@@ -1,12 +1,11 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
-#include <memory>
 #include <utility>
 #include <vector>
 
 #include "commands.h"
 #include "failure.h"
 #include "library_calls.h"
-#include "tolvuxu.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -58,28 +57,23 @@ const Command kFitCommand = {
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings) {
   Report report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
-  int32_t status = 0;
   if (!settings.order) {
-    double slope = 0.0;
-    double intercept = 0.0;
-    nTOLVUX100_linearFitCoefFor(x.values.data(), y.values.data(), unsignedCount(x), &slope, &intercept, &status);
-    requireSuccess(status, y.where(), "nTOLVUX100_linearFitCoefFor", countOf(x.values.size(), "point"));
+    const tolvuxu::Line line =
+        callLibrary(y.where(), countOf(x.values.size(), "point"), [&] { return tolvuxu::linearFit(x.values, y.values); });
     report.fields = {
         {"points", "points", static_cast<int64_t>(x.values.size())},
         {"model", "model", std::string("y = slope * x + intercept")},
-        {"slope", "slope", slope},
-        {"intercept", "intercept", intercept},
+        {"slope", "slope", line.slope},
+        {"intercept", "intercept", line.intercept},
     };
     return report;
   }
 
   const int32_t order = *settings.order;
-  const int64_t terms = int64_t{order} + 1;
-  // Left unfilled: the library writes every coefficient or, refusing, none, and a refused order may be
-  // far larger than the points could ever fit.
-  const auto coefficients = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(terms));
-  nTOLVUX100_polyfit(x.values.data(), y.values.data(), signedCount(x), coefficients.get(), order, &status);
-  requireSuccess(status, y.where(), "nTOLVUX100_polyfit", countOf(x.values.size(), "point") + " for order " + std::to_string(order));
+  std::vector<double> coefficients =
+      callLibrary(y.where(), countOf(x.values.size(), "point") + " for order " + std::to_string(order),
+                  [&] { return tolvuxu::polyfit(x.values, y.values, order); });
+  const int64_t terms = static_cast<int64_t>(coefficients.size());
   report.fields = {
       {"points", "points", static_cast<int64_t>(x.values.size())},
       {"order", "order", int64_t{order}},
@@ -87,7 +81,7 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings) 
   report.tableKey = "coefficients";
   report.tableTitle = "coefficient of x^k";
   report.columns.push_back({"power", "k", indicesBelow(terms)});
-  report.columns.push_back({"coefficient", "coefficient", std::vector<double>(coefficients.get(), coefficients.get() + terms)});
+  report.columns.push_back({"coefficient", "coefficient", std::move(coefficients)});
   return report;
 }
 

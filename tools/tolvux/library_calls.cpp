@@ -1,58 +1,23 @@
 #include "library_calls.h"
 
-#include <limits>
+#include <string_view>
 
-#include "failure.h"
 #include "tolvuxu.h"
 
 namespace tolvux::internal {
-namespace {
-
-struct StatusName {
-  int32_t code;
-  const char* name;
-  const char* meaning;
-};
-
-// The header's codes with its own words for them.
-constexpr StatusName kStatusNames[] = {
-    {kStatusBadVersionRange, "kStatusBadVersionRange", "the desired version range is inverted"},
-    {kStatusNullArgument, "kStatusNullArgument", "a required pointer argument is null"},
-    {kStatusInvalidCount, "kStatusInvalidCount", "a count argument is out of its range"},
-    {kStatusFlatSignal, "kStatusFlatSignal", "the samples have no spread"},
-    {kStatusLibraryTooOld, "kStatusLibraryTooOld", "the caller's oldest acceptable version is newer than this library"},
-    {kStatusLibraryTooNew, "kStatusLibraryTooNew",
-     "the caller's newest acceptable version predates this library's oldest compatible one"},
-    {kStatusOutOfMemory, "kStatusOutOfMemory", "scratch storage could not be allocated"},
-};
-
-template <typename Count>
-Count countFor(const Series& series) {
-  constexpr uint64_t kLargest = std::numeric_limits<Count>::max();
-  if (series.values.size() > kLargest) {
-    throw Failure(kExitBadInput, series.where() + ": " + std::to_string(series.values.size()) +
-                                     " numbers, more than the library's count takes (" + std::to_string(kLargest) +
-                                     ")");
-  }
-  return static_cast<Count>(series.values.size());
-}
-
-}  // namespace
 
 std::string describeStatus(int32_t status) {
-  for (const StatusName& known : kStatusNames) {
-    if (known.code == status) return std::string(known.name) + " (" + std::to_string(status) + "): " + known.meaning;
-  }
-  return "status " + std::to_string(status);
+  const std::string_view name = tolvuxuStatusName(status);
+  if (name.empty()) return "status " + std::to_string(status);
+  return std::string(name) + " (" + std::to_string(status) + "): " + tolvuxuStatusMeaning(status);
 }
 
-void requireSuccess(int32_t status, const std::string& where, std::string_view routine, const std::string& what) {
-  if (status < 0) {
-    throw Failure(kExitRefused, where + ": " + std::string(routine) + " refused " + what + " with " + describeStatus(status));
-  }
+Failure refusal(const tolvuxu::Error& error, const std::string& where, const std::string& what) {
+  return Failure(kExitRefused, where + ": " + error.function() + " refused " + what + " with " + describeStatus(error.code()));
 }
 
-int32_t signedCount(const Series& series) { return countFor<int32_t>(series); }
-uint32_t unsignedCount(const Series& series) { return countFor<uint32_t>(series); }
+Failure tooLong(const std::length_error& error, const std::string& where) {
+  return Failure(kExitBadInput, where + ": " + error.what());
+}
 
 }  // namespace tolvux::internal

@@ -1,14 +1,16 @@
-// What tolvux does around each call of the library: counts in the library's types, and the status
-// word reported by the names of the header's constants.
+// What tolvux does around its calls of the library, which it makes through tolvuxu.hpp: a refused call
+// is reported by its entry point and the name of the stored status, a series too long for the
+// library's count as bad input.
 #ifndef TOLVUX_LIBRARY_CALLS_H
 #define TOLVUX_LIBRARY_CALLS_H
 
 #include <stdint.h>
 
+#include <stdexcept>
 #include <string>
-#include <string_view>
 
-#include "input.h"
+#include "failure.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 
@@ -16,14 +18,23 @@ namespace tolvux::internal {
 // list is named by its number alone.
 std::string describeStatus(int32_t status);
 
-// Throws the refusal "where: routine refused what with <status described>" when the status is
-// negative.
-void requireSuccess(int32_t status, const std::string& where, std::string_view routine, const std::string& what);
+// The failures of a refused call: "where: <entry point> refused what with <status described>", and
+// "where: <what the interface says of the range>".
+Failure refusal(const tolvuxu::Error& error, const std::string& where, const std::string& what);
+Failure tooLong(const std::length_error& error, const std::string& where);
 
-// The series' length as the library's signed and unsigned 32-bit counts; a series too long for the
-// count is bad input.
-int32_t signedCount(const Series& series);
-uint32_t unsignedCount(const Series& series);
+// Runs `call`, which makes one or more calls of tolvuxu.hpp, and returns what it returns; a refusal
+// ends the run with one of the failures above.
+template <typename Call>
+decltype(auto) callLibrary(const std::string& where, const std::string& what, Call&& call) {
+  try {
+    return call();
+  } catch (const tolvuxu::Error& error) {
+    throw refusal(error, where, what);
+  } catch (const std::length_error& error) {
+    throw tooLong(error, where);
+  }
+}
 
 }  // namespace tolvux::internal
 

@@ -11,8 +11,7 @@
 #include "commands.h"
 #include "failure.h"
 #include "report.h"
-#include "tolvuxu.h"
-#include "vexaru.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -85,12 +84,8 @@ void write(const std::string& text, FILE* stream) {
 
 // The tool's version and the version of the library it has loaded, which may be a later one.
 std::string versionText() {
-  int32_t status = 0;
-  char current[tSSVersion::kTextSize];
-  char oldest[tSSVersion::kTextSize];
-  nTOLVUX100::getCurrentVersion(status).toString(current);
-  nTOLVUX100::getOldestCompatibleVersion(status).toString(oldest);
-  return std::string("tolvux " TOLVUX_VERSION "\n") + "tolvuxu library " + current + " (oldest compatible " + oldest +
+  return std::string("tolvux " TOLVUX_VERSION "\n") + "tolvuxu library " + tolvuxu::version().text() +
+         " (oldest compatible " + tolvuxu::oldestCompatibleVersion().text() +
          ")\n"
          "Copyright (c) 2026, the tolvuxu developers\n"
          "License BSD-3-Clause: the LICENSE file beside the source.\n";

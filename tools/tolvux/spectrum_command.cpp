@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "library_calls.h"
-#include "tolvuxu.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -55,23 +55,19 @@ const Command kSpectrumCommand = {
 };
 
 Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
-  const int32_t count = signedCount(samples);
+  const int64_t count = static_cast<int64_t>(samples.values.size());
   const std::string where = samples.where();
   std::vector<double> powers = samples.values;
-  int32_t status = 0;
-  if (settings.hanning) {
-    nTOLVUX100_hanning(powers.data(), count, &status);
-    requireSuccess(status, where, "nTOLVUX100_hanning", countOf(count, "sample"));
-  }
-  nTOLVUX100_computeSpectrum(powers.data(), count, &status);
-  requireSuccess(status, where, "nTOLVUX100_computeSpectrum", countOf(count, "sample") + " (it takes a power of two)");
+  if (settings.hanning) callLibrary(where, countOf(powers.size(), "sample"), [&] { tolvuxu::hanningInPlace(powers); });
+  callLibrary(where, countOf(powers.size(), "sample") + " (it takes a power of two)",
+              [&] { tolvuxu::powerSpectrumInPlace(powers); });
 
   const int64_t half = count / 2;
   const std::vector<int64_t> bins = settings.all ? indicesBelow(half + 1) : strongestBins(powers, half, settings.peaks);
 
   Report report = reportOn("spectrum", "power spectrum of", samples);
   report.fields = {
-      {"samples", "samples", int64_t{count}},
+      {"samples", "samples", count},
       {"window", "window", std::string(settings.hanning ? "Hanning" : "none")},
   };
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});

@@ -1,9 +1,11 @@
 // tolvux stats: the descriptive statistics of one series.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
 #include "library_calls.h"
-#include "tolvuxu.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -31,49 +33,34 @@ const Command kStatsCommand = {
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
-  const double* const values = samples.values.data();
-  const uint32_t count = unsignedCount(samples);
-  const std::string where = samples.where();
+  const std::vector<double>& values = samples.values;
+  // One chain through every call: the first refusal is the one reported, and the calls after it do
+  // nothing.
+  tolvuxu::StatusChain chain;
+  const double mean = chain.mean(values);
+  const double deviation = chain.standardDeviation(values);
+  const tolvuxu::AcDc levels = chain.estimateACDC(values);
+  const tolvuxu::StateLevels states = chain.stateLevels(values, settings.bins);
+  const double threshold = settings.threshold.value_or(states.low + states.amplitude / 2.0);
+  const double duty = chain.dutyCycle(values, threshold);
 
-  int32_t status = 0;
-  double mean = 0.0;
-  nTOLVUX100_doubleMean(values, count, &mean, &status);
-  const std::string these = countOf(count, "sample");
-  requireSuccess(status, where, "nTOLVUX100_doubleMean", these);
-  double deviation = 0.0;
-  nTOLVUX100_populationStandardDeviation(values, count, &deviation, &status);
-  requireSuccess(status, where, "nTOLVUX100_populationStandardDeviation", these);
-  double ac = 0.0;
-  double dc = 0.0;
-  nTOLVUX100_estimateACDC(values, count, &ac, &dc, &status);
-  requireSuccess(status, where, "nTOLVUX100_estimateACDC", these);
-
-  // At least one counter even for a bin count the library refuses, so that it sees a histogram and
-  // reports the count rather than a null pointer.
-  std::vector<int32_t> histogram(settings.bins > 0 ? static_cast<size_t>(settings.bins) : 1);
-  double high = 0.0;
-  double low = 0.0;
-  double amplitude = 0.0;
-  nTOLVUX100_findStateHisto(values, signedCount(samples), settings.bins, histogram.data(), &high, &low, &amplitude,
-                            &status);
-  requireSuccess(status, where, "nTOLVUX100_findStateHisto", these + " in " + std::to_string(settings.bins) + " bins");
-
-  const double threshold = settings.threshold.value_or(low + amplitude / 2.0);
-  double duty = 0.0;
-  nTOLVUX100_doubleDutyCycleWithThreshold(values, threshold, count, &duty, &status);
-  requireSuccess(status, where, "nTOLVUX100_doubleDutyCycleWithThreshold", these);
+  std::string these = countOf(values.size(), "sample");
+  if (chain.function() != nullptr && std::string_view(chain.function()) == "nTOLVUX100_findStateHisto") {
+    these += " in " + std::to_string(settings.bins) + " bins";
+  }
+  callLibrary(samples.where(), these, [&] { chain.throwIfFailed(); });
 
   Report report = reportOn("stats", "stats of", samples);
   report.fields = {
-      {"samples", "samples", static_cast<int64_t>(count)},
+      {"samples", "samples", static_cast<int64_t>(values.size())},
       {"mean", "mean", mean},
       {"deviation", "population deviation", deviation},
-      {"dc", "DC level (Hanning)", dc},
-      {"ac", "AC level (RMS, Hanning)", ac},
+      {"dc", "DC level (Hanning)", levels.dc},
+      {"ac", "AC level (RMS, Hanning)", levels.ac},
       {"bins", "histogram bins", static_cast<int64_t>(settings.bins)},
-      {"low", "low state", low},
-      {"high", "high state", high},
-      {"amplitude", "amplitude", amplitude},
+      {"low", "low state", states.low},
+      {"high", "high state", states.high},
+      {"amplitude", "amplitude", states.amplitude},
       {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", threshold},
       {"duty_cycle", "duty cycle", duty},
   };

@@ -9,8 +9,7 @@
 #include "commands.h"
 #include "failure.h"
 #include "library_calls.h"
-#include "tolvuxu.h"
-#include "vexaru.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -56,11 +55,7 @@ std::optional<uint32_t> parseVersion(std::string_view text) {
   return *major << 24 | *minor << 20 | *update << 16 | static_cast<uint32_t>(stage) << 14 | *build;
 }
 
-std::string textOf(uint32_t code) {
-  char text[tSSVersion::kTextSize];
-  tSSVersion(code).toString(text);
-  return text;
-}
+std::string textOf(uint32_t code) { return tolvuxu::Version(code).text(); }
 
 std::string hexOf(uint32_t code) {
   char text[16];
@@ -102,10 +97,8 @@ const Command kVersionCommand = {
 };
 
 Report versionReport(const VersionSettings& settings) {
-  // The two queries neither read nor write the status.
-  int32_t status = 0;
-  const uint32_t current = nTOLVUX100::getCurrentVersion(status).getCode();
-  const uint32_t oldestCompatible = nTOLVUX100::getOldestCompatibleVersion(status).getCode();
+  const uint32_t current = tolvuxu::version().code();
+  const uint32_t oldestCompatible = tolvuxu::oldestCompatibleVersion().code();
 
   Report report;
   report.command = "version";
@@ -118,8 +111,9 @@ Report versionReport(const VersionSettings& settings) {
   };
   if (settings.check) {
     const VersionRange& range = *settings.check;
-    nTOLVUX100::compareVersion(tSSVersion(range.newest), tSSVersion(range.oldest), status, kComponentName);
-    requireSuccess(status, "version check", "nTOLVUX100::compareVersion", "the range " + rangeText(range));
+    callLibrary("version check", "the range " + rangeText(range), [&] {
+      tolvuxu::checkVersion(tolvuxu::Version(range.oldest), tolvuxu::Version(range.newest), kComponentName);
+    });
     report.fields.push_back({"check", "check of " + rangeText(range), std::string("passed")});
   }
   return report;

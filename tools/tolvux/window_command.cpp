@@ -3,7 +3,7 @@
 
 #include "commands.h"
 #include "library_calls.h"
-#include "tolvuxu.h"
+#include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -32,22 +32,18 @@ const Command kWindowCommand = {
 };
 
 Report windowReport(const Series& samples, const WindowSettings& settings) {
-  const int32_t count = signedCount(samples);
-  std::vector<double> windowed = samples.values;
-  int32_t status = 0;
-  if (settings.hanning) {
-    nTOLVUX100_hanning(windowed.data(), count, &status);
-    requireSuccess(status, samples.where(), "nTOLVUX100_hanning", countOf(count, "sample"));
-  } else {
-    const auto terms = static_cast<int32_t>(settings.coefficients.size());
-    nTOLVUX100_genCosWin(windowed.data(), count, settings.coefficients.data(), terms, &status);
-    requireSuccess(status, samples.where(), "nTOLVUX100_genCosWin",
-                   std::to_string(count) + " samples and " + countOf(settings.coefficients.size(), "coefficient"));
-  }
+  const int64_t count = static_cast<int64_t>(samples.values.size());
+  std::vector<double> windowed =
+      settings.hanning
+          ? callLibrary(samples.where(), countOf(samples.values.size(), "sample"),
+                        [&] { return tolvuxu::hanning(samples.values); })
+          : callLibrary(samples.where(),
+                        std::to_string(count) + " samples and " + countOf(settings.coefficients.size(), "coefficient"),
+                        [&] { return tolvuxu::cosineWindow(samples.values, settings.coefficients); });
 
   Report report = reportOn("window", "window over", samples);
   report.fields = {
-      {"samples", "samples", int64_t{count}},
+      {"samples", "samples", count},
       {"window", "window",
        settings.hanning ? std::string("Hanning")
                         : "cosine sum of " + std::to_string(settings.coefficients.size()) + " terms"},

@@ -1,0 +1,587 @@
+// tolvuxu for C++: the library's operations in the namespace tolvuxu, over the C entry points of
+// tolvuxu.h. Header-only, C++17; with C++20 std::span ranges are taken as they are.
+//
+// Every function takes its arrays as ranges (ArrayView: a pointer and a size, std::vector, std::array,
+// std::span, a C array) and gives its results by value. It checks that each range fits the count of
+// its entry point, calls the status-chained entry point once with a status word of its own, and
+// returns what the entry point wrote: the bits are the C call's, since nothing here computes.
+//
+// Failures:
+//   - a range longer than the entry point's count takes: std::length_error, before the call;
+//   - x and y of different lengths for a fit: std::invalid_argument, before the call;
+//   - a negative status stored by the library: tolvuxu::Error, with the code and the entry point.
+// Everything else the library decides: an empty range reaches it as a count of 0, a count that is no
+// power of two reaches the transform, a negative order the polynomial fit, and each refuses with its
+// own status. A StatusChain runs calls on one status word without exceptions, as the C interface does.
+#ifndef TOLVUXU_HPP
+#define TOLVUXU_HPP
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#if (__cplusplus >= 202002L || (defined(_MSVC_LANG) && _MSVC_LANG >= 202002L)) && defined(__has_include)
+#  if __has_include(<span>)
+#    include <span>
+#    define TOLVUXU_HPP_SPAN 1
+#  endif
+#endif
+
+#if defined(__cpp_exceptions) || defined(__EXCEPTIONS) || defined(_CPPUNWIND)
+#  define TOLVUXU_HPP_EXCEPTIONS 1
+#endif
+
+#include "tolvuxu.h"
+#include "vexaru.h"
+
+namespace tolvuxu {
+
+template <typename T>
+class ArrayView;
+
+namespace detail {
+
+template <typename T>
+using RemoveCvref = std::remove_cv_t<std::remove_reference_t<T>>;
+
+// Ranges that only refer to elements they do not own, so that a temporary one may still be written
+// through.
+template <typename T>
+struct IsView : std::false_type {};
+template <typename T>
+struct IsView<ArrayView<T>> : std::true_type {};
+#if defined(TOLVUXU_HPP_SPAN)
+template <typename T, size_t extent>
+struct IsView<std::span<T, extent>> : std::true_type {};
+#endif
+
+template <typename Range, typename T, typename = void>
+struct IsContiguousOf : std::false_type {};
+template <typename Range, typename T>
+struct IsContiguousOf<Range, T,
+                      std::void_t<decltype(std::data(std::declval<Range&>())), decltype(std::size(std::declval<Range&>()))>>
+    : std::bool_constant<std::is_convertible_v<decltype(std::data(std::declval<Range&>())), T*> &&
+                         (std::is_const_v<T> || std::is_lvalue_reference_v<Range> || IsView<RemoveCvref<Range>>::value)> {
+};
+
+}  // namespace detail
+
+// A contiguous range of T that the caller owns: a pointer and a size, as Eigen's Map makes one of a
+// raw array. Made implicitly from a std::vector, std::array, std::span, C array or any range with
+// data() and size(); a range of non-const T only from one that can be written (not a temporary
+// container).
+template <typename T>
+class ArrayView {
+ public:
+  constexpr ArrayView() noexcept = default;
+  constexpr ArrayView(T* data, size_t size) noexcept : data_(data), size_(size) {}
+  template <typename Range, typename = std::enable_if_t<!std::is_same_v<detail::RemoveCvref<Range>, ArrayView> &&
+                                                        detail::IsContiguousOf<Range, T>::value>>
+  constexpr ArrayView(Range&& range) noexcept  // implicit, as std::span's constructor from a range
+      : data_(std::data(range)), size_(static_cast<size_t>(std::size(range))) {}
+
+  constexpr T* data() const noexcept { return data_; }
+  constexpr size_t size() const noexcept { return size_; }
+  constexpr bool empty() const noexcept { return size_ == 0; }
+  constexpr T* begin() const noexcept { return data_; }
+  constexpr T* end() const noexcept { return data_ + size_; }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+};
+
+// The low and high state levels, their difference and the histogram they came from.
+struct StateLevels {
+  double low;
+  double high;
+  double amplitude;
+  std::vector<int32_t> histogram;
+};
+
+// The AC (RMS) and DC levels of a waveform through the Hanning window.
+struct AcDc {
+  double ac;
+  double dc;
+};
+
+// The least-squares line y = slope * x + intercept.
+struct Line {
+  double slope;
+  double intercept;
+};
+
+// A version of the library: the platform's 32-bit code, ordered as an unsigned integer, and its text
+// ("18.6.0f0").
+class Version {
+ public:
+  constexpr Version() noexcept = default;
+  constexpr explicit Version(uint32_t code) noexcept : code_(code) {}
+  explicit Version(const tSSVersion& version) noexcept : code_(version.getCode()) {}
+
+  constexpr uint32_t code() const noexcept { return code_; }
+  // The platform's text of the code.
+  std::string text() const {
+    char buffer[tSSVersion::kTextSize];
+    tSSVersion(code_).toString(buffer);
+    return buffer;
+  }
+  tSSVersion platformVersion() const noexcept { return tSSVersion(code_); }
+
+  friend constexpr bool operator==(Version a, Version b) noexcept { return a.code_ == b.code_; }
+  friend constexpr bool operator!=(Version a, Version b) noexcept { return a.code_ != b.code_; }
+  friend constexpr bool operator<(Version a, Version b) noexcept { return a.code_ < b.code_; }
+  friend constexpr bool operator<=(Version a, Version b) noexcept { return a.code_ <= b.code_; }
+  friend constexpr bool operator>(Version a, Version b) noexcept { return a.code_ > b.code_; }
+  friend constexpr bool operator>=(Version a, Version b) noexcept { return a.code_ >= b.code_; }
+
+ private:
+  uint32_t code_ = 0;
+};
+
+// A negative status that an entry point stored. what() names the entry point, the code, its name and
+// its meaning: "nTOLVUX100_realFFT failed with status -50008 (kStatusInvalidCount: a count argument is
+// out of its range)".
+class Error : public std::runtime_error {
+ public:
+  // `function`, the entry point's name, must outlive the error (the wrapper passes literals).
+  Error(int32_t code, const char* function)
+      : std::runtime_error(describe(code, function != nullptr ? function : "")),
+        code_(code),
+        function_(function != nullptr ? function : "") {}
+
+  int32_t code() const noexcept { return code_; }
+  const char* function() const noexcept { return function_; }
+
+ private:
+  static std::string describe(int32_t code, const char* function) {
+    std::string text = std::string(function) + " failed with status " + std::to_string(code);
+    const std::string name = tolvuxuStatusName(code);
+    if (!name.empty()) text += " (" + name + ": " + tolvuxuStatusMeaning(code) + ")";
+    return text;
+  }
+
+  int32_t code_;
+  const char* function_;
+};
+
+// Runs calls on one status word, as the C interface's status-chained entry points do: a call made while
+// the status is negative does nothing, so the first error wins and the chain is checked once at its
+// end. A call of a failed chain gives NaN for a number and an empty vector, and leaves an in-place
+// range as it was. A range too long for the entry point's count, or x and y of different lengths, is
+// refused before the call with kStatusInvalidCount, which throwIfFailed() turns into the exception that
+// the free functions throw.
+class StatusChain {
+ public:
+  constexpr StatusChain() noexcept = default;
+  // A status carried over from earlier calls: a negative one makes every call of the chain do nothing.
+  constexpr explicit StatusChain(int32_t status) noexcept : status_(status) {}
+
+  constexpr int32_t status() const noexcept { return status_; }
+  constexpr bool failed() const noexcept { return status_ < 0; }
+  constexpr explicit operator bool() const noexcept { return !failed(); }
+  // The entry point whose refusal made the chain fail; null while it has not, or when it was given a
+  // negative status.
+  constexpr const char* function() const noexcept { return function_; }
+
+#if defined(TOLVUXU_HPP_EXCEPTIONS)
+  // Throws what the free function of the failed call would have thrown: std::length_error or
+  // std::invalid_argument for a range refused before the call, tolvuxu::Error otherwise.
+  void throwIfFailed() const {
+    if (!failed()) return;
+    const char* const function = function_ != nullptr ? function_ : "an earlier call";
+    if (refusal_ == Refusal::kTooLong) {
+      throw std::length_error(std::string(function) + " takes at most " + std::to_string(sizes_[1]) +
+                              " elements in a range, not " + std::to_string(sizes_[0]));
+    }
+    if (refusal_ == Refusal::kUnequalLengths) {
+      throw std::invalid_argument(std::string(function) + " takes as many y values as x values, not " +
+                                  std::to_string(sizes_[1]) + " y values for " + std::to_string(sizes_[0]) + " x values");
+    }
+    throw Error(status_, function);
+  }
+#endif
+
+  // ---- Statistics ----
+
+  // Arithmetic mean, one running sum in index order; an empty range gives NaN.
+  double mean(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_doubleMean";
+    uint32_t count = 0;
+    double result = kNoNumber;
+    if (admit(kEntry, samples.size(), count)) {
+      nTOLVUX100_doubleMean(in(samples), count, &result, &status_);
+      record(kEntry);
+    }
+    return orNoNumber(result);
+  }
+  double mean(ArrayView<const int32_t> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_int32Mean";
+    uint32_t count = 0;
+    double result = kNoNumber;
+    if (admit(kEntry, samples.size(), count)) {
+      nTOLVUX100_int32Mean(in(samples), count, &result, &status_);
+      record(kEntry);
+    }
+    return orNoNumber(result);
+  }
+
+  // Population standard deviation (divisor N); an empty range gives NaN.
+  double standardDeviation(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_populationStandardDeviation";
+    uint32_t count = 0;
+    double result = kNoNumber;
+    if (admit(kEntry, samples.size(), count)) {
+      nTOLVUX100_populationStandardDeviation(in(samples), count, &result, &status_);
+      record(kEntry);
+    }
+    return orNoNumber(result);
+  }
+
+  // The fraction of samples not below the threshold; an empty range is refused.
+  double dutyCycle(ArrayView<const double> samples, double threshold) {
+    constexpr const char* kEntry = "nTOLVUX100_doubleDutyCycleWithThreshold";
+    uint32_t count = 0;
+    double result = kNoNumber;
+    if (admit(kEntry, samples.size(), count)) {
+      nTOLVUX100_doubleDutyCycleWithThreshold(in(samples), threshold, count, &result, &status_);
+      record(kEntry);
+    }
+    return orNoNumber(result);
+  }
+
+  // State levels from a histogram of `bins` bins, which comes back with them.
+  StateLevels stateLevels(ArrayView<const double> samples, int32_t bins) {
+    constexpr const char* kEntry = "nTOLVUX100_findStateHisto";
+    int32_t count = 0;
+    StateLevels levels{kNoNumber, kNoNumber, kNoNumber, {}};
+    if (!admit(kEntry, samples.size(), count)) return levels;
+    if (bins > 0) levels.histogram.resize(static_cast<size_t>(bins));
+    // A bin count the library refuses still comes with a histogram to point at, so that it reports
+    // the count and not a null pointer.
+    int32_t noBin = 0;
+    nTOLVUX100_findStateHisto(in(samples), count, bins, bins > 0 ? levels.histogram.data() : &noBin, &levels.high,
+                              &levels.low, &levels.amplitude, &status_);
+    if (record(kEntry)) levels = StateLevels{kNoNumber, kNoNumber, kNoNumber, {}};
+    return levels;
+  }
+
+  // ---- Windows ----
+
+  // The samples times the periodic cosine-sum window of the coefficients a0, a1, ...
+  std::vector<double> cosineWindow(ArrayView<const double> samples, ArrayView<const double> coefficients) {
+    constexpr const char* kEntry = "nTOLVUX100_genCosWin";
+    int32_t count = 0;
+    int32_t terms = 0;
+    if (!admit(kEntry, samples.size(), count) || !admit(kEntry, coefficients.size(), terms)) return {};
+    std::vector<double> windowed(samples.begin(), samples.end());
+    nTOLVUX100_genCosWin(in(windowed), count, in(coefficients), terms, &status_);
+    record(kEntry);
+    return orEmpty(std::move(windowed));
+  }
+  void cosineWindowInPlace(ArrayView<double> samples, ArrayView<const double> coefficients) {
+    constexpr const char* kEntry = "nTOLVUX100_genCosWin";
+    int32_t count = 0;
+    int32_t terms = 0;
+    if (!admit(kEntry, samples.size(), count) || !admit(kEntry, coefficients.size(), terms)) return;
+    nTOLVUX100_genCosWin(in(samples), count, in(coefficients), terms, &status_);
+    record(kEntry);
+  }
+
+  // The samples times the periodic Hanning window (coefficients 0.5, 0.5).
+  std::vector<double> hanning(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_hanning";
+    int32_t count = 0;
+    if (!admit(kEntry, samples.size(), count)) return {};
+    std::vector<double> windowed(samples.begin(), samples.end());
+    nTOLVUX100_hanning(in(windowed), count, &status_);
+    record(kEntry);
+    return orEmpty(std::move(windowed));
+  }
+  void hanningInPlace(ArrayView<double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_hanning";
+    int32_t count = 0;
+    if (!admit(kEntry, samples.size(), count)) return;
+    nTOLVUX100_hanning(in(samples), count, &status_);
+    record(kEntry);
+  }
+
+  // DC level through the Hanning window.
+  double estimateDC(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_estimateDC";
+    uint32_t count = 0;
+    double dc = kNoNumber;
+    if (admit(kEntry, samples.size(), count)) {
+      nTOLVUX100_estimateDC(in(samples), count, &dc, &status_);
+      record(kEntry);
+    }
+    return orNoNumber(dc);
+  }
+
+  // AC (RMS) and DC levels through the Hanning window.
+  AcDc estimateACDC(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_estimateACDC";
+    uint32_t count = 0;
+    AcDc levels{kNoNumber, kNoNumber};
+    if (!admit(kEntry, samples.size(), count)) return levels;
+    nTOLVUX100_estimateACDC(in(samples), count, &levels.ac, &levels.dc, &status_);
+    if (record(kEntry)) levels = AcDc{kNoNumber, kNoNumber};
+    return levels;
+  }
+
+  // ---- Spectrum ----
+
+  // The forward real FFT in the packed half-spectrum layout Re X0, ..., Re X(N/2), Im X(N/2-1), ...,
+  // Im X1. The length must be a power of two; m is taken as its base-2 logarithm rounded down, so the
+  // transform itself refuses any other length (fewer than two samples come back as they are).
+  std::vector<double> realFFT(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_realFFT";
+    int32_t count = 0;
+    if (!admit(kEntry, samples.size(), count)) return {};
+    std::vector<double> packed(samples.begin(), samples.end());
+    nTOLVUX100_realFFT(in(packed), count, log2Below(count), &status_);
+    record(kEntry);
+    return orEmpty(std::move(packed));
+  }
+  void realFFTInPlace(ArrayView<double> data) {
+    constexpr const char* kEntry = "nTOLVUX100_realFFT";
+    int32_t count = 0;
+    if (!admit(kEntry, data.size(), count)) return;
+    nTOLVUX100_realFFT(in(data), count, log2Below(count), &status_);
+    record(kEntry);
+  }
+
+  // The normalised two-sided power spectrum |Xk|^2 / N^2 of a power-of-two count of samples.
+  std::vector<double> powerSpectrum(ArrayView<const double> samples) {
+    constexpr const char* kEntry = "nTOLVUX100_computeSpectrum";
+    int32_t count = 0;
+    if (!admit(kEntry, samples.size(), count)) return {};
+    std::vector<double> powers(samples.begin(), samples.end());
+    nTOLVUX100_computeSpectrum(in(powers), count, &status_);
+    record(kEntry);
+    return orEmpty(std::move(powers));
+  }
+  void powerSpectrumInPlace(ArrayView<double> data) {
+    constexpr const char* kEntry = "nTOLVUX100_computeSpectrum";
+    int32_t count = 0;
+    if (!admit(kEntry, data.size(), count)) return;
+    nTOLVUX100_computeSpectrum(in(data), count, &status_);
+    record(kEntry);
+  }
+
+  // ---- Fits ----
+
+  // The least-squares straight line through the points (x[i], y[i]).
+  Line linearFit(ArrayView<const double> x, ArrayView<const double> y) {
+    constexpr const char* kEntry = "nTOLVUX100_linearFitCoefFor";
+    uint32_t count = 0;
+    Line line{kNoNumber, kNoNumber};
+    if (!admitPoints(kEntry, x.size(), y.size(), count)) return line;
+    nTOLVUX100_linearFitCoefFor(in(x), in(y), count, &line.slope, &line.intercept, &status_);
+    if (record(kEntry)) line = Line{kNoNumber, kNoNumber};
+    return line;
+  }
+
+  // The least-squares polynomial of degree `order` through the points: order + 1 coefficients, the
+  // coefficient of x^k at index k (lowest power first).
+  std::vector<double> polyfit(ArrayView<const double> x, ArrayView<const double> y, int32_t order) {
+    constexpr const char* kEntry = "nTOLVUX100_polyfit";
+    int32_t count = 0;
+    if (!admitPoints(kEntry, x.size(), y.size(), count)) return {};
+    // The library refuses more coefficients than points, and a negative order, before it writes any:
+    // those orders get one double to point at rather than a vector as long as they ask.
+    const int64_t terms = int64_t{order} + 1;
+    std::vector<double> coefficients;
+    if (terms > 0 && terms <= count) coefficients.resize(static_cast<size_t>(terms));
+    double noCoefficient = 0.0;
+    nTOLVUX100_polyfit(in(x), in(y), count, coefficients.empty() ? &noCoefficient : coefficients.data(), order,
+                       &status_);
+    record(kEntry);
+    return orEmpty(std::move(coefficients));
+  }
+
+  // ---- Versions ----
+
+  // Checks the caller's acceptable range [oldest, newest] against the library's; a failed check prints
+  // the library's diagnostic line naming `component` (may be null).
+  void checkVersion(Version oldest, Version newest, const char* component = nullptr) {
+    constexpr const char* kEntry = "nTOLVUX100::compareVersion";
+    if (failed()) return;
+    nTOLVUX100::compareVersion(newest.platformVersion(), oldest.platformVersion(), status_, component);
+    record(kEntry);
+  }
+
+ private:
+  enum class Refusal : uint8_t { kNone, kByLibrary, kTooLong, kUnequalLengths };
+
+  static constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
+
+  // An empty container may hand out a null pointer, which the library refuses before it looks at the
+  // count: an empty range gets a place to point at instead, so that the library judges its count of 0.
+  // No entry point reads or writes an element of a range of 0.
+  template <typename T>
+  static T* in(ArrayView<T> range) noexcept {
+    static std::remove_const_t<T> nothing{};
+    return range.data() != nullptr || range.size() != 0 ? range.data() : &nothing;
+  }
+  static double* in(std::vector<double>& values) noexcept { return in(ArrayView<double>(values)); }
+
+  // The base-2 logarithm of a positive count rounded down, 0 for counts below 2.
+  static constexpr int32_t log2Below(int32_t count) noexcept {
+    int32_t m = 0;
+    for (uint32_t rest = static_cast<uint32_t>(count) >> 1; rest != 0; rest >>= 1) ++m;
+    return m;
+  }
+
+  // Whether a call goes ahead: not after a failure, and only with a range that the count takes.
+  template <typename Count>
+  bool admit(const char* function, size_t size, Count& count) noexcept {
+    if (failed()) return false;
+    constexpr uintmax_t kLargest = static_cast<uintmax_t>(std::numeric_limits<Count>::max());
+    if (static_cast<uintmax_t>(size) > kLargest) {
+      refuse(function, Refusal::kTooLong, size, static_cast<size_t>(kLargest));
+      return false;
+    }
+    count = static_cast<Count>(size);
+    return true;
+  }
+  template <typename Count>
+  bool admitPoints(const char* function, size_t xSize, size_t ySize, Count& count) noexcept {
+    if (failed()) return false;
+    if (xSize != ySize) {
+      refuse(function, Refusal::kUnequalLengths, xSize, ySize);
+      return false;
+    }
+    return admit(function, xSize, count);
+  }
+  void refuse(const char* function, Refusal refusal, size_t first, size_t second) noexcept {
+    status_ = kStatusInvalidCount;
+    function_ = function;
+    refusal_ = refusal;
+    sizes_[0] = first;
+    sizes_[1] = second;
+  }
+
+  // After a call, which the chain made only while its status was not negative: whether the call
+  // failed, its entry point kept as the one that refused.
+  bool record(const char* function) noexcept {
+    if (!failed()) return false;
+    function_ = function;
+    refusal_ = Refusal::kByLibrary;
+    return true;
+  }
+  double orNoNumber(double result) const noexcept { return failed() ? kNoNumber : result; }
+  std::vector<double> orEmpty(std::vector<double>&& result) const noexcept {
+    if (failed()) result.clear();
+    return std::move(result);
+  }
+
+  int32_t status_ = 0;
+  const char* function_ = nullptr;
+  Refusal refusal_ = Refusal::kNone;
+  size_t sizes_[2] = {0, 0};
+};
+
+// ---- The operations, each a chain of one call ----------------------------------------------------
+// Each computes what the StatusChain member of its name computes, and throws where the chain would
+// fail: std::length_error or std::invalid_argument before the call, tolvuxu::Error after it.
+
+// The library's version and the oldest version it is compatible with.
+inline Version version() noexcept {
+  int32_t unused = 0;
+  return Version(nTOLVUX100::getCurrentVersion(unused));
+}
+inline Version oldestCompatibleVersion() noexcept {
+  int32_t unused = 0;
+  return Version(nTOLVUX100::getOldestCompatibleVersion(unused));
+}
+
+#if defined(TOLVUXU_HPP_EXCEPTIONS)
+namespace detail {
+
+// One call on a chain of its own, its failure thrown.
+template <typename Call>
+auto throwing(Call&& call) {
+  StatusChain chain;
+  if constexpr (std::is_void_v<decltype(call(chain))>) {
+    call(chain);
+    chain.throwIfFailed();
+  } else {
+    auto result = call(chain);
+    chain.throwIfFailed();
+    return result;
+  }
+}
+
+}  // namespace detail
+
+inline double mean(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.mean(samples); });
+}
+inline double mean(ArrayView<const int32_t> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.mean(samples); });
+}
+inline double standardDeviation(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.standardDeviation(samples); });
+}
+inline double dutyCycle(ArrayView<const double> samples, double threshold) {
+  return detail::throwing([&](StatusChain& chain) { return chain.dutyCycle(samples, threshold); });
+}
+inline StateLevels stateLevels(ArrayView<const double> samples, int32_t bins) {
+  return detail::throwing([&](StatusChain& chain) { return chain.stateLevels(samples, bins); });
+}
+
+inline std::vector<double> cosineWindow(ArrayView<const double> samples, ArrayView<const double> coefficients) {
+  return detail::throwing([&](StatusChain& chain) { return chain.cosineWindow(samples, coefficients); });
+}
+inline void cosineWindowInPlace(ArrayView<double> samples, ArrayView<const double> coefficients) {
+  detail::throwing([&](StatusChain& chain) { chain.cosineWindowInPlace(samples, coefficients); });
+}
+inline std::vector<double> hanning(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.hanning(samples); });
+}
+inline void hanningInPlace(ArrayView<double> samples) {
+  detail::throwing([&](StatusChain& chain) { chain.hanningInPlace(samples); });
+}
+inline double estimateDC(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.estimateDC(samples); });
+}
+inline AcDc estimateACDC(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.estimateACDC(samples); });
+}
+
+inline std::vector<double> realFFT(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.realFFT(samples); });
+}
+inline void realFFTInPlace(ArrayView<double> data) {
+  detail::throwing([&](StatusChain& chain) { chain.realFFTInPlace(data); });
+}
+inline std::vector<double> powerSpectrum(ArrayView<const double> samples) {
+  return detail::throwing([&](StatusChain& chain) { return chain.powerSpectrum(samples); });
+}
+inline void powerSpectrumInPlace(ArrayView<double> data) {
+  detail::throwing([&](StatusChain& chain) { chain.powerSpectrumInPlace(data); });
+}
+
+inline Line linearFit(ArrayView<const double> x, ArrayView<const double> y) {
+  return detail::throwing([&](StatusChain& chain) { return chain.linearFit(x, y); });
+}
+inline std::vector<double> polyfit(ArrayView<const double> x, ArrayView<const double> y, int32_t order) {
+  return detail::throwing([&](StatusChain& chain) { return chain.polyfit(x, y, order); });
+}
+
+inline void checkVersion(Version oldest, Version newest, const char* component = nullptr) {
+  detail::throwing([&](StatusChain& chain) { chain.checkVersion(oldest, newest, component); });
+}
+#endif  // TOLVUXU_HPP_EXCEPTIONS
+
+}  // namespace tolvuxu
+
+#endif  // TOLVUXU_HPP
