@@ -1,5 +1,6 @@
 // Fuzzes the statistics: both means, the population deviation, the duty cycle and the state levels.
 #include "fuzz_support.h"
+#include "statistics/reference_statistics.h"
 
 using namespace tolvuxu::fuzz;
 
@@ -158,6 +159,13 @@ void fuzzStateLevels(FuzzInput& input, const Trial& trial) {
         }
         FUZZ_REQUIRE(counted == numSamples);
         FUZZ_REQUIRE(sameBits(out.amplitude[0], out.high[0] - out.low[0]));
+        // Bins and levels as the sample-by-sample reference has them, where the bins leave the double
+        // range too.
+        const auto expected = tolvuxu::reference::stateLevels(in.samples.data(), numSamples, bins);
+        FUZZ_REQUIRE(expected.status == 0);
+        for (int32_t k = 0; k < bins; ++k) FUZZ_REQUIRE(out.histogram[k] == expected.histogram[k]);
+        FUZZ_REQUIRE(sameOrBothNaN(out.low[0], expected.low));
+        FUZZ_REQUIRE(sameOrBothNaN(out.high[0], expected.high));
       },
       noneRefused<StateLevels>);
 }
