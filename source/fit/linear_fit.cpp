@@ -69,11 +69,12 @@ extern "C" {
 // values) the quotients are NaN or infinities.
 //
 // Finite points whose sums or products overflow (D or a numerator not finite) are fitted again with
-// every x times 2^-ex and every y times 2^-ey, where 2^ex and 2^ey are the binary orders of the largest
-// |x| and |y|: both then lie below 2, so no sum or product of the same steps overflows, and scaled
-// points that stay normal give the quotients that unbounded exponents would, times 2^(ex - ey) and
-// 2^-ey. Those are scaled back, each rounded once: a slope or intercept beyond the largest double
-// becomes an infinity of its sign, one below the normal range the nearest subnormal or a zero.
+// every x times 2^-ex and every y times 2^-ey, where 2^ex <= the largest |x| < 2^(ex+1) and likewise
+// for y: every scaled point then lies below 2 in magnitude, so no sum or product of the same steps
+// overflows for any 32-bit count, and scaled points that stay normal give the quotients that unbounded
+// exponents would, times 2^(ex - ey) and 2^-ey. Those are scaled back, each rounded once: a slope or
+// intercept beyond the largest double becomes an infinity of its sign, one below the normal range the
+// nearest subnormal or a zero. Points that are not finite keep the written quotients.
 void nTOLVUX100_linearFitCoefFor(const double* x, const double* y, uint32_t numPoints, double* slope, double* intercept,
                                  int32_t* status) {
   if (isFailed(status)) return;

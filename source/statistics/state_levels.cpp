@@ -137,7 +137,7 @@ constexpr double kShrinkOverflowingRange = 0x1p-64;
 constexpr double kGrowTinyWidth = 0x1p1022;
 
 // The written steps on the samples times `scale`, each level the scaled centre times 1 / scale. The scale
-// keeps the range, the width, its reciprocal, every t and every centre normal, so each step rounds as
+// keeps the range, the width, its reciprocal and every t and centre but zero normal, so each step rounds as
 // the written one would in a double format of unbounded exponent, and each level is that centre rounded
 // once. Times 2^-64 the only samples that round lie below 2^-958, far within half an ulp of both
 // extremes, so they keep the bin of a zero, and the levels come back exactly; times 2^1022 every sample
