@@ -126,7 +126,9 @@ TOLVUXU_API void tolvDoubleDutyCycleWithThreshold(const double* samples, double 
 /* Low and high state levels and their difference from a histogram of `bins` equal bins between the
    smallest and largest sample; the filled histogram is returned too. Stores kStatusNullArgument when
    any pointer is null, then kStatusInvalidCount when bins or numSamples is not above 0, then
-   kStatusFlatSignal when the samples have no spread; nothing is written then, histogram included. */
+   kStatusFlatSignal when the samples have no spread; nothing is written then, histogram included.
+   Finite samples whose range or bin width leaves the double range are binned as if scaled by a power
+   of two, each level rounded once; an amplitude beyond the largest double is infinite. */
 TOLVUXU_API void nTOLVUX100_findStateHisto(const double* samples, int32_t numSamples, int32_t bins,
                                            int32_t* histogram, double* highState, double* lowState,
                                            double* amplitude, int32_t* status);
@@ -185,7 +187,9 @@ TOLVUXU_API void computeSpectrum(double* data, int32_t count);
 
 /* Least-squares straight line y = slope * x + intercept from four running sums in index order and two
    true divisions. Stores kStatusNullArgument when x, y, slope or intercept is null; neither output is
-   written then. No points, or identical x values, give NaN or infinities without a status. */
+   written then. No points, or identical x values, give NaN or infinities without a status. Finite
+   points whose sums overflow are fitted scaled by powers of two, each result scaled back with one
+   rounding: a slope or intercept beyond the largest double is an infinity of its sign. */
 TOLVUXU_API void nTOLVUX100_linearFitCoefFor(const double* x, const double* y, uint32_t numPoints, double* slope,
                                              double* intercept, int32_t* status);
 TOLVUXU_API void linearFitCoefFor(const double* x, const double* y, uint32_t numPoints, double* slope,

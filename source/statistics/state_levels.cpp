@@ -2,6 +2,8 @@
 #include <emmintrin.h>
 #include <stdint.h>
 
+#include <limits>
+
 #include "frame/floating_point_mode.h"
 #include "frame/status.h"
 #include "tolvuxu.h"
@@ -14,13 +16,23 @@ namespace {
 constexpr int32_t kSpareCounterBins = 1024;
 constexpr int32_t kSpareCounterSets = 3;
 
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
 // The bins of four samples: t = (v - minimum) · reciprocalWidth, a subtraction then a multiplication,
 // truncated toward zero by the processor's conversion, which gives the most negative 32-bit integer for
 // a t that is NaN or outside the 32-bit signed range (the C conversion would be undefined there); then
-// a bin below 0 becomes 0 and one of bins or more bins - 1.
-inline __m128i binsOfFour(const double* samples, __m128d minimum, __m128d reciprocalWidth, __m128i lastBin) {
-  const __m128d t01 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(samples), minimum), reciprocalWidth);
-  const __m128d t23 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(samples + 2), minimum), reciprocalWidth);
+// a bin below 0 becomes 0 and one of bins or more bins - 1. With kScaled, v is the sample times `scale`.
+template <bool kScaled>
+inline __m128i binsOfFour(const double* samples, __m128d scale, __m128d minimum, __m128d reciprocalWidth,
+                          __m128i lastBin) {
+  __m128d v01 = _mm_loadu_pd(samples);
+  __m128d v23 = _mm_loadu_pd(samples + 2);
+  if constexpr (kScaled) {
+    v01 = _mm_mul_pd(v01, scale);
+    v23 = _mm_mul_pd(v23, scale);
+  }
+  const __m128d t01 = _mm_mul_pd(_mm_sub_pd(v01, minimum), reciprocalWidth);
+  const __m128d t23 = _mm_mul_pd(_mm_sub_pd(v23, minimum), reciprocalWidth);
   __m128i k = _mm_unpacklo_epi64(_mm_cvttpd_epi32(t01), _mm_cvttpd_epi32(t23));
   k = _mm_andnot_si128(_mm_srai_epi32(k, 31), k);
   const __m128i above = _mm_cmpgt_epi32(k, lastBin);
@@ -28,32 +40,35 @@ inline __m128i binsOfFour(const double* samples, __m128d minimum, __m128d recipr
 }
 
 // The same for one sample.
-inline int32_t binOf(double sample, double minimum, double reciprocalWidth, int32_t bins) {
+template <bool kScaled>
+inline int32_t binOf(double sample, double scale, double minimum, double reciprocalWidth, int32_t bins) {
+  if constexpr (kScaled) sample = sample * scale;
   int32_t k = _mm_cvttsd_si32(_mm_set_sd((sample - minimum) * reciprocalWidth));
   if (k < 0) k = 0;
   if (k >= bins) k = bins - 1;
   return k;
 }
 
-// Bin of each sample from (v - minimum) times the reciprocal of the bin width, taken once; the
-// maximum, whose t is bins or just below it, lands in the last bin by the clamp. Counts are integers,
-// so the samples may be counted in any order and into several sets of counters summed at the end.
-void fillHistogram(const double* samples, int32_t numSamples, int32_t bins, double range, double minimum,
-                   int32_t* histogram) {
+// Bin of each sample from (v - minimum) times the reciprocal of the bin width, taken once by the
+// caller; the maximum, whose t is bins or just below it, lands in the last bin by the clamp. Counts
+// are integers, so the samples may be counted in any order and into several sets of counters summed at
+// the end. With kScaled, v is each sample times `scale` and the minimum and width are the scaled ones.
+template <bool kScaled>
+void fillHistogram(const double* samples, int32_t numSamples, int32_t bins, double scale, double minimum,
+                   double reciprocalWidth, int32_t* histogram) {
   for (int32_t k = 0; k < bins; ++k) histogram[k] = 0;
-  const double width = range / bins;
-  const double reciprocalWidth = 1.0 / width;
   int32_t i = 0;
   if (bins <= kSpareCounterBins && numSamples / 4 >= bins) {
     int32_t spare[kSpareCounterSets][kSpareCounterBins];
     for (auto& counters : spare) {
       for (int32_t k = 0; k < bins; ++k) counters[k] = 0;
     }
+    const __m128d scaleLanes = _mm_set1_pd(scale);
     const __m128d minimumLanes = _mm_set1_pd(minimum);
     const __m128d reciprocalLanes = _mm_set1_pd(reciprocalWidth);
     const __m128i lastBin = _mm_set1_epi32(bins - 1);
     for (; i <= numSamples - 4; i += 4) {
-      const __m128i k = binsOfFour(samples + i, minimumLanes, reciprocalLanes, lastBin);
+      const __m128i k = binsOfFour<kScaled>(samples + i, scaleLanes, minimumLanes, reciprocalLanes, lastBin);
       ++histogram[_mm_cvtsi128_si32(k)];
       ++spare[0][_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1))];
       ++spare[1][_mm_cvtsi128_si32(_mm_shuffle_epi32(k, 2))];
@@ -61,7 +76,7 @@ void fillHistogram(const double* samples, int32_t numSamples, int32_t bins, doub
     }
     for (int32_t k = 0; k < bins; ++k) histogram[k] += spare[0][k] + spare[1][k] + spare[2][k];
   }
-  for (; i < numSamples; ++i) ++histogram[binOf(samples[i], minimum, reciprocalWidth, bins)];
+  for (; i < numSamples; ++i) ++histogram[binOf<kScaled>(samples[i], scale, minimum, reciprocalWidth, bins)];
 }
 
 // The smallest and largest sample by ordered comparisons, in two lanes and two vectors of them, each lane
@@ -106,6 +121,43 @@ int32_t fullestBin(const int32_t* histogram, int32_t first, int32_t last, int32_
 // The centre of bin k, in this grouping: k * w + (w * 0.5 + minimum).
 double binCentre(int32_t k, double width, double minimum) { return k * width + (width * 0.5 + minimum); }
 
+// The fullest bin of bins 0 .. trunc(bins * 0.4), searched downwards (ties go to the lowest bin), and of
+// trunc(bins * 0.6) .. bins - 1, searched upwards (ties go to the highest).
+int32_t lowStateBin(const int32_t* histogram, int32_t bins) {
+  return fullestBin(histogram, static_cast<int32_t>(bins * 0.4), 0, -1);
+}
+int32_t highStateBin(const int32_t* histogram, int32_t bins) {
+  return fullestBin(histogram, static_cast<int32_t>(bins * 0.6), bins - 1, +1);
+}
+
+// Factors for samples whose written bins leave the double range. Where finite extremes lie more than
+// the largest double apart (opposite signs, each at least 2^970 in magnitude), the range overflows and
+// the samples are taken times 2^-64; where the bin width is 2^-1024 or less, its reciprocal overflows,
+// which needs a range below 2^-992 and so samples below 2^-938, and they are taken times 2^1022.
+constexpr double kShrinkOverflowingRange = 0x1p-64;
+constexpr double kGrowTinyWidth = 0x1p1022;
+
+// The written steps on the samples times `scale`, each level the scaled centre times 1 / scale. The scale
+// keeps the range, the width, its reciprocal and every t and centre but zero normal, so each step rounds as
+// the written one would in a double format of unbounded exponent, and each level is that centre rounded
+// once. Times 2^-64 the only samples that round lie below 2^-958, far within half an ulp of both
+// extremes, so they keep the bin of a zero, and the levels come back exactly; times 2^1022 every sample
+// is exact, and the levels come back rounded once into the subnormal range. The amplitude is the
+// difference of the stored levels, as on the written path: infinite where they lie more than the largest
+// double apart.
+void levelsOfScaledSamples(const double* samples, int32_t numSamples, int32_t bins, double scale, double minimum,
+                           double maximum, int32_t* histogram, double* highState, double* lowState,
+                           double* amplitude) {
+  const double scaledMinimum = minimum * scale;
+  const double scaledWidth = (maximum * scale - scaledMinimum) / bins;
+  fillHistogram<true>(samples, numSamples, bins, scale, scaledMinimum, 1.0 / scaledWidth, histogram);
+  const double back = 1.0 / scale;
+  *lowState = binCentre(lowStateBin(histogram, bins), scaledWidth, scaledMinimum) * back;
+  const double high = binCentre(highStateBin(histogram, bins), scaledWidth, scaledMinimum) * back;
+  *highState = high;
+  *amplitude = high - *lowState;
+}
+
 }  // namespace
 }  // namespace tolvuxu::internal
 
@@ -114,9 +166,9 @@ using namespace tolvuxu::internal;
 extern "C" {
 
 // Minimum and maximum by ordered comparisons (a NaN never replaces either, a NaN first sample stays as
-// both), the histogram, then the most populated bin of bins 0 .. trunc(bins * 0.4) searched downwards
-// (ties go to the lowest bin) and of trunc(bins * 0.6) .. bins - 1 searched upwards (ties go to the
-// highest); each level is its bin's centre. A NaN range passes the flat-signal test.
+// both), the histogram, then the most populated bin of each search region; each level is its bin's
+// centre. A NaN range passes the flat-signal test. Where the range or the reciprocal of the bin width
+// overflows for finite extremes, the same steps run on the samples scaled by a power of two.
 void nTOLVUX100_findStateHisto(const double* samples, int32_t numSamples, int32_t bins, int32_t* histogram,
                                double* highState, double* lowState, double* amplitude, int32_t* status) {
   const DefaultFloatingPointMode floatingPointMode;
@@ -132,13 +184,20 @@ void nTOLVUX100_findStateHisto(const double* samples, int32_t numSamples, int32_
   const double range = maximum - minimum;
   if (range <= 0.0) return reportFailure(status, kStatusFlatSignal);
 
-  fillHistogram(samples, numSamples, bins, range, minimum, histogram);
   const double width = range / bins;
+  const double reciprocalWidth = 1.0 / width;
+  if (width == kInfinity && minimum > -kInfinity && maximum < kInfinity) {
+    return levelsOfScaledSamples(samples, numSamples, bins, kShrinkOverflowingRange, minimum, maximum, histogram,
+                                 highState, lowState, amplitude);
+  }
+  if (reciprocalWidth == kInfinity) {
+    return levelsOfScaledSamples(samples, numSamples, bins, kGrowTinyWidth, minimum, maximum, histogram, highState,
+                                 lowState, amplitude);
+  }
 
-  const int32_t lowBin = fullestBin(histogram, static_cast<int32_t>(bins * 0.4), 0, -1);
-  const int32_t highBin = fullestBin(histogram, static_cast<int32_t>(bins * 0.6), bins - 1, +1);
-  *lowState = binCentre(lowBin, width, minimum);
-  const double high = binCentre(highBin, width, minimum);
+  fillHistogram<false>(samples, numSamples, bins, 1.0, minimum, reciprocalWidth, histogram);
+  *lowState = binCentre(lowStateBin(histogram, bins), width, minimum);
+  const double high = binCentre(highStateBin(histogram, bins), width, minimum);
   *highState = high;
   *amplitude = high - *lowState;
 }

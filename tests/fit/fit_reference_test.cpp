@@ -1,15 +1,19 @@
 // The stepped Givens sweep and the polynomial fit on it against the column-by-column reference, bit for
 // bit: every shape of system the sweep treats differently (fewer rows than columns, the steps before and
 // after every pivot is busy, column counts with and without an unrolled sweep, lanes alone and in
-// pairs), elements that are zero of either sign, special values, and fits of up to 2^20 points.
+// pairs), elements that are zero of either sign, special values, and fits of up to 2^20 points; and the
+// line fit, on points whose sums stay in the double range and on points whose sums leave it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fit/givens_triangularize.h"
 #include "fit/reference_givens.h"
+#include "fit/reference_linear_fit.h"
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
 #include "support/vector_paths.h"
@@ -111,6 +115,51 @@ TEST(FitReference, PolyfitOfSpecialValuesGivesTheReferenceBits) {
       std::vector<double> coefficients(static_cast<size_t>(order) + 1, -1.0);
       polyfit(x.data(), y.data(), points, coefficients.data(), order);
       ASSERT_TRUE(sameElements(expected, coefficients));
+    }
+  }
+}
+
+// Uniform samples in [low, high) times `scale`, with `specialRate` of them special values, left unscaled.
+std::vector<double> scaledSamples(size_t n, uint64_t seed, double low, double high, double scale, double specialRate) {
+  std::vector<double> values = tolvuxu::test::randomSamples(n, seed, low, high, specialRate);
+  for (double& value : values) {
+    if (value >= low && value < high) value = value * scale;
+  }
+  return values;
+}
+
+struct LinePoints {
+  const char* label;
+  double xLow, xHigh, xScale, yLow, yHigh, yScale, specialRate;
+};
+
+const LinePoints kLinePoints[] = {
+    {"sums in range", -2.0, 2.0, 1.0, -10.0, 10.0, 1.0, 0.0},
+    {"special values", -2.0, 2.0, 1.0, -10.0, 10.0, 1.0, 0.02},
+    {"x near 1e200, y near 1", 0.0, 4.0, 1e200, 0.5, 2.0, 1.0, 0.0},
+    {"x up to the largest double", -1.7, 1.7, 1e308, -1.0, 1.0, 1.0, 0.0},
+    {"y near 1e300", -2.0, 2.0, 1.0, 1.0, 3.0, 1e300, 0.0},
+    {"both near 1e250", 1.0, 2.0, 1e250, -1.0, 1.0, 1e250, 0.0},
+    {"x near 1e-10, y near 1e307", 0.0, 1.0, 1e-10, 1.0, 2.0, 1e307, 0.0},
+    {"x near 1e200 with special values", 0.0, 4.0, 1e200, 0.5, 2.0, 1.0, 0.02},
+};
+
+TEST(FitReference, LineFitGivesTheReferenceBits) {
+  for (const LinePoints& points : kLinePoints) {
+    for (uint32_t n : tolvuxu::test::comparisonSizes()) {
+      // Beyond 2^16 points, the sums that stay in range and the ones whose squares overflow.
+      if (n > 65537 && &points != &kLinePoints[0] && &points != &kLinePoints[2]) continue;
+      SCOPED_TRACE(::testing::Message() << points.label << ", points " << n);
+      const std::vector<double> x =
+          scaledSamples(n, n + 21, points.xLow, points.xHigh, points.xScale, points.specialRate);
+      const std::vector<double> y =
+          scaledSamples(n, n + 22, points.yLow, points.yHigh, points.yScale, points.specialRate);
+      const tolvuxu::reference::Line expected = tolvuxu::reference::linearFit(x.data(), y.data(), n);
+      const double none = 0.0;
+      double slope = -1.0, intercept = -1.0;
+      linearFitCoefFor(n == 0 ? &none : x.data(), n == 0 ? &none : y.data(), n, &slope, &intercept);
+      ASSERT_TRUE(sameBitsOrNaN(expected.slope, slope));
+      ASSERT_TRUE(sameBitsOrNaN(expected.intercept, intercept));
     }
   }
 }

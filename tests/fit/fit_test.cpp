@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -65,8 +66,8 @@ const LineCase kLineCases[] = {
     {"one point", {3.0}, {0.1}, kNaN, kInf},
 };
 
-TEST_F(FitTest, LineFitDividesTheNegatedSumsInTheWrittenOrder) {
-  for (const LineCase& row : kLineCases) {
+void checkLineFit(std::span<const LineCase> rows) {
+  for (const LineCase& row : rows) {
     SCOPED_TRACE(row.label);
     const auto count = static_cast<uint32_t>(row.x.size());
     double slope = kUntouched, intercept = kUntouched;
@@ -81,6 +82,35 @@ TEST_F(FitTest, LineFitDividesTheNegatedSumsInTheWrittenOrder) {
     EXPECT_TRUE(sameBitsOrNaN(row.intercept, plainIntercept));
   }
 }
+
+TEST_F(FitTest, LineFitDividesTheNegatedSumsInTheWrittenOrder) { checkLineFit(kLineCases); }
+
+// Finite points whose sums or products leave the double range: the quotients of the same steps on the
+// points scaled into it, scaled back.
+const LineCase kLineOutOfRangeCases[] = {
+    // x = 2^664 k: every square overflows; scaled, the sums are exact.
+    {"products beyond the largest double", {0x1p664, 0x1p665, 0x1.8p665, 0x1p666}, {3, 5, 7, 9}, 0x1p-663, 1.0},
+    // Slope 4.8e-201 and intercept 0.55, the latter 5 ulps off as the closed form leaves it.
+    {"x near 1e200, y near 1", {1e200, 2e200, 3e200, 4e200}, {1.0, 1.5, 2.1, 2.4}, 0x1.783bf709dba8dp-666,
+     0x1.1999999999995p-1},
+    {"sum of x beyond the largest double", {0x1p1023, 0x1.8p1023}, {1, 2}, 0x1p-1022, -1.0},
+    // Slope 1e307, two ulps above it; the intercept 0 over a negative D.
+    {"y near 1e307", {1, 2, 3}, {1e307, 2e307, 3e307}, 0x1.c7b1f3cac7435p+1019, -0.0},
+    // A slope of 2^1082 is an infinity of its sign; the intercepts are finite.
+    {"rising slope beyond the largest double", {0, 0x1p-60}, {0x1p1023, 0x1.8p1023}, kInf, 0x1p1023},
+    {"falling slope beyond the largest double", {0, 0x1p-60}, {0x1.8p1023, 0x1p1023}, -kInf, 0x1.8p1023},
+    // The slope 3 * 2^-1076 rounds once, to the smallest subnormal; the intercept is 0 over a negative D.
+    {"slope below the smallest subnormal",
+     {0x1p1000, 0x1p1001, 0x1.8p1001, 0x1p1002},
+     {0x1.8p-75, 0x1.8p-74, 0x1.2p-73, 0x1.8p-73},
+     0x1p-1074,
+     -0.0},
+    // A point that is not finite keeps the quotients of the written sums.
+    {"a NaN among points whose squares overflow", {1e200, kNaN, 3e200}, {1, 2, 3}, kNaN, kNaN},
+    {"an infinity among points whose squares overflow", {1e200, kInf, 3e200}, {1, 2, 3}, kNaN, kNaN},
+};
+
+TEST_F(FitTest, LineFitOfPointsWhoseSumsLeaveTheDoubleRange) { checkLineFit(kLineOutOfRangeCases); }
 
 TEST_F(FitTest, LineFitWritesNeitherOutputWhenAPointerIsNull) {
   const double x[] = {1, 2}, y[] = {3, 5};

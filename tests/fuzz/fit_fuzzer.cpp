@@ -1,9 +1,10 @@
-// Fuzzes the straight-line fit, the polynomial fit and the Givens triangularization beneath it, the
-// last two against the column-by-column versions that the fit suites keep.
+// Fuzzes the straight-line fit, the polynomial fit and the Givens triangularization beneath it, each
+// against the straightforward version that the fit suites keep.
 #include <vector>
 
 #include "fit/givens_triangularize.h"
 #include "fit/reference_givens.h"
+#include "fit/reference_linear_fit.h"
 #include "fuzz_support.h"
 
 using namespace tolvuxu::fuzz;
@@ -46,6 +47,10 @@ void fuzzLinearFit(FuzzInput& input, const Trial& trial) {
         if (!allPresent) return requireRejected(in, out, status, kStatusNullArgument);
         FUZZ_REQUIRE(status >= 0);
         FUZZ_REQUIRE(out.x == in.x && out.y == in.y);
+        // The reference's quotients, where the sums leave the double range too.
+        const tolvuxu::reference::Line expected = tolvuxu::reference::linearFit(in.x.data(), in.y.data(), points);
+        FUZZ_REQUIRE(sameOrBothNaN(out.slope[0], expected.slope));
+        FUZZ_REQUIRE(sameOrBothNaN(out.intercept[0], expected.intercept));
       },
       [](const LineFit&, const LineFit&, const LineFit&) { FUZZ_REQUIRE(!"the line fit takes no storage"); });
 }

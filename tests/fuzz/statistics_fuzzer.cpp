@@ -162,6 +162,8 @@ void fuzzStateLevels(FuzzInput& input, const Trial& trial) {
         }
         FUZZ_REQUIRE(counted == numSamples);
         FUZZ_REQUIRE(sameBits(out.amplitude[0], out.high[0] - out.low[0]));
+        // Bins and levels as the sample-by-sample reference has them, where the bins leave the double
+        // range too.
         const auto expected = tolvuxu::reference::stateLevels(in.samples.data(), numSamples, bins);
         FUZZ_REQUIRE(expected.status == 0);
         FUZZ_REQUIRE(std::vector<int32_t>(out.histogram.data(), out.histogram.data() + bins) == expected.histogram);

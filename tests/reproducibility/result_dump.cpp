@@ -189,6 +189,11 @@ void dumpFits(Generator& generator) {
   int32_t status = 0;
   nTOLVUX100_linearFitCoefFor(x.data(), y.data(), static_cast<uint32_t>(x.size()), &slope, &intercept, &status);
   dumpValues(kArith, "linearFitCoefFor/cubic120", {slope, intercept});
+  // The same points with x times 1e200, whose squares overflow.
+  std::vector<double> hugeX(x.size());
+  for (size_t i = 0; i < x.size(); ++i) hugeX[i] = x[i] * 1e200;
+  nTOLVUX100_linearFitCoefFor(hugeX.data(), y.data(), static_cast<uint32_t>(x.size()), &slope, &intercept, &status);
+  dumpValues(kArith, "linearFitCoefFor/cubic120HugeX", {slope, intercept});
   for (int32_t order = -1; order <= 6; ++order) {
     std::vector<double> coefficients(static_cast<size_t>(order + 1));
     int32_t polyfitStatus = 0;

@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include <cmath>
 #include <vector>
 
 #include "tolvuxu.h"
@@ -35,7 +36,8 @@ inline int32_t truncateToInt32(double t) {
   return INT32_MIN;
 }
 
-// For at least one sample and one bin.
+// For at least one sample and one bin. Where the range overflows for finite extremes, or the reciprocal
+// of the bin width does, the levels of a copy of the samples times 2^-64 or 2^1022, scaled back.
 inline StateLevels stateLevels(const double* samples, int32_t numSamples, int32_t bins) {
   StateLevels result;
   double minimum = samples[0];
@@ -49,9 +51,21 @@ inline StateLevels stateLevels(const double* samples, int32_t numSamples, int32_
     result.status = kStatusFlatSignal;
     return result;
   }
-  result.histogram.assign(static_cast<size_t>(bins), 0);
   const double width = range / bins;
   const double reciprocalWidth = 1.0 / width;
+  int exponent = 0;
+  if (std::isinf(width) && std::isfinite(minimum) && std::isfinite(maximum)) exponent = -64;
+  if (std::isinf(reciprocalWidth)) exponent = 1022;
+  if (exponent != 0) {
+    std::vector<double> scaled(samples, samples + numSamples);
+    for (double& sample : scaled) sample = std::ldexp(sample, exponent);
+    result = stateLevels(scaled.data(), numSamples, bins);
+    result.low = std::ldexp(result.low, -exponent);
+    result.high = std::ldexp(result.high, -exponent);
+    result.amplitude = result.high - result.low;
+    return result;
+  }
+  result.histogram.assign(static_cast<size_t>(bins), 0);
   for (int32_t i = 0; i < numSamples; ++i) {
     int32_t k = truncateToInt32((samples[i] - minimum) * reciprocalWidth);
     if (k < 0) k = 0;

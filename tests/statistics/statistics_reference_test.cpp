@@ -3,6 +3,7 @@
 // through their entry points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -100,6 +101,24 @@ const LevelInput kLevelInputs[] = {
      [](size_t n, uint64_t seed) {
        std::vector<double> samples = randomSamples(n, seed, -1.0, 1.0);
        if (n > 2) samples[n / 3] = std::numeric_limits<double>::max(), samples[n / 2] = -samples[n / 3];
+       return samples;
+     }},
+    {"two levels further apart than the largest double",
+     [](size_t n, uint64_t seed) { return tolvuxu::test::twoLevelSamples(n, seed, -1e308, 1e308, 1e306); }},
+    {"range beyond the largest double with special values",
+     [](size_t n, uint64_t seed) {
+       std::vector<double> samples = randomSamples(n, seed, -1.7, 1.7, 0.02);
+       for (double& sample : samples) sample = std::fabs(sample) <= 1.7 ? sample * 1e308 : sample;
+       samples[0] = 1.0;
+       return samples;
+     }},
+    {"subnormal two levels",
+     [](size_t n, uint64_t seed) { return tolvuxu::test::twoLevelSamples(n, seed, -1e-310, 2e-310, 1e-312); }},
+    // Bins near 2^-1024 wide, on either side of the width whose reciprocal overflows.
+    {"range about 1024 times 2^-1024",
+     [](size_t n, uint64_t seed) {
+       std::vector<double> samples = randomSamples(n, seed, 0.0, 0x1p-1014);
+       samples[0] = 0.0, samples[n - 1] = 0x1p-1014;
        return samples;
      }},
 };

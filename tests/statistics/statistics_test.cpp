@@ -266,18 +266,12 @@ const StateLevelCase kStateLevelCases[] = {
      9.0},
     {"NaN after the first sample", {0.0, 4.0, kNaN}, {2, 0, 0, 1}, 0.5, 3.5, 3.0},
     {"NaN first sample", {kNaN, 0.0, 4.0}, {3, 0, 0, 0}, kNaN, kNaN, kNaN},
-    // The range overflows: the width is infinite, its reciprocal 0 and t of the maximum NaN, counted in
-    // bin 0; the empty upper region yields bin 1, whose centre 1 * w + (w * 0.5 + minimum) is infinite.
-    {"infinite range", {-kMax, kMax}, {2, 0}, kNaN, kInf, kNaN},
-    // The width rounds to 0 and its reciprocal to infinity: t is NaN for the minimum and infinite for the
-    // maximum, so both are counted in bin 0.
-    {"width too small to resolve", {0.0, 0x1p-1074}, {2, 0, 0, 0}, 0.0, 0.0, 0.0},
 };
 
 constexpr int32_t kGuard = 0x5a5a5a5a;
 
-TEST_F(StatisticsTest, StateLevelsAreTheCentresOfTheFullestBinOfEachRegion) {
-  for (const StateLevelCase& row : kStateLevelCases) {
+void checkStateLevels(std::span<const StateLevelCase> rows) {
+  for (const StateLevelCase& row : rows) {
     SCOPED_TRACE(row.label);
     const int32_t count = static_cast<int32_t>(row.samples.size());
     const int32_t bins = static_cast<int32_t>(row.histogram.size());
@@ -303,6 +297,49 @@ TEST_F(StatisticsTest, StateLevelsAreTheCentresOfTheFullestBinOfEachRegion) {
     EXPECT_TRUE(sameResult(row.amplitude, amplitude));
   }
 }
+
+TEST_F(StatisticsTest, StateLevelsAreTheCentresOfTheFullestBinOfEachRegion) { checkStateLevels(kStateLevelCases); }
+
+// Finite samples whose range, or whose bin width's reciprocal, leaves the double range: the bins and
+// centres of the definition, each level rounded once.
+const StateLevelCase kStateLevelOutOfRangeCases[] = {
+    // The centres of two bins over [-max, max] are -max / 2 and max / 2, and they lie max apart.
+    {"range beyond the largest double", {-kMax, kMax}, {1, 1}, -0x1.fffffffffffffp+1022, 0x1.fffffffffffffp+1022,
+     kMax},
+    // Centres -9.9e307 and 9.9e307, each the double nearest to it; their difference is beyond the largest
+    // double, so the amplitude is infinite.
+    {"levels further apart than the largest double",
+     {-1e308, 1e308, -1e308, 1e308},
+     [] {
+       std::vector<int32_t> histogram(100, 0);
+       histogram[0] = histogram[99] = 2;
+       return histogram;
+     }(),
+     -0x1.19f61ba57818p+1023,
+     0x1.19f61ba57818p+1023,
+     kInf},
+    {"a NaN sample with a range beyond the largest double", {-kMax, kNaN, kMax}, {2, 1}, -0x1.fffffffffffffp+1022,
+     0x1.fffffffffffffp+1022, kMax},
+    // Bins 1e-312 wide, whose reciprocal overflows: centres 5e-313 and 9.95e-311, each the nearest subnormal.
+    {"subnormal range",
+     {0.0, 1e-310, 0.0, 1e-310},
+     [] {
+       std::vector<int32_t> histogram(100, 0);
+       histogram[0] = histogram[99] = 2;
+       return histogram;
+     }(),
+     0x0.00017900ea4fep-1022,
+     0x0.01250fb62412dp-1022,
+     0x0.012396b539c2fp-1022},
+    // The width 2^-1076 rounds to 0: the centres 2^-1077 and 7 * 2^-1077 round to 0 and 2^-1074.
+    {"width below the smallest subnormal", {0.0, 0x1p-1074}, {1, 0, 0, 1}, 0.0, 0x1p-1074, 0x1p-1074},
+    // The widest bins whose reciprocal overflows: 2^-1024, with 1 / w = 2^1024.
+    {"width of 2^-1024", {0.0, 0x1p-1023}, {1, 1}, 0x1p-1025, 0x1.8p-1024, 0x1p-1024},
+    // An infinite extreme is no finite range: the width is infinite, its reciprocal 0, every t NaN.
+    {"an infinite sample", {-kInf, 0.0, 1.0}, {3, 0}, kNaN, kNaN, kNaN},
+};
+
+TEST_F(StatisticsTest, StateLevelsOfSamplesWhoseBinsLeaveTheDoubleRange) { checkStateLevels(kStateLevelOutOfRangeCases); }
 
 TEST_F(StatisticsTest, StateLevelsWriteNothingOnFailure) {
   const double samples[] = {1.0, 2.0, 3.0};
