@@ -123,6 +123,21 @@ const LevelInput kLevelInputs[] = {
      }},
 };
 
+// The state levels, histogram and status of `samples` in `bins` bins against the reference.
+void expectTheReferenceStateLevels(const std::vector<double>& samples, int32_t bins) {
+  const auto n = static_cast<int32_t>(samples.size());
+  const auto expected = tolvuxu::reference::stateLevels(samples.data(), n, bins);
+  std::vector<int32_t> histogram(static_cast<size_t>(bins), -7);
+  double high = -1.0, low = -1.0, amplitude = -1.0;
+  const int32_t status = tolvFindStateHisto(samples.data(), n, bins, histogram.data(), &high, &low, &amplitude);
+  ASSERT_EQ(expected.status, status);
+  if (status != 0) return;
+  EXPECT_EQ(expected.histogram, histogram);
+  EXPECT_TRUE(sameResult(expected.high, high));
+  EXPECT_TRUE(sameResult(expected.low, low));
+  EXPECT_TRUE(sameResult(expected.amplitude, amplitude));
+}
+
 TEST(StatisticsReference, StateLevelsMatchTheSampleBySampleHistogram) {
   for (const LevelInput& input : kLevelInputs) {
     for (uint32_t n : comparisonSizes()) {
@@ -131,17 +146,8 @@ TEST(StatisticsReference, StateLevelsMatchTheSampleBySampleHistogram) {
       const std::vector<int32_t> allBins = {1, 3, 10, 100, 1024, 1025}, fewBins = {100, 1024};
       for (int32_t bins : n <= 65537 ? allBins : fewBins) {
         SCOPED_TRACE(::testing::Message() << input.label << ", n " << n << ", bins " << bins);
-        const auto expected = tolvuxu::reference::stateLevels(samples.data(), static_cast<int32_t>(n), bins);
-        std::vector<int32_t> histogram(static_cast<size_t>(bins), -7);
-        double high = -1.0, low = -1.0, amplitude = -1.0;
-        const int32_t status =
-            tolvFindStateHisto(samples.data(), static_cast<int32_t>(n), bins, histogram.data(), &high, &low, &amplitude);
-        ASSERT_EQ(expected.status, status);
-        if (status != 0) continue;
-        ASSERT_EQ(expected.histogram, histogram);
-        ASSERT_TRUE(sameResult(expected.high, high));
-        ASSERT_TRUE(sameResult(expected.low, low));
-        ASSERT_TRUE(sameResult(expected.amplitude, amplitude));
+        expectTheReferenceStateLevels(samples, bins);
+        if (::testing::Test::HasFailure()) return;
       }
     }
   }
@@ -178,17 +184,7 @@ void expectTheReferenceResults(const std::vector<double>& samples) {
   }
   for (int32_t bins : {1, 3, 10}) {
     SCOPED_TRACE(::testing::Message() << "bins " << bins);
-    const auto expected = tolvuxu::reference::stateLevels(samples.data(), static_cast<int32_t>(n), bins);
-    std::vector<int32_t> histogram(static_cast<size_t>(bins), -7);
-    double high = -1.0, low = -1.0, amplitude = -1.0;
-    const int32_t status =
-        tolvFindStateHisto(samples.data(), static_cast<int32_t>(n), bins, histogram.data(), &high, &low, &amplitude);
-    ASSERT_EQ(expected.status, status);
-    if (status != 0) continue;
-    EXPECT_EQ(expected.histogram, histogram);
-    EXPECT_TRUE(sameResult(expected.high, high));
-    EXPECT_TRUE(sameResult(expected.low, low));
-    EXPECT_TRUE(sameResult(expected.amplitude, amplitude));
+    expectTheReferenceStateLevels(samples, bins);
   }
 }
 
