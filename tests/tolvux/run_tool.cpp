@@ -83,12 +83,21 @@ int spawnAndWait(const std::vector<std::string>& arguments) {
   startup.hStdOutput = openInherited(kOutputFile, true);
   startup.hStdError = openInherited(kErrorFile, true);
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessA(TOLVUX_PATH, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  // Wine now and then fails to start a process while the machine is short of memory or busy with
+  // other suites; a few more tries tell such a passing refusal from a program that cannot start.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(200 * attempt);
+    started = CreateProcessA(TOLVUX_PATH, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    if (!started) error = GetLastError();
+  }
   CloseHandle(startup.hStdInput);
   CloseHandle(startup.hStdOutput);
   CloseHandle(startup.hStdError);
-  if (!started) throw std::runtime_error("cannot start " + std::string(TOLVUX_PATH));
+  if (!started) {
+    throw std::runtime_error("cannot start " + std::string(TOLVUX_PATH) + " (error " + std::to_string(error) + ")");
+  }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.hProcess, &exitCode);
