@@ -43,7 +43,7 @@ def normalize_axis(axis: Any, ndim: int, name: str) -> int:
     return index % ndim
 
 
-def real_array(values: npt.ArrayLike, name: str) -> np.ndarray:
+def real_array(values: npt.ArrayLike, name: str) -> npt.NDArray[Any]:
     """The values as an array of real numbers with at least one dimension; masked arrays are refused."""
     if isinstance(values, np.ma.MaskedArray):
         # Its data without the mask would be computed as if every value counted.
@@ -59,7 +59,7 @@ def real_array(values: npt.ArrayLike, name: str) -> np.ndarray:
     return array
 
 
-def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dtype = FLOAT64) -> np.ndarray:
+def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dtype[Any] = FLOAT64) -> npt.NDArray[Any]:
     """The values as a C-contiguous, aligned array of `dtype` with `axis` moved last.
 
     The caller's own array when it is one already (one-dimensional, native float64, contiguous and
@@ -87,7 +87,7 @@ def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dty
     return np.require(array, dtype=dtype, requirements=("C", "A"))
 
 
-def int32s(values: npt.ArrayLike, name: str, axis: Any, limit: int) -> np.ndarray:
+def int32s(values: npt.ArrayLike, name: str, axis: Any, limit: int) -> npt.NDArray[Any]:
     """Integer values as `along` gives them, as int32; values outside the 32-bit range are refused."""
     array = real_array(values, name)
     if array.dtype.kind not in "iu":
@@ -139,7 +139,7 @@ def int32(value: Any, name: str) -> int:
 
 def transformed(
     values: npt.ArrayLike, out: Any, name: str, axis: Any, limit: int
-) -> tuple[np.ndarray, np.ndarray | None, int]:
+) -> tuple[npt.NDArray[Any], npt.NDArray[Any] | None, int]:
     """The array an in-place routine works on, `out` when the result still has to reach it, and the axis.
 
     Without `out`: a new float64 copy of the values with the axis last (the one copy the result needs).
@@ -169,7 +169,7 @@ def transformed(
     return np.array(moved, dtype=FLOAT64, order="C"), out, index
 
 
-def finished(work: np.ndarray, out: np.ndarray | None, index: int) -> npt.NDArray[np.float64]:
+def finished(work: npt.NDArray[Any], out: npt.NDArray[Any] | None, index: int) -> npt.NDArray[np.float64]:
     """The result of an in-place routine in the caller's layout: `out` when given, else the work array."""
     result = work if index == work.ndim - 1 else np.moveaxis(work, -1, index)
     if out is None:

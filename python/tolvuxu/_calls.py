@@ -16,6 +16,7 @@ from concurrent.futures import ThreadPoolExecutor
 from typing import Any, Callable
 
 import numpy as np
+import numpy.typing as npt
 
 from ._status import TolvuxuError
 
@@ -27,11 +28,11 @@ _from_address = ctypes.c_void_p.from_address
 _DATA_OFFSET = object.__basicsize__
 
 
-def _address_read(array: np.ndarray) -> ctypes.c_void_p:
+def _address_read(array: npt.NDArray[Any]) -> ctypes.c_void_p:
     return _from_address(id(array) + _DATA_OFFSET)
 
 
-def _address_asked(array: np.ndarray) -> ctypes.c_void_p:
+def _address_asked(array: npt.NDArray[Any]) -> ctypes.c_void_p:
     return _void_p(array.ctypes.data)
 
 
@@ -40,7 +41,7 @@ def _reads_the_data_pointer() -> bool:
     return all(_address_read(probe).value == (probe.ctypes.data or None) for probe in probes)
 
 
-address: Callable[[np.ndarray], ctypes.c_void_p] = _address_read if _reads_the_data_pointer() else _address_asked
+address: Callable[[npt.NDArray[Any]], ctypes.c_void_p] = _address_read if _reads_the_data_pointer() else _address_asked
 """The address of an array's first element, as the c_void_p that a call takes."""
 
 
@@ -109,7 +110,7 @@ def worker_count(workers: Any) -> int:
     return number
 
 
-def rows(array: np.ndarray) -> tuple[int, int]:
+def rows(array: npt.NDArray[Any]) -> tuple[int, int]:
     """The address of the first row of a C-contiguous array and the bytes from one row to the next."""
     stride = array.shape[-1] * array.itemsize
     return array.ctypes.data, stride
@@ -143,7 +144,7 @@ def over_slices(total: int, one_slice: Callable[[int], None], workers: Any) -> N
 class Rows:
     """The 1-D slices of a C-contiguous array along its last axis, as addresses for the calls."""
 
-    def __init__(self, array: np.ndarray) -> None:
+    def __init__(self, array: npt.NDArray[Any]) -> None:
         self.array = array  # kept alive for as long as the addresses are used
         self.batch: tuple[int, ...] = array.shape[:-1]
         self.total = int(np.prod(self.batch, dtype=np.int64))
@@ -180,7 +181,7 @@ def each_slice(
 
 def reduce_slices(
     function: Any, name: str, rows: Rows, before: tuple[Any, ...], outputs: int, workers: Any
-) -> list[np.ndarray]:
+) -> list[npt.NDArray[Any]]:
     """A reduction of every slice: `function(slice, *before, count, output..., status)`, `outputs` doubles each.
 
     Returns one float64 array of the batch's shape for each output.
@@ -210,7 +211,7 @@ def reduce_slices(
     return [result.reshape(rows.batch) for result in results]
 
 
-def transform_slices(function: Any, name: str, work: np.ndarray, after: tuple[Any, ...], workers: Any) -> None:
+def transform_slices(function: Any, name: str, work: npt.NDArray[Any], after: tuple[Any, ...], workers: Any) -> None:
     """An in-place routine on every slice of `work`: `function(slice, count, *after, status)`."""
     if work.ndim == 1:
         run(function, name, address(work), count(work.shape[0]), *after)

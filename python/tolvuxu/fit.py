@@ -15,14 +15,14 @@ from ._library import library
 class _SharedRows(Rows):
     """One 1-D array standing for every slice of a batch (x shared by all the captures)."""
 
-    def __init__(self, array: np.ndarray, batch: tuple[int, ...]) -> None:
+    def __init__(self, array: npt.NDArray[Any], batch: tuple[int, ...]) -> None:
         super().__init__(array)
         self.batch = batch
         self.total = int(np.prod(batch, dtype=np.int64))
         self._stride = 0
 
 
-def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[np.ndarray, np.ndarray]:
+def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[npt.NDArray[Any], npt.NDArray[Any]]:
     # A 1-D x or y has only the points' axis, whatever `axis` names in the other.
     xs = _arrays.along(x, "x", -1 if np.ndim(x) == 1 else axis, limit)
     ys = _arrays.along(y, "y", -1 if np.ndim(y) == 1 else axis, limit)
@@ -31,11 +31,11 @@ def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[
     return xs, ys
 
 
-def _batch(xs: np.ndarray, ys: np.ndarray) -> tuple[Rows, Rows]:
+def _batch(xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> tuple[Rows, Rows]:
     """The slices of x and y over their broadcast batch; a 1-D x or y is shared, not copied."""
     batch = np.broadcast_shapes(xs.shape[:-1], ys.shape[:-1])
 
-    def rows(array: np.ndarray) -> Rows:
+    def rows(array: npt.NDArray[Any]) -> Rows:
         if array.ndim == 1:
             return _SharedRows(array, batch)
         if array.shape[:-1] != batch:

@@ -16,7 +16,7 @@ from ._library import library
 Reduced = Union[float, npt.NDArray[np.float64]]
 
 
-def _reduce(function: Any, name: str, array: np.ndarray, before: tuple[Any, ...], workers: Any) -> Reduced:
+def _reduce(function: Any, name: str, array: npt.NDArray[Any], before: tuple[Any, ...], workers: Any) -> Reduced:
     if array.ndim == 1:
         return one_result(function, name, address(array), *before, count(array.shape[0]))
     return reduce_slices(function, name, Rows(array), before, 1, workers)[0]

@@ -71,9 +71,10 @@ def _code(value: Any, name: str) -> VersionCode:
         value = value.code
     if not isinstance(value, numbers.Integral) or isinstance(value, bool):
         raise TypeError(f"{name} must be a Version or a 32-bit version code, not {type(value).__name__}")
-    if not 0 <= value <= 0xFFFFFFFF:
-        raise ValueError(f"{name} is {value}; a version code is an unsigned 32-bit integer")
-    return VersionCode(int(value))
+    code = int(value)
+    if not 0 <= code <= 0xFFFFFFFF:
+        raise ValueError(f"{name} is {code}; a version code is an unsigned 32-bit integer")
+    return VersionCode(code)
 
 
 def check_version(oldest: Version | int, newest: Version | int, component: str | None = None) -> None:
@@ -101,16 +102,17 @@ def check_version(oldest: Version | int, newest: Version | int, component: str |
     >>> import tolvuxu
     >>> tolvuxu.check_version(0x12000000, 0x12FFFFFF, "calibration step")  # passes silently
     """
-    oldest, newest = _code(oldest, "oldest"), _code(newest, "newest")
+    oldest_code, newest_code = _code(oldest, "oldest"), _code(newest, "newest")
+    name = None
     if component is not None:
         if not isinstance(component, str):
             raise TypeError(f"component must be a str, not {type(component).__name__}")
         if "\0" in component:
             raise ValueError("component must not contain a NUL character")
-        component = component.encode("utf-8")
+        name = component.encode("utf-8")
     status = new_status()
     # The library takes the newest acceptable version first.
-    library.compareVersion(ctypes.byref(newest), ctypes.byref(oldest), ctypes.byref(status), component)
+    library.compareVersion(ctypes.byref(newest_code), ctypes.byref(oldest_code), ctypes.byref(status), name)
     check(status, "nTOLVUX100::compareVersion")
 
 
