@@ -10,12 +10,15 @@ everything the library itself checks is left to it.
 
 from __future__ import annotations
 
+import ctypes
 import numbers
 import operator
 from typing import Any
 
 import numpy as np
 import numpy.typing as npt
+
+from ._calls import address
 
 UINT32_COUNT = 2**32 - 1
 INT32_COUNT = 2**31 - 1
@@ -147,16 +150,19 @@ def transformed(
     itself holding the values when it is C-contiguous and aligned and the axis is the last; otherwise
     an aligned copy with the axis last, whose result is then copied into `out`.
     """
-    if (
-        out is None
-        and type(values) is np.ndarray
-        and values.dtype is FLOAT64
-        and values.ndim == 1
-        and (axis == -1 or axis == 0)
-    ):
-        if values.shape[0] > limit:
-            raise _too_long(name, values.shape[0], limit)
-        return values.copy(), None, 0
+    if type(values) is np.ndarray and values.dtype is FLOAT64 and values.ndim == 1 and (axis == -1 or axis == 0):
+        if len(values) > limit:
+            raise _too_long(name, len(values), limit)
+        if out is None:
+            return values.copy(), None, 0
+        if type(out) is np.ndarray and out.dtype is FLOAT64 and out.shape == values.shape and (
+            out.flags.num & (_C_ALIGNED | _WRITEABLE) == _C_ALIGNED | _WRITEABLE
+        ):
+            # In place in the caller's own array there is nothing to copy; otherwise one block copy,
+            # cheaper for the short blocks of most calls than numpy's general copy.
+            if out is not values:
+                ctypes.memmove(address(out), address(values), values.nbytes)
+            return out, None, 0
     array = real_array(values, name)
     index = normalize_axis(axis, array.ndim, name)
     if array.shape[index] > limit:

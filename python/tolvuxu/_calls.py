@@ -25,24 +25,23 @@ _from_address = ctypes.c_void_p.from_address
 # A numpy array object is PyObject_HEAD followed by its data pointer (PyArrayObject_fields.data), so
 # the address is read straight from the object: `ndarray.ctypes.data` builds an object of its own on
 # every call and costs more than the calls it serves. Checked below against numpy's own answer.
-_DATA_OFFSET = object.__basicsize__
-
-
-def _address_read(array: npt.NDArray[Any]) -> ctypes.c_void_p:
-    return _from_address(id(array) + _DATA_OFFSET)
-
-
-def _address_asked(array: npt.NDArray[Any]) -> ctypes.c_void_p:
-    return _void_p(array.ctypes.data)
-
-
-def _reads_the_data_pointer() -> bool:
+def _data_pointer_offset() -> int:
+    """Where the data pointer sits in an array object, or 0 when this interpreter lays it out otherwise."""
+    offset = object.__basicsize__
     probes = (np.empty(3), np.empty((2, 3))[1], np.empty(0))
-    return all(_address_read(probe).value == (probe.ctypes.data or None) for probe in probes)
+    if all(_from_address(id(probe) + offset).value == probe.ctypes.data for probe in probes):
+        return offset
+    return 0
 
 
-address: Callable[[npt.NDArray[Any]], ctypes.c_void_p] = _address_read if _reads_the_data_pointer() else _address_asked
-"""The address of an array's first element, as the c_void_p that a call takes."""
+_DATA_OFFSET = _data_pointer_offset()
+
+
+def address(array: npt.NDArray[Any]) -> ctypes.c_void_p:
+    """The address of an array's first element, as the c_void_p that a call takes."""
+    if _DATA_OFFSET:
+        return _from_address(id(array) + _DATA_OFFSET)
+    return _void_p(array.ctypes.data)
 
 
 def count(n: int) -> Any:
@@ -60,39 +59,70 @@ class _Cell(ctypes.Structure):
 
 
 class _Cells(threading.local):
-    """One thread's status word and three result doubles, with the pointers that calls take."""
+    """One thread's status word and three result doubles, with the pointers that calls take.
+
+    The status word is 0 between calls: success never writes it, and a refusal sets it back before
+    raising (a status-chained entry point does nothing on a negative status), so no call resets it.
+    """
 
     def __init__(self) -> None:
-        self.cell = cell = _Cell()
+        cell = _Cell()
+        self.cell = cell
         self.status = ctypes.byref(cell, _Cell.status.offset)
         self.first = ctypes.byref(cell, _Cell.first.offset)
         self.second = ctypes.byref(cell, _Cell.second.offset)
         self.third = ctypes.byref(cell, _Cell.third.offset)
+        # All of them in one attribute: the common calls take them in one look-up.
+        self.one = (cell, self.first, self.status)
 
 
 cells = _Cells()
+
+
+def refused(cell: _Cell, name: str) -> TolvuxuError:
+    """The error of the status a call stored, the thread's status word set back to 0."""
+    code = cell.status
+    cell.status = 0
+    return TolvuxuError(code, name)
 
 
 def run(function: Any, name: str, *arguments: Any) -> _Cell:
     """Calls `function` with the arguments and this thread's status word last; the cell holds the results."""
     local = cells
     cell = local.cell
-    cell.status = 0
     function(*arguments, local.status)
     if cell.status < 0:
-        raise TolvuxuError(cell.status, name)
+        raise refused(cell, name)
     return cell
 
 
-def one_result(function: Any, name: str, *arguments: Any) -> float:
-    """Calls an entry point whose arguments end with one double output, then the status."""
-    local = cells
-    cell = local.cell
-    cell.status = 0
-    function(*arguments, local.first, local.status)
+def one_result(function: Any, name: str, array: npt.NDArray[Any], *arguments: Any) -> float:
+    """`function(array, *arguments, result, status)` for one C-contiguous, aligned array: the result.
+
+    The common call of the package, kept to the fewest steps: the address read from the array, the
+    thread's cells in one look-up.
+    """
+    cell, first, status = cells.one
+    if _DATA_OFFSET:
+        function(_from_address(id(array) + _DATA_OFFSET), *arguments, first, status)
+    else:
+        function(_void_p(array.ctypes.data), *arguments, first, status)
     if cell.status < 0:
-        raise TolvuxuError(cell.status, name)
-    return float(cell.first)
+        raise refused(cell, name)
+    result: float = cell.first
+    return result
+
+
+def in_place(function: Any, name: str, array: npt.NDArray[Any], *arguments: Any) -> None:
+    """`function(array, *arguments, status)` for one C-contiguous, aligned array that it changes in place."""
+    local = cells
+    if _DATA_OFFSET:
+        function(_from_address(id(array) + _DATA_OFFSET), *arguments, local.status)
+    else:
+        function(_void_p(array.ctypes.data), *arguments, local.status)
+    cell = local.cell
+    if cell.status < 0:
+        raise refused(cell, name)
 
 
 def worker_count(workers: Any) -> int:
@@ -169,10 +199,9 @@ def each_slice(
     def one_slice(k: int) -> None:
         local = cells
         cell = local.cell
-        cell.status = 0
         function(*arguments(k, local), local.status)
         if cell.status < 0:
-            raise TolvuxuError(cell.status, name)
+            raise refused(cell, name)
         if store is not None:
             store(k, cell)
 
@@ -214,7 +243,7 @@ def reduce_slices(
 def transform_slices(function: Any, name: str, work: npt.NDArray[Any], after: tuple[Any, ...], workers: Any) -> None:
     """An in-place routine on every slice of `work`: `function(slice, count, *after, status)`."""
     if work.ndim == 1:
-        run(function, name, address(work), count(work.shape[0]), *after)
+        in_place(function, name, work, len(work), *after)
         return
     rows = Rows(work)
     n = count(rows.length)

@@ -6,7 +6,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _arrays
-from ._calls import transform_slices
+from ._calls import in_place, transform_slices
 from ._library import library
 
 
@@ -56,8 +56,12 @@ def real_fft(
     array([10., -2., -2.,  2.])
     """
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
+    n = work.shape[-1]
     # The base-2 logarithm of a power of two; any other length is refused by the library.
-    m = max(work.shape[-1].bit_length() - 1, 0)
+    m = n.bit_length() - 1 if n else 0
+    if work.ndim == 1 and fill is None:
+        in_place(library.nTOLVUX100_realFFT, "nTOLVUX100_realFFT", work, n, m)
+        return work
     transform_slices(library.nTOLVUX100_realFFT, "nTOLVUX100_realFFT", work, (m,), workers)
     return _arrays.finished(work, fill, index)
 
@@ -102,5 +106,8 @@ def power_spectrum(
     array([6.25, 0.5 , 0.25, 0.5 ])
     """
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
+    if work.ndim == 1 and fill is None:
+        in_place(library.nTOLVUX100_computeSpectrum, "nTOLVUX100_computeSpectrum", work, len(work))
+        return work
     transform_slices(library.nTOLVUX100_computeSpectrum, "nTOLVUX100_computeSpectrum", work, (), workers)
     return _arrays.finished(work, fill, index)

@@ -17,8 +17,7 @@ Reduced = Union[float, npt.NDArray[np.float64]]
 
 
 def _reduce(function: Any, name: str, array: npt.NDArray[Any], before: tuple[Any, ...], workers: Any) -> Reduced:
-    if array.ndim == 1:
-        return one_result(function, name, address(array), *before, count(array.shape[0]))
+    """A reduction of every slice of a batch (the 1-D call is made by each routine itself, in fewer steps)."""
     return reduce_slices(function, name, Rows(array), before, 1, workers)[0]
 
 
@@ -60,10 +59,14 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     >>> tolvuxu.mean(np.array([[1, 2], [3, 5]], dtype=np.int32))
     array([1.5, 4. ])
     """
-    if _arrays.is_integer_array(samples):
+    if (type(samples) is not np.ndarray or samples.dtype is not _arrays.FLOAT64) and _arrays.is_integer_array(samples):
         codes = _arrays.int32s(samples, "samples", axis, _arrays.UINT32_COUNT)
+        if codes.ndim == 1:
+            return one_result(library.nTOLVUX100_int32Mean, "nTOLVUX100_int32Mean", codes, count(len(codes)))
         return _reduce(library.nTOLVUX100_int32Mean, "nTOLVUX100_int32Mean", codes, (), workers)
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
+    if values.ndim == 1:
+        return one_result(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, count(len(values)))
     return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers)
 
 
@@ -103,9 +106,10 @@ def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -
     '0x1.783ddb1a48e37p+0'
     """
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
-    return _reduce(
-        library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation", values, (), workers
-    )
+    function, name = library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation"
+    if values.ndim == 1:
+        return one_result(function, name, values, count(len(values)))
+    return _reduce(function, name, values, (), workers)
 
 
 def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, workers: int | None = None) -> Reduced:
@@ -146,10 +150,10 @@ def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, work
     """
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     level = ctypes.c_double(_arrays.real(threshold, "threshold"))
-    return _reduce(
-        library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold", values, (level,),
-        workers,
-    )
+    function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
+    if values.ndim == 1:
+        return one_result(function, name, values, level, count(len(values)))
+    return _reduce(function, name, values, (level,), workers)
 
 
 class StateLevels(NamedTuple):

@@ -8,7 +8,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _arrays
-from ._calls import Rows, address, cells, count, reduce_slices, run, transform_slices
+from ._calls import Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_slices
 from ._library import library
 from .statistics import Reduced, _reduce
 
@@ -68,6 +68,9 @@ def cosine_window(
     terms = _arrays.along(coefficients, "coefficients", -1, _arrays.INT32_COUNT)
     if terms.ndim != 1:
         raise ValueError(f"coefficients must be one-dimensional, not of shape {terms.shape}")
+    if work.ndim == 1 and fill is None:
+        in_place(library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, len(work), address(terms), len(terms))
+        return work
     transform_slices(
         library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers
     )
@@ -119,6 +122,9 @@ def hanning(
            0.85355339, 0.5       , 0.14644661])
     """
     work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
+    if work.ndim == 1 and fill is None:
+        in_place(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, len(work))
+        return work
     transform_slices(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, (), workers)
     return _arrays.finished(work, fill, index)
 
@@ -155,6 +161,8 @@ def estimate_dc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None =
     2.5
     """
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
+    if values.ndim == 1:
+        return one_result(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, len(values))
     return _reduce(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, (), workers)
 
 
