@@ -1,5 +1,7 @@
 """Arguments as the package hands them to the library: any real dtype and layout converted once to the
-same doubles, the out= array of the in-place routines, and what no entry point could be given."""
+same doubles, aligned, the out= array of the in-place routines, and what no entry point could be given."""
+
+import ctypes
 
 import numpy as np
 import pytest
@@ -80,15 +82,23 @@ def test_out_receives_the_result_also_in_place(name, transform):
         (np.zeros(8, dtype=np.float32), ValueError),
         (np.zeros(7), ValueError),
         (np.zeros((8, 1)), ValueError),
-        (np.zeros(16)[::2], ValueError),
         (np.frombuffer(bytes(64), dtype=np.float64), ValueError),
         ([0.0] * 8, TypeError),
     ],
-    ids=["float32", "short", "two-dimensional", "strided", "read-only", "list"],
+    ids=["float32", "short", "two-dimensional", "read-only", "list"],
 )
 def test_unfit_out_is_refused_before_any_call(name, transform, out, error):
     with pytest.raises(error):
         transform(SAMPLES, out=out)
+
+
+@pytest.mark.parametrize("name, transform", IN_PLACE, ids=IN_PLACE_IDS)
+def test_out_of_any_layout_receives_the_result(name, transform):
+    expected = transform(SAMPLES)
+    strided = np.full(16, np.nan)
+    assert transform(SAMPLES, out=strided[::2]).base is strided
+    assert_same_bits(strided[::2], expected, "strided")
+    assert_same_bits(strided[1::2], np.full(8, np.nan), "between")
 
 
 @pytest.mark.parametrize("name, transform", IN_PLACE, ids=IN_PLACE_IDS)
@@ -108,7 +118,6 @@ UNFIT_SAMPLES = [
     ("text", np.array(["1.0", "2.0"]), TypeError),
     ("boolean", np.array([True, False]), TypeError),
     ("objects", np.array([1.0, None]), TypeError),
-    ("two-dimensional", np.ones((2, 4)), ValueError),
     ("scalar", np.float64(1.0), ValueError),
 ]
 ALL_ROUTINES = REDUCTIONS + [("estimate_dc", tolvuxu.estimate_dc)]
@@ -126,8 +135,9 @@ TOO_LONG = [
     ("mean", tolvuxu.mean, 2**32),
     ("std", tolvuxu.std, 2**32),
     ("duty_cycle", lambda a: tolvuxu.duty_cycle(a, 0.0), 2**32),
-    ("estimate_dc", tolvuxu.estimate_dc, 2**32),
-    ("estimate_acdc", tolvuxu.estimate_acdc, 2**32),
+    # The estimators' count is unsigned, but the window they run takes a signed one.
+    ("estimate_dc", tolvuxu.estimate_dc, 2**31),
+    ("estimate_acdc", tolvuxu.estimate_acdc, 2**31),
     ("linear_fit", lambda a: tolvuxu.linear_fit(a, a), 2**32),
     ("state_levels", tolvuxu.state_levels, 2**31),
     ("hanning", tolvuxu.hanning, 2**31),
@@ -142,3 +152,57 @@ TOO_LONG = [
 def test_more_samples_than_the_count_type_holds_are_refused(name, reduce, length):
     with pytest.raises(ValueError, match="at most"):
         reduce(np.broadcast_to(np.float64(1.0), (length,)))
+
+
+def unaligned(values):
+    """The values as a writeable float64 array one byte past an aligned address, as after an odd header."""
+    buffer = bytearray(values.nbytes + 8)
+    offset = 1 if np.frombuffer(buffer, dtype=np.uint8).ctypes.data % 8 == 0 else 0
+    array = np.frombuffer(buffer, dtype=np.float64, offset=offset + 8 * (offset == 0), count=values.size)
+    array[...] = values
+    assert array.flags.c_contiguous and not array.flags.aligned
+    return array
+
+
+@pytest.fixture
+def addresses(monkeypatch):
+    """Every address handed to an entry point during the test, the entry point spied on through `library`."""
+    seen = []
+
+    def spy(function):
+        def call(*arguments):
+            seen.extend(argument.value for argument in arguments if isinstance(argument, ctypes.c_void_p))
+            return function(*arguments)
+
+        return call
+
+    for name in tolvuxu._library._ENTRY_POINTS:
+        monkeypatch.setattr(tolvuxu.library, name, spy(getattr(tolvuxu.library, name)))
+    return seen
+
+
+@pytest.mark.parametrize("name, reduce", REDUCTIONS, ids=[name for name, _ in REDUCTIONS])
+def test_unaligned_arrays_reach_the_library_aligned(addresses, name, reduce):
+    result = reduce(unaligned(SAMPLES))
+    assert addresses and all(address % 8 == 0 for address in addresses), [hex(a) for a in addresses]
+    assert_same_bits(np.asarray(result, dtype=np.float64), reduce(SAMPLES.copy()), name)
+
+
+@pytest.mark.parametrize("name, transform", IN_PLACE, ids=IN_PLACE_IDS)
+def test_unaligned_samples_in_place_give_the_bits_of_aligned_ones(addresses, name, transform):
+    samples = unaligned(SAMPLES)
+    assert_same_bits(transform(samples, out=samples), transform(SAMPLES))
+    assert all(address % 8 == 0 for address in addresses)
+
+
+@pytest.mark.parametrize("name, reduce", ALL_ROUTINES, ids=[name for name, _ in ALL_ROUTINES])
+def test_masked_arrays_are_refused_not_unmasked(name, reduce):
+    # Computing on the data would count the value the mask hides.
+    masked = np.ma.array(SAMPLES, mask=[0, 0, 0, 0, 0, 0, 0, 1])
+    with pytest.raises(TypeError, match="numpy.ma"):
+        reduce(masked)
+
+
+def test_integer_mean_refuses_masked_codes():
+    with pytest.raises(TypeError, match="numpy.ma"):
+        tolvuxu.mean(np.ma.array([1, 2, 10**9], mask=[0, 0, 1]))

@@ -39,8 +39,6 @@ def test_polynomial_coefficients_come_lowest_power_first():
 
 REFUSED = [
     ("fewer points than coefficients", lambda: tolvuxu.polyfit(X[:2], Y[:2], 2), Status.kStatusInvalidCount),
-    ("order -1", lambda: tolvuxu.polyfit(X, Y, -1), Status.kStatusNullArgument),
-    ("order below -1 with points", lambda: tolvuxu.polyfit(X, Y, -3), Status.kStatusOutOfMemory),
 ]
 
 
@@ -56,8 +54,14 @@ def test_refusals_raise_the_stored_code(label, call, code):
         (lambda: tolvuxu.polyfit(X, Y[:4], 1), ValueError),
         (lambda: tolvuxu.polyfit(X, Y, 2**31), ValueError),
         (lambda: tolvuxu.polyfit(X, Y, 1.0), TypeError),
+        # The library would store kStatusNullArgument or kStatusOutOfMemory, naming neither the order.
+        (lambda: tolvuxu.polyfit(X, Y, -1), ValueError),
+        (lambda: tolvuxu.polyfit(X, Y, -3), ValueError),
     ],
-    ids=["line of unequal lengths", "polynomial of unequal lengths", "order beyond 32 bits", "fractional order"],
+    ids=[
+        "line of unequal lengths", "polynomial of unequal lengths", "order beyond 32 bits", "fractional order",
+        "order -1", "order below -1",
+    ],
 )
 def test_arguments_no_entry_point_takes_are_refused(call, error):
     with pytest.raises(error):

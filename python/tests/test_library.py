@@ -2,6 +2,7 @@
 installed prefix among them), and a clear error when none has it. Each case is a fresh interpreter,
 since the library is loaded once, on import."""
 
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -88,3 +89,87 @@ def test_no_library_anywhere_is_a_clear_error(tmp_path):
         pytest.skip(f"this machine has {tolvuxu.LIBRARY_NAME} on its search path")
     assert f"tolvuxu: the library {tolvuxu.LIBRARY_NAME} was not found" in result.stderr
     assert str(tmp_path / "tolvuxu") in result.stderr
+
+
+def test_another_library_under_tolvuxu_library_names_what_it_lacks():
+    other = ctypes.util.find_library("m") or pytest.skip("no C maths library to name")
+    result = run_python(PYTHON_DIR, TOLVUXU_LIBRARY=other)
+    assert result.returncode != 0
+    assert "LibraryNotFoundError" in result.stderr and f"{other} has no nTOLVUX100_doubleMean" in result.stderr
+
+
+# A stand-in exporting every name the package binds, of version 19.0.0d0 (0x13000000): its own check
+# refuses the package's range as a library of another interface would, or (PASSES) lets it through.
+STUB = r"""
+#include <stdint.h>
+#include <stdio.h>
+typedef struct { uint32_t code; } version;
+#define API __attribute__((visibility("default")))
+API version current(int32_t* s) __asm__("_ZN10nTOLVUX10017getCurrentVersionERi");
+API version oldest(int32_t* s) __asm__("_ZN10nTOLVUX10026getOldestCompatibleVersionERi");
+API void compare(const version* newest, const version* oldest, int32_t* s, const char* who)
+    __asm__("_ZN10nTOLVUX10014compareVersionERK10tSSVersionS2_RiPKc");
+version current(int32_t* s) { (void)s; version v = {0x13000000u}; return v; }
+version oldest(int32_t* s) { (void)s; version v = {0x13000000u}; return v; }
+void compare(const version* newest, const version* oldest, int32_t* s, const char* who) {
+  (void)oldest;
+#ifndef PASSES
+  if (newest->code < 0x13000000u) {
+    *s = -50253;
+    fprintf(stderr, "[tolvuxu] version check failed with status = %d. Component '%s' desires ...\n", *s, who);
+  }
+#else
+  (void)newest; (void)s; (void)who;
+#endif
+}
+#define ENTRY(name) API void name(void) {}
+ENTRY(nTOLVUX100_doubleMean) ENTRY(nTOLVUX100_int32Mean) ENTRY(nTOLVUX100_populationStandardDeviation)
+ENTRY(nTOLVUX100_doubleDutyCycleWithThreshold) ENTRY(nTOLVUX100_findStateHisto) ENTRY(nTOLVUX100_genCosWin)
+ENTRY(nTOLVUX100_hanning) ENTRY(nTOLVUX100_estimateDC) ENTRY(nTOLVUX100_estimateACDC) ENTRY(nTOLVUX100_realFFT)
+ENTRY(nTOLVUX100_computeSpectrum) ENTRY(nTOLVUX100_linearFitCoefFor) ENTRY(nTOLVUX100_polyfit)
+"""
+
+
+@needs_built_library
+@pytest.mark.parametrize(
+    "defines, message",
+    [
+        ([], "is refused by its own version check (nTOLVUX100::compareVersion failed with status -50253"),
+        (["-DPASSES"], "is version 19.0.0d0; this package serves the library versions 18.6.0f0 to 18.15.15f16383"),
+    ],
+    ids=["by the library's check", "by the package's range"],
+)
+def test_a_library_of_another_major_version_is_refused_at_import(tmp_path, defines, message):
+    compiler = shutil.which(os.environ.get("CC", "cc")) or pytest.skip("no C compiler to build the stand-in")
+    (tmp_path / "stub.c").write_text(STUB)
+    stub = tmp_path / "libtolvuxu.so.18"
+    subprocess.run([compiler, "-shared", "-fPIC", *defines, "-o", str(stub), str(tmp_path / "stub.c")], check=True)
+    # The platform library, for the versions' texts, from the build.
+    result = run_python(PYTHON_DIR, TOLVUXU_LIBRARY=str(stub), LD_LIBRARY_PATH=str(BUILT.parent))
+    assert result.returncode != 0
+    assert "IncompatibleLibraryError" in result.stderr and f"tolvuxu: {stub} {message}" in result.stderr, result.stderr
+    if not defines:
+        assert "[tolvuxu] version check failed with status = -50253. Component 'the Python package tolvuxu'" in (
+            result.stderr
+        )
+
+
+@pytest.mark.parametrize(
+    "oldest, newest, code",
+    [
+        (0x12700000, 0x12FFFFFF, tolvuxu.Status.kStatusLibraryTooOld),
+        (0x01000000, 0x01003FFF, tolvuxu.Status.kStatusLibraryTooNew),
+    ],
+    ids=["a package for later libraries", "a package for libraries before the oldest compatible"],
+)
+def test_the_loaded_library_is_held_to_the_range_by_its_own_check(capfd, oldest, newest, code):
+    with pytest.raises(tolvuxu.IncompatibleLibraryError, match=f"status {int(code)}"):
+        tolvuxu.require_served(oldest, newest)
+    assert capfd.readouterr().err.startswith(f"[tolvuxu] version check failed with status = {int(code)}.")
+
+
+def test_a_library_that_passes_its_own_check_is_still_held_to_the_packages_range(capfd):
+    # This library serves callers back to 1.0.0a0, but a package for 17.x must not take it.
+    with pytest.raises(tolvuxu.IncompatibleLibraryError, match="is version 18.6.0f0; this package serves"):
+        tolvuxu.require_served(0x11000000, 0x11FFFFFF)
+    assert capfd.readouterr().err == ""

@@ -1,6 +1,8 @@
 """The report: its three panels drawn from the library's results, the command run as a user runs it,
 and bad input refused with the file and line named and no image written."""
 
+import json
+import math
 import os
 import subprocess
 import sys
@@ -37,8 +39,17 @@ def test_three_panels_with_titles_and_labelled_axes(figure):
     assert [(panel.get_xlabel(), panel.get_ylabel()) for panel in panels] == [
         ("time (s)", "value"),
         ("value", "samples per bin"),
-        ("frequency (Hz)", "power (dB)"),
+        ("frequency (Hz)", "power (dB re 1 unit²)"),
     ]
+
+
+def test_a_unit_labels_the_values_and_the_reference_of_the_decibels(waveform):
+    drawn = report.draw(waveform, "waveform", bins=50, unit="V")
+    try:
+        assert [panel.get_ylabel() for panel in drawn.get_axes()][::2] == ["value (V)", "power (dB re 1 V²)"]
+        assert drawn.get_axes()[1].get_xlabel() == "value (V)"
+    finally:
+        report.plt.close(drawn)
 
 
 def test_waveform_shows_the_samples_and_the_librarys_levels(figure, waveform):
@@ -114,10 +125,115 @@ def test_a_missing_file_is_named(tmp_path):
     assert result.returncode == 1 and "absent.txt" in result.stderr and not (tmp_path / "report.png").exists()
 
 
-@pytest.mark.parametrize(
-    "options", [["--bins", "0"], ["--rate", "0"], ["--column", "0"], ["--dpi", "-1"]], ids=lambda o: o[0]
-)
-def test_options_out_of_range_are_refused(tmp_path, options):
+UNUSABLE_OPTIONS = [
+    ["--bins", "0"], ["--bins", "2147483648"], ["--bins", "1.5"], ["--bins", "100000"],
+    ["--rate", "0"], ["--rate", "inf"], ["--rate", "nan"], ["--rate", "1_000"],
+    ["--column", "0"], ["--dpi", "-1"], ["--dpi", "inf"], ["--dpi", "1e9"],
+]
+
+
+@pytest.mark.parametrize("options", UNUSABLE_OPTIONS, ids=" ".join)
+def test_unusable_options_are_refused_in_one_line(tmp_path, options):
     (tmp_path / "samples.txt").write_text("0 1 0 1\n")
     result = run_report(["samples.txt", *options], tmp_path)
-    assert result.returncode == 2 and options[0] in result.stderr
+    assert result.returncode == 2 and options[0] in result.stderr and result.stderr.count("\n") == 1, result.stderr
+    assert not (tmp_path / "report.png").exists()
+
+
+SIGNATURES = {"png": PNG_SIGNATURE, "svg": b"<?xml", "pdf": b"%PDF"}
+
+
+@pytest.mark.parametrize(
+    "output, options, kind",
+    [("picture.svg", [], "svg"), ("picture", ["--format", "pdf"], "pdf"), ("PICTURE.PNG", [], "png")],
+    ids=["svg by its extension", "pdf by --format, no extension", "extension in capitals"],
+)
+def test_exactly_the_file_named_is_written(tmp_path, output, options, kind):
+    (tmp_path / "samples.txt").write_text("0 1 0 1 0 1 0 1\n")
+    result = run_report(["samples.txt", "-o", output, *options], tmp_path)
+    assert result.returncode == 0 and result.stdout == f"wrote {output}\n", result.stderr
+    assert [path.name for path in tmp_path.iterdir() if path.name != "samples.txt"] == [output]
+    assert (tmp_path / output).read_bytes().startswith(SIGNATURES[kind])
+
+
+@pytest.mark.parametrize(
+    "output, options, message",
+    [
+        ("picture", [], "picture: no extension to tell the image format by"),
+        ("picture.gif", [], "picture.gif: 'gif' is not an image format this program writes"),
+        ("absent/picture.png", [], "absent/picture.png: cannot be written: "),
+        ("/dev/full", ["--format", "png"], "/dev/full: cannot be written: "),
+    ],
+    ids=["no extension", "unknown format", "missing folder", "full device"],
+)
+def test_an_image_that_cannot_be_written_fails_in_one_line(tmp_path, output, options, message):
+    if output == "/dev/full" and not os.path.exists(output):
+        pytest.skip("no /dev/full")
+    (tmp_path / "samples.txt").write_text("0 1 0 1\n")
+    result = run_report(["samples.txt", "-o", output, *options], tmp_path)
+    assert result.returncode == 1 and result.stdout == "", result.stdout
+    assert result.stderr.startswith(f"tolvuxu.report: {message}") and result.stderr.count("\n") == 1, result.stderr
+    assert [path.name for path in tmp_path.iterdir()] == ["samples.txt"]
+
+
+def test_samples_whose_results_overflow_say_why_they_cannot_be_drawn(tmp_path):
+    (tmp_path / "samples.txt").write_text("1e308 -1e308 " * 8 + "\n")
+    result = run_report(["samples.txt"], tmp_path)
+    assert result.returncode == 1 and result.stderr.count("\n") == 1, result.stderr
+    assert result.stderr.startswith("tolvuxu.report: samples.txt: cannot be drawn: the samples span -1e+308 to 1e+308")
+    assert not (tmp_path / "report.png").exists()
+
+
+def test_large_finite_samples_whose_results_fit_are_drawn(tmp_path):
+    (tmp_path / "samples.txt").write_text("1e150 -1e150 " * 8 + "\n")
+    result = run_report(["samples.txt"], tmp_path)
+    assert result.returncode == 0, result.stderr
+
+
+# Spellings of numbers, read alike by the tool and by the report: the value, or the tool's refusal.
+SPELLINGS = [
+    ("1.5", 1.5), ("-2", -2.0), ("+7", 7.0), (".5", 0.5), ("5.", 5.0), ("1e-300", 1e-300), ("2E+3", 2000.0),
+    ("-0", -0.0), ("0x1.8p+0", 1.5), ("-0x1p-1074", -5e-324), ("0X1P3", 8.0), ("0x.8", 0.5),
+    ("4.9406564584124654e-324", 5e-324), ("0e-999", 0.0), ("0x0p+0", 0.0),
+    ("inf", "not finite"), ("-Infinity", "not finite"), ("nan", "not finite"), ("NaN(12)", "not finite"),
+    ("1e999", "out of the range of doubles"), ("2e-324", "out of the range of doubles"),
+    ("0x1p-1080", "out of the range of doubles"), ("0x1p+1024", "out of the range of doubles"),
+    ("1_000", "not a number"), ("0x", "not a number"), ("0x+1", "not a number"), ("--1", "not a number"),
+    ("+-1", "not a number"), ("1e", "not a number"), ("1.5V", "not a number"), ("infinite", "not a number"),
+    ("0b101", "not a number"), ("١٢", "not a number"), ("e5", "not a number"), ("1.2.3", "not a number"),
+]
+SPELLING_IDS = [spelling for spelling, _ in SPELLINGS]
+
+
+@pytest.mark.parametrize("spelling, expected", SPELLINGS, ids=SPELLING_IDS)
+def test_the_report_reads_numbers_as_the_tool_does(spelling, expected):
+    if isinstance(expected, float):
+        assert report.parse_number(spelling).hex() == expected.hex()
+    elif expected == "not finite":
+        assert not math.isfinite(report.parse_number(spelling))
+    else:
+        with pytest.raises(report.NumberError, match=f"is {expected}"):
+            report.parse_number(spelling)
+
+
+TOOL = os.path.join(os.environ.get("TOLVUXU_TEST_BUILD_DIR", ""), "bin", "tolvux")
+
+
+@pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the tolvux tool of TOLVUXU_TEST_BUILD_DIR")
+def test_the_tool_reads_the_table_of_spellings_alike(tmp_path):
+    """The same table held against the tool: a window of the single coefficient 1 prints its samples' bits."""
+    mismatched = []
+    for spelling, expected in SPELLINGS:
+        (tmp_path / "one.txt").write_text(spelling + "\n", encoding="utf-8")
+        done = subprocess.run(
+            [TOOL, "window", "--coefficients", "1", "--exact", "--json", "one.txt"], cwd=tmp_path, capture_output=True,
+            text=True, timeout=30,
+        )
+        if isinstance(expected, float) or expected == "not finite":
+            value = float.fromhex(json.loads(done.stdout)["values"]["value"][0]) if done.returncode == 0 else None
+            ok = value is not None and (value.hex() == expected.hex() if isinstance(expected, float) else not math.isfinite(value))
+        else:
+            ok = done.returncode != 0 and f"is {expected}" in done.stderr
+        if not ok:
+            mismatched.append((spelling, done.stdout[-60:], done.stderr))
+    assert not mismatched

@@ -1,22 +1,38 @@
 """tolvuxu for Python: the library's bit-exact numeric routines on numpy arrays.
 
-Every function converts its array arguments once to C-contiguous float64 (the integer mean: int32),
-calls the library's status-chained entry point and returns what it computed, unchanged. A status the
-library stores raises TolvuxuError with the code; arguments that no entry point could take raise
-TypeError or ValueError first. In-place routines (cosine_window, hanning, real_fft, power_spectrum)
-return a new array unless `out=` names one to fill.
+Every routine takes ``axis=-1`` and works over N-D arrays, one block per 1-D slice along that axis
+as numpy does: reductions drop the axis, the in-place routines (`cosine_window`, `hanning`,
+`real_fft`, `power_spectrum`) keep the shape, and `state_levels` and the fits return arrays of
+results. Each slice's result is bit for bit that of the 1-D call, which is bit for bit that of a C
+caller: the package adds no arithmetic of its own.
+
+Arrays are converted once to C-contiguous, aligned float64 (the integer mean: int32) and handed to
+the library's status-chained entry points. A status the library stores raises `TolvuxuError` with
+its code; arguments that no entry point could take raise TypeError or ValueError before any call.
+
+ctypes releases the GIL during every call and the library takes no lock, so calls from several
+threads run in parallel; ``workers=`` spreads the slices of one batch over threads, as in
+``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
+`TolvuxuError` it is.
+
+At import the loaded library is checked with its own ``compareVersion`` against the versions the
+package serves; another library, or one of another major version, raises `LibraryNotFoundError`.
 """
 
-from ._library import LIBRARY_NAME, LibraryNotFoundError, library
+from ._library import LIBRARY_NAME, IncompatibleLibraryError, LibraryNotFoundError, library
 from ._status import Status, TolvuxuError
+from ._version import __version__
 from .fit import LineFit, linear_fit, polyfit
 from .spectrum import power_spectrum, real_fft
 from .statistics import StateLevels, duty_cycle, mean, state_levels, std
-from .version import Version, check_version, oldest_compatible_version, version
+from .version import Version, check_version, oldest_compatible_version, require_served, version
 from .window import ACDC, cosine_window, estimate_acdc, estimate_dc, hanning
+
+require_served()
 
 __all__ = [
     "ACDC",
+    "IncompatibleLibraryError",
     "LIBRARY_NAME",
     "LibraryNotFoundError",
     "LineFit",
@@ -24,6 +40,7 @@ __all__ = [
     "Status",
     "TolvuxuError",
     "Version",
+    "__version__",
     "check_version",
     "cosine_window",
     "duty_cycle",

@@ -13,12 +13,13 @@ through the same process-wide handle (the loader hands out the module already lo
 for the text of a version.
 """
 
+from __future__ import annotations
+
 import ctypes
 import os
 import sys
 from pathlib import Path
-
-import numpy as np
+from typing import TYPE_CHECKING, Any
 
 if sys.platform == "win32":
     LIBRARY_NAME = "tolvuxu.dll"
@@ -31,14 +32,18 @@ PACKAGE_DIR = Path(__file__).resolve().parent
 
 
 class LibraryNotFoundError(OSError):
-    """The tolvuxu module could not be found or loaded."""
+    """The tolvuxu module could not be found or loaded, or what loaded is not a tolvuxu this package serves."""
 
 
-def _open(path, **options):
+class IncompatibleLibraryError(LibraryNotFoundError):
+    """The loaded library is not one of the versions this package serves (checked at import)."""
+
+
+def _open(path: str | Path, **options: Any) -> ctypes.CDLL:
     return ctypes.CDLL(str(path), **options)
 
 
-def _load_module():
+def _load_module() -> ctypes.CDLL:
     named = os.environ.get("TOLVUXU_LIBRARY")
     if named:
         try:
@@ -62,11 +67,6 @@ def _load_module():
         ) from None
 
 
-def _array(dtype, writeable=False):
-    flags = ("C_CONTIGUOUS", "WRITEABLE") if writeable else ("C_CONTIGUOUS",)
-    return np.ctypeslib.ndpointer(dtype=dtype, ndim=1, flags=flags)
-
-
 class VersionCode(ctypes.Structure):
     """The platform's tSSVersion: a class holding one 32-bit code and nothing else.
 
@@ -80,32 +80,27 @@ class VersionCode(ctypes.Structure):
     _fields_ = [("code", ctypes.c_uint32)]
 
 
-_double = ctypes.POINTER(ctypes.c_double)
 _int32 = ctypes.POINTER(ctypes.c_int32)
-_doubles = _array(np.float64)
-_writeable_doubles = _array(np.float64, writeable=True)
-_int32s = _array(np.int32)
-_writeable_int32s = _array(np.int32, writeable=True)
-_u32 = ctypes.c_uint32
-_i32 = ctypes.c_int32
 
-# Entry point: its arguments, each ending with the status word. Only the status-chained flavour is
-# called, so that every failure reaches the caller.
-_ENTRY_POINTS = {
-    "nTOLVUX100_doubleMean": (_doubles, _u32, _double, _int32),
-    "nTOLVUX100_int32Mean": (_int32s, _u32, _double, _int32),
-    "nTOLVUX100_populationStandardDeviation": (_doubles, _u32, _double, _int32),
-    "nTOLVUX100_doubleDutyCycleWithThreshold": (_doubles, ctypes.c_double, _u32, _double, _int32),
-    "nTOLVUX100_findStateHisto": (_doubles, _i32, _i32, _writeable_int32s, _double, _double, _double, _int32),
-    "nTOLVUX100_genCosWin": (_writeable_doubles, _i32, _doubles, _i32, _int32),
-    "nTOLVUX100_hanning": (_writeable_doubles, _i32, _int32),
-    "nTOLVUX100_estimateDC": (_doubles, _u32, _double, _int32),
-    "nTOLVUX100_estimateACDC": (_doubles, _u32, _double, _double, _int32),
-    "nTOLVUX100_realFFT": (_writeable_doubles, _i32, _i32, _int32),
-    "nTOLVUX100_computeSpectrum": (_writeable_doubles, _i32, _int32),
-    "nTOLVUX100_linearFitCoefFor": (_doubles, _doubles, _u32, _double, _double, _int32),
-    "nTOLVUX100_polyfit": (_doubles, _doubles, _i32, _writeable_doubles, _i32, _int32),
-}
+# The status-chained entry points, the only flavour called, so that every failure reaches the
+# caller. They are called without argtypes: ctypes' conversion of each argument through argtypes
+# costs more than most of these calls do, so each call site passes exactly the C types of tolvuxu.h
+# (c_void_p for arrays, int for 32-bit counts that fit a C int, c_uint32 and c_double otherwise).
+_ENTRY_POINTS = (
+    "nTOLVUX100_doubleMean",
+    "nTOLVUX100_int32Mean",
+    "nTOLVUX100_populationStandardDeviation",
+    "nTOLVUX100_doubleDutyCycleWithThreshold",
+    "nTOLVUX100_findStateHisto",
+    "nTOLVUX100_genCosWin",
+    "nTOLVUX100_hanning",
+    "nTOLVUX100_estimateDC",
+    "nTOLVUX100_estimateACDC",
+    "nTOLVUX100_realFFT",
+    "nTOLVUX100_computeSpectrum",
+    "nTOLVUX100_linearFitCoefFor",
+    "nTOLVUX100_polyfit",
+)
 
 _version = ctypes.POINTER(VersionCode)
 
@@ -144,19 +139,25 @@ _VERSION_CALLS = {
 VERSION_ABI = "msvc" if sys.platform == "win32" else "itanium"
 
 
-def _bind(module, name, arguments, result):
-    function = getattr(module, name)
-    function.argtypes = arguments
+def _bind(module: ctypes.CDLL, name: str, arguments: Any, result: Any) -> Any:
+    try:
+        function = getattr(module, name)
+    except AttributeError:
+        raise LibraryNotFoundError(
+            f"tolvuxu: {module._name} has no {name}: it is not the tolvuxu library this package was written for"
+        ) from None
+    if arguments is not None:
+        function.argtypes = arguments
     function.restype = result
     return function
 
 
-def _version_query(function, abi):
+def _version_query(function: Any, abi: str) -> Any:
     """A query that takes the status word and returns the VersionCode, whichever the ABI."""
     if abi == "itanium":
         return function
 
-    def query(status):
+    def query(status: Any) -> VersionCode:
         version = VersionCode()
         function(ctypes.byref(version), status)
         return version
@@ -164,7 +165,7 @@ def _version_query(function, abi):
     return query
 
 
-def bind_version_calls(module, platform, abi):
+def bind_version_calls(module: ctypes.CDLL, platform: ctypes.CDLL, abi: str) -> dict[str, Any]:
     """The version functions of `module` and the version text of `platform`, called as `abi` has them:
     getCurrentVersion(status) and getOldestCompatibleVersion(status) return a VersionCode,
     compareVersion(newest, oldest, status, component) and versionText(version, text) nothing."""
@@ -176,14 +177,25 @@ def bind_version_calls(module, platform, abi):
 
 
 class _Library:
-    def __init__(self):
+    def __init__(self) -> None:
         self.module = _load_module()
-        for name, arguments in _ENTRY_POINTS.items():
-            setattr(self, name, _bind(self.module, name, arguments, None))
+        for name in _ENTRY_POINTS:
+            setattr(self, name, _bind(self.module, name, None, None))
         # Already loaded as the module's dependency, so the loader returns that one.
-        self.platform = _open(PLATFORM_LIBRARY_NAME)
+        try:
+            self.platform = _open(PLATFORM_LIBRARY_NAME)
+        except OSError as error:
+            raise LibraryNotFoundError(
+                f"tolvuxu: {self.module._name} is loaded, but not the platform library {PLATFORM_LIBRARY_NAME} "
+                f"that it depends on ({error})"
+            ) from None
         for name, function in bind_version_calls(self.module, self.platform, VERSION_ABI).items():
             setattr(self, name, function)
+
+    # Every entry point is an attribute set above; this tells a type checker so.
+    if TYPE_CHECKING:
+
+        def __getattr__(self, name: str) -> Any: ...
 
 
 library = _Library()

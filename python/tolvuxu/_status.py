@@ -1,9 +1,10 @@
 """The library's status codes and the exception that carries a failed call's code."""
 
+from __future__ import annotations
+
 import ctypes
 import enum
-
-from ._library import library
+from typing import Any
 
 
 class Status(enum.IntEnum):
@@ -33,34 +34,54 @@ _MEANINGS = {
 class TolvuxuError(RuntimeError):
     """A library call stored a negative status.
 
-    ``code`` is the status (an int; a ``Status`` member when the code is one of the library's),
-    ``function`` the entry point that stored it.
+    Attributes
+    ----------
+    code : Status or int
+        The stored status: a `Status` member when the code is one of the library's, else the int.
+    function : str
+        The entry point that stored it, e.g. ``"nTOLVUX100_findStateHisto"``.
+
+    Notes
+    -----
+    The error pickles with its code and function, so that a refused block in a process pool or on a
+    Dask worker reaches the caller as this error, not as a broken pool.
+
+    Examples
+    --------
+    >>> import pickle, tolvuxu
+    >>> error = tolvuxu.TolvuxuError(-50150, "nTOLVUX100_findStateHisto")
+    >>> error.code
+    <Status.kStatusFlatSignal: -50150>
+    >>> pickle.loads(pickle.dumps(error)).function
+    'nTOLVUX100_findStateHisto'
     """
 
-    def __init__(self, code, function):
+    code: Status | int
+    function: str
+
+    def __init__(self, code: int, function: str) -> None:
+        known: Status | int
         try:
-            code = Status(code)
-            reason = f"{code.name}: {_MEANINGS[code]}"
+            known = Status(code)
+            reason = f"{known.name}: {_MEANINGS[known]}"
         except ValueError:
+            known = int(code)
             reason = "a code this package does not know"
-        super().__init__(f"{function} failed with status {int(code)} ({reason})")
-        self.code = code
+        super().__init__(f"{function} failed with status {int(known)} ({reason})")
+        self.code = known
         self.function = function
 
+    def __reduce__(self) -> tuple[Any, ...]:
+        # Rebuilt from the two arguments, not from the message that BaseException would pass.
+        return (type(self), (int(self.code), self.function))
 
-def new_status():
+
+def new_status() -> ctypes.c_int32:
     """A status word set to 0, for one status-chained call."""
     return ctypes.c_int32(0)
 
 
-def check(status, function):
+def check(status: ctypes.c_int32, function: str) -> None:
     """Raises TolvuxuError when the call stored a negative status; zero and positive mean success."""
     if status.value < 0:
         raise TolvuxuError(status.value, function)
-
-
-def call(function, *arguments):
-    """Calls the status-chained entry point `function` with the arguments and a fresh status word last."""
-    status = new_status()
-    getattr(library, function)(*arguments, ctypes.byref(status))
-    check(status, function)

@@ -1,42 +1,164 @@
 """Straight-line and polynomial least-squares fits (the library's fits)."""
 
-import ctypes
-from typing import NamedTuple
+from __future__ import annotations
+
+from typing import Any, NamedTuple
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _arrays
-from ._status import call
+from ._calls import Rows, address, cells, count, each_slice, run
+from ._library import library
 
 
-def _points(x, y, limit):
-    x = _arrays.doubles(x, "x", limit)
-    y = _arrays.doubles(y, "y", limit)
-    if x.size != y.size:
-        raise ValueError(f"x holds {x.size} values and y {y.size}; a fit needs one y for each x")
-    return x, y
+class _SharedRows(Rows):
+    """One 1-D array standing for every slice of a batch (x shared by all the captures)."""
+
+    def __init__(self, array: npt.NDArray[Any], batch: tuple[int, ...]) -> None:
+        super().__init__(array)
+        self.batch = batch
+        self.total = int(np.prod(batch, dtype=np.int64))
+        self._stride = 0
+
+
+def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[npt.NDArray[Any], npt.NDArray[Any]]:
+    # A 1-D x or y has only the points' axis, whatever `axis` names in the other.
+    xs = _arrays.along(x, "x", -1 if np.ndim(x) == 1 else axis, limit)
+    ys = _arrays.along(y, "y", -1 if np.ndim(y) == 1 else axis, limit)
+    if xs.shape[-1] != ys.shape[-1]:
+        raise ValueError(f"x holds {xs.shape[-1]} values and y {ys.shape[-1]}; a fit needs one y for each x")
+    return xs, ys
+
+
+def _batch(xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> tuple[Rows, Rows]:
+    """The slices of x and y over their broadcast batch; a 1-D x or y is shared, not copied."""
+    batch = np.broadcast_shapes(xs.shape[:-1], ys.shape[:-1])
+
+    def rows(array: npt.NDArray[Any]) -> Rows:
+        if array.ndim == 1:
+            return _SharedRows(array, batch)
+        if array.shape[:-1] != batch:
+            array = np.ascontiguousarray(np.broadcast_to(array, batch + array.shape[-1:]))
+        return Rows(array)
+
+    return rows(xs), rows(ys)
 
 
 class LineFit(NamedTuple):
-    slope: float
-    intercept: float
+    """The line y = slope * x + intercept; arrays of the batch's shape for a batch."""
+
+    slope: Any
+    intercept: Any
 
 
-def linear_fit(x, y):
-    """Least-squares line y = slope * x + intercept. No points, or identical x values, give NaN or infinities."""
-    x, y = _points(x, y, _arrays.UINT32_COUNT)
-    slope, intercept = ctypes.c_double(), ctypes.c_double()
-    call("nTOLVUX100_linearFitCoefFor", x, y, x.size, ctypes.byref(slope), ctypes.byref(intercept))
-    return LineFit(slope.value, intercept.value)
+def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit:
+    """Least-squares straight line through the points, from four running sums and two true divisions.
 
+    Parameters
+    ----------
+    x, y : array_like
+        The points, the same number of each along `axis`; the other axes broadcast against each
+        other (a 1-D x serves every capture of a batch of y).
+    axis : int, optional
+        The axis along which the points of each fit lie; default the last.
+    workers : int, optional
+        Threads for the slices of a batch (``-1``: one per CPU); default 1.
 
-def polyfit(x, y, order):
-    """Least-squares polynomial of degree `order`: order + 1 coefficients, lowest power first.
+    Returns
+    -------
+    LineFit
+        ``(slope, intercept)``. No points, or identical x values, give NaN or infinities.
 
-    Note the order: coefficients[k] multiplies x**k, the reverse of numpy.polyfit's.
+    Raises
+    ------
+    TypeError, ValueError
+        For arrays no entry point takes, x and y of different lengths, or more than 2^32 - 1
+        points.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> tolvuxu.linear_fit([0.0, 1.0, 2.0], [1.0, 3.0, 5.0])
+    LineFit(slope=2.0, intercept=1.0)
     """
-    x, y = _points(x, y, _arrays.INT32_COUNT)
+    xs, ys = _points(x, y, axis, _arrays.UINT32_COUNT)
+    function, name = library.nTOLVUX100_linearFitCoefFor, "nTOLVUX100_linearFitCoefFor"
+    n = count(xs.shape[-1])
+    if xs.ndim == 1 and ys.ndim == 1:
+        local = cells
+        cell = run(function, name, address(xs), address(ys), n, local.first, local.second)
+        return LineFit(float(cell.first), float(cell.second))
+    x_rows, y_rows = _batch(xs, ys)
+    slopes, intercepts = np.empty(y_rows.total), np.empty(y_rows.total)
+
+    def arguments(k: int, local: Any) -> tuple[Any, ...]:
+        return (x_rows[k], y_rows[k], n, local.first, local.second)
+
+    def store(k: int, cell: Any) -> None:
+        slopes[k], intercepts[k] = cell.first, cell.second
+
+    each_slice(function, name, y_rows.total, arguments, store, workers)
+    return LineFit(slopes.reshape(y_rows.batch), intercepts.reshape(y_rows.batch))
+
+
+def polyfit(
+    x: npt.ArrayLike, y: npt.ArrayLike, order: int, axis: int = -1, *, workers: int | None = None
+) -> npt.NDArray[np.float64]:
+    """Least-squares polynomial of degree `order`, by Givens rotations and back substitution.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points, as for `linear_fit`; at least ``order + 1`` of them.
+    order : int
+        The degree, 0 or more.
+    axis : int, optional
+        The axis along which the points of each fit lie; default the last.
+    workers : int, optional
+        Threads for the slices of a batch, as for `linear_fit`.
+
+    Returns
+    -------
+    ndarray
+        ``order + 1`` coefficients, **lowest power first**: ``coefficients[k]`` multiplies ``x**k``,
+        the reverse of ``numpy.polyfit``'s order (``numpy.polynomial.polynomial.polyfit`` has this
+        one). For a batch, the coefficients take the place of the points' axis. A singular system
+        gives infinities or NaN.
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for fewer points than coefficients.
+    ValueError
+        For an order below 0, x and y of different lengths, or 2^31 points or more.
+    TypeError
+        For arrays no entry point takes, or an order that is not an integer.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> x = np.arange(5.0)
+    >>> tolvuxu.polyfit(x, 1.0 + 2.0 * x + 3.0 * x**2, 2).round(12)
+    array([1., 2., 3.])
+    """
+    xs, ys = _points(x, y, axis, _arrays.INT32_COUNT)
     order = _arrays.int32(order, "order")
-    coefficients = np.zeros(max(order + 1, 0), dtype=np.float64)
-    call("nTOLVUX100_polyfit", x, y, x.size, coefficients, order)
-    return coefficients
+    if order < 0:
+        raise ValueError(f"order is {order}; a polynomial has degree 0 or more")
+    function, name = library.nTOLVUX100_polyfit, "nTOLVUX100_polyfit"
+    n = xs.shape[-1]
+    if xs.ndim == 1 and ys.ndim == 1:
+        coefficients = np.zeros(order + 1)
+        run(function, name, address(xs), address(ys), n, address(coefficients), order)
+        return coefficients
+    x_rows, y_rows = _batch(xs, ys)
+    every = np.zeros((y_rows.total, order + 1))
+    coefficient_rows = Rows(every)
+
+    def arguments(k: int, local: Any) -> tuple[Any, ...]:
+        return (x_rows[k], y_rows[k], n, coefficient_rows[k], order)
+
+    each_slice(function, name, y_rows.total, arguments, None, workers)
+    index = _arrays.normalize_axis(axis, max(np.ndim(x), np.ndim(y)), "y")
+    return np.moveaxis(every.reshape(y_rows.batch + (order + 1,)), -1, index)

@@ -3,20 +3,26 @@
 Three panels, every number in them from the library: the waveform with its DC level (through the
 Hanning window) and its two state levels; the histogram those levels come from, with the two state
 bins marked; and the power spectrum in dB of the Hanning-windowed block (its first 2^m samples, the
-transform's length). FILE holds finite numbers separated by white space, commas or new lines, with
-`#` comments; `-` reads standard input.
+transform's length), relative to a power of 1 unit squared. FILE holds finite numbers as the tolvux
+tool reads them (decimals, hexadecimal floats as its --exact prints them) separated by white space,
+commas or new lines, with `#` comments; `-` reads standard input.
 """
+
+from __future__ import annotations
 
 import argparse
 import math
+import os
 import re
 import sys
+from typing import IO, Any, Iterable, NoReturn
 
 import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
+import numpy.typing as npt  # noqa: E402
 
 from . import (  # noqa: E402
     TolvuxuError,
@@ -31,20 +37,63 @@ from . import (  # noqa: E402
     version,
 )
 
-_SEPARATORS = re.compile(r"[\s,]+")
+# The separators of the tool's input: white space and commas (new lines end a line).
+_SEPARATORS = re.compile(r"[ \t\r\v\f,]+")
 # Powers this far below the strongest bin are drawn at that floor rather than down to -inf dB.
 _DYNAMIC_RANGE_DB = 200.0
+# More bins than a picture of this width can show as bars, or pixels per inch beyond which the
+# image would be larger than the renderer draws (65536 pixels a side at 10 inches).
+MAX_BINS = 10000
+MAX_DPI = 1000.0
 
 
 class InputError(Exception):
-    """The input holds no usable samples; the message names the file and the line."""
+    """The input holds no usable samples, or no picture can be drawn of them; the message names the file."""
 
 
-def read_samples(stream, name, column=None):
+class NumberError(ValueError):
+    """A field that is not a number, or one beyond the doubles' range, as the tool words it."""
+
+
+# The tool's grammar of a number (tolvux's parseNumber): an optional sign, then a decimal, a
+# hexadecimal float after 0x, or inf, infinity or nan (any case), taken whole. Python's float() also
+# takes 1_000, leading spaces and more, which the tool refuses; it refuses the hexadecimal floats
+# that the tool's --exact writes.
+_DECIMAL = re.compile(r"(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?")
+_HEXADECIMAL = re.compile(r"(?:[0-9a-fA-F]+\.?[0-9a-fA-F]*|\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?")
+_SPECIAL = re.compile(r"inf(?:inity)?|nan(?:\([0-9A-Za-z_]*\))?", re.IGNORECASE)
+_MANTISSA_DIGITS = re.compile(r"^[^eEpP]*")
+
+
+def parse_number(field: str) -> float:
+    """A number as the tolvux tool reads it; raises NumberError with the tool's words otherwise."""
+    body = field[1:] if field[:1] in ("+", "-") else field
+    negative = field[:1] == "-"
+    if _SPECIAL.fullmatch(body):
+        value = math.inf if body[:1] in "iI" else math.nan
+    elif len(body) > 2 and body[:2] in ("0x", "0X") and _HEXADECIMAL.fullmatch(body[2:]):
+        try:
+            value = float.fromhex(body)
+        except OverflowError:
+            raise NumberError(f"{field!r} is out of the range of doubles") from None
+    elif _DECIMAL.fullmatch(body):
+        value = float(body)
+    else:
+        raise NumberError(f"{field!r} is not a number")
+    # Beyond the largest double, or so small that it rounds to zero though its digits are not all 0.
+    mantissa = _MANTISSA_DIGITS.match(body[2:] if body[:2] in ("0x", "0X") else body)
+    if math.isinf(value) and not _SPECIAL.fullmatch(body) or (
+        value == 0.0 and mantissa is not None and mantissa.group(0).strip("0.")
+    ):
+        raise NumberError(f"{field!r} is out of the range of doubles")
+    return -value if negative else value
+
+
+def read_samples(stream: Iterable[str], name: str, column: int | None = None) -> npt.NDArray[np.float64]:
     """The numbers of a text stream in order, or only the `column`-th (from 1) of each line."""
     samples = []
     for number, line in enumerate(stream, start=1):
-        fields = [field for field in _SEPARATORS.split(line.split("#", 1)[0]) if field]
+        fields = [field for field in _SEPARATORS.split(line.split("#", 1)[0].rstrip("\n")) if field]
         if not fields:
             continue
         if column is not None:
@@ -53,9 +102,9 @@ def read_samples(stream, name, column=None):
             fields = [fields[column - 1]]
         for field in fields:
             try:
-                value = float(field)
-            except ValueError:
-                raise InputError(f"{name}:{number}: {field!r} is not a number") from None
+                value = parse_number(field)
+            except NumberError as error:
+                raise InputError(f"{name}:{number}: {error}") from None
             # A picture has no place for these; they are a fault in the input.
             if not math.isfinite(value):
                 raise InputError(f"{name}:{number}: {field!r} is not a finite number")
@@ -65,12 +114,25 @@ def read_samples(stream, name, column=None):
     return np.array(samples, dtype=np.float64)
 
 
-def _largest_power_of_two(n):
+def _largest_power_of_two(n: int) -> int:
     return 1 << (n.bit_length() - 1)
 
 
-def draw(samples, title, bins=100, rate=None):
-    """The report's figure for the samples; `rate` (samples per second) puts times and frequencies on the axes."""
+def _drawable(samples: npt.NDArray[np.float64], quantities: dict[str, Any]) -> None:
+    """Refuses, naming them, results that overflowed the doubles: no axis can be scaled to them."""
+    overflowed = [name for name, value in quantities.items() if not np.all(np.isfinite(value))]
+    if overflowed:
+        raise InputError(
+            f"cannot be drawn: the samples span {samples.min():.6g} to {samples.max():.6g}, and the "
+            f"{', '.join(overflowed)} computed from them overflow the range of doubles"
+        )
+
+
+def draw(
+    samples: npt.NDArray[np.float64], title: str, bins: int = 100, rate: float | None = None, unit: str | None = None
+) -> Any:
+    """The report's figure for the samples; `rate` (samples per second) puts times and frequencies on the
+    axes, `unit` names the samples' unit. Raises InputError when the results cannot be drawn."""
     levels = state_levels(samples, bins)
     dc = estimate_dc(samples)
     ac = estimate_acdc(samples).ac
@@ -78,6 +140,14 @@ def draw(samples, title, bins=100, rate=None):
     duty = duty_cycle(samples, midpoint)
     length = _largest_power_of_two(samples.size)
     spectrum = power_spectrum(hanning(samples[:length]))
+    _drawable(samples, {
+        "span": float(samples.max()) - float(samples.min()), "state levels": levels[:3], "DC and AC levels": (dc, ac),
+        "power spectrum": spectrum, "mean and deviation": (mean(samples), std(samples)),
+    })
+    if rate is not None and not math.isfinite((samples.size - 1) / rate):
+        raise InputError(f"cannot be drawn: at {rate:g} samples per second the times overflow the range of doubles")
+    value_label = f"value ({unit})" if unit else "value"
+    power_unit = f"{unit}²" if unit else "unit²"
 
     figure, (waveform, histogram, powers) = plt.subplots(3, 1, figsize=(10, 10.5), layout="constrained")
     figure.suptitle(f"{title}: {samples.size} samples (tolvuxu {version()})", fontsize=13)
@@ -90,7 +160,7 @@ def draw(samples, title, bins=100, rate=None):
     waveform.axhline(levels.low, color="tab:blue", linestyle="--", linewidth=1.4, label=f"low state {levels.low:.6g}")
     waveform.set_title("Waveform with its DC level (Hanning window) and state levels")
     waveform.set_xlabel("time (s)" if rate else "sample index")
-    waveform.set_ylabel("value")
+    waveform.set_ylabel(value_label)
     waveform.margins(x=0)
     waveform.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize=9)
     summary = (
@@ -113,7 +183,7 @@ def draw(samples, title, bins=100, rate=None):
         )
     histogram.set_ylim(top=levels.histogram.max() * 1.25)
     histogram.set_title(f"Histogram of {bins} bins, from which the state levels come")
-    histogram.set_xlabel("value")
+    histogram.set_xlabel(value_label)
     histogram.set_ylabel("samples per bin")
 
     # The spectrum, bins 0 .. N/2 of the two-sided powers.
@@ -131,47 +201,109 @@ def draw(samples, title, bins=100, rate=None):
         )
     powers.set_title(f"Power spectrum through the Hanning window (first {length} samples)")
     powers.set_xlabel("frequency (Hz)" if rate else "frequency (cycles per block)")
-    powers.set_ylabel("power (dB)")
+    powers.set_ylabel(f"power (dB re 1 {power_unit})")
     powers.margins(x=0)
     powers.grid(True, color="0.9")
     return figure
 
 
-def main(arguments=None):
-    parser = argparse.ArgumentParser(prog="python3 -m tolvuxu.report", description=__doc__.splitlines()[0])
+class _Parser(argparse.ArgumentParser):
+    """Usage errors in one line on standard error, exit status 2, as the tolvux tool reports them."""
+
+    def error(self, message: str) -> NoReturn:
+        self.exit(2, f"tolvuxu.report: {message} (see --help)\n")
+
+
+def _finite_above_zero(text: str) -> float:
+    try:
+        value = parse_number(text)
+    except NumberError as error:
+        raise argparse.ArgumentTypeError(str(error)) from None
+    if not (math.isfinite(value) and value > 0):
+        raise argparse.ArgumentTypeError(f"takes a finite number above 0, not {text!r}")
+    return value
+
+
+def _whole(low: int, high: int) -> Any:
+    def whole(text: str) -> int:
+        if not re.fullmatch(r"[+-]?[0-9]+", text) or not low <= int(text) <= high:
+            raise argparse.ArgumentTypeError(f"takes a whole number from {low} to {high}, not {text!r}")
+        return int(text)
+
+    return whole
+
+
+def _dpi(text: str) -> float:
+    value = _finite_above_zero(text)
+    if value > MAX_DPI:
+        raise argparse.ArgumentTypeError(f"takes at most {MAX_DPI:g} pixels per inch, not {text!r}")
+    return value
+
+
+def _format(output: str, named: str | None, formats: Iterable[str]) -> str:
+    """The image format: --format, else the output's extension; refused when it is neither known nor given."""
+    extension = os.path.splitext(output)[1][1:].lower()
+    chosen = (named or extension).lower()
+    if not chosen:
+        raise InputError(f"{output}: no extension to tell the image format by; give one (.png, .svg, .pdf) or --format")
+    if chosen not in formats:
+        raise InputError(f"{output}: {chosen!r} is not an image format this program writes ({', '.join(sorted(formats))})")
+    return chosen
+
+
+def _write(figure: Any, output: str, image_format: str, dpi: float) -> None:
+    """Writes the figure to exactly `output`; a file it created is removed again when the write fails."""
+    existed = os.path.lexists(output)
+    try:
+        with open(output, "wb") as stream:
+            figure.savefig(stream, format=image_format, dpi=dpi)
+    except BaseException:
+        if not existed and os.path.isfile(output):
+            os.remove(output)
+        raise
+
+
+def main(arguments: list[str] | None = None) -> int:
+    """Runs the report program; returns its exit status (0, 1 for input or output it cannot use, 2 for usage)."""
+    parser = _Parser(prog="python3 -m tolvuxu.report", description=(__doc__ or "").splitlines()[0])
     parser.add_argument("file", help="the samples: a text file, or - for standard input")
     parser.add_argument("-o", "--output", default="report.png", help="the image to write (default: report.png)")
-    parser.add_argument("--bins", type=int, default=100, help="histogram bins for the state levels (default: 100)")
-    parser.add_argument("--rate", type=float, help="samples per second, for times and frequencies in seconds and Hz")
-    parser.add_argument("--column", type=int, help="read only this column (from 1) of each line")
-    parser.add_argument("--dpi", type=float, default=110, help="pixels per inch of the image (default: 110)")
+    parser.add_argument("--format", help="the image format (default: from the output's extension)")
+    parser.add_argument(
+        "--bins", type=_whole(1, MAX_BINS), default=100, help=f"histogram bins for the state levels, 1 to {MAX_BINS} (default: 100)"
+    )
+    parser.add_argument("--rate", type=_finite_above_zero, help="samples per second, for times and frequencies in seconds and Hz")
+    parser.add_argument("--column", type=_whole(1, 2**31 - 1), help="read only this column (from 1) of each line")
+    parser.add_argument("--unit", help="the samples' unit, for the axes (the spectrum's dB then refer to 1 UNIT²)")
+    parser.add_argument("--dpi", type=_dpi, default=110.0, help=f"pixels per inch of the image, up to {MAX_DPI:g} (default: 110)")
     options = parser.parse_args(arguments)
-    if options.column is not None and options.column < 1:
-        parser.error("--column counts from 1")
-    if options.rate is not None and not options.rate > 0:
-        parser.error("--rate must be above 0")
-    if options.bins < 1:
-        parser.error("--bins must be at least 1")
-    if not options.dpi > 0:
-        parser.error("--dpi must be above 0")
 
     name = "standard input" if options.file == "-" else options.file
+    try:
+        image_format = _format(options.output, options.format, plt.figure().canvas.get_supported_filetypes())
+    except InputError as error:
+        print(f"tolvuxu.report: {error}", file=sys.stderr)
+        return 1
+    finally:
+        plt.close("all")
     try:
         if options.file == "-":
             samples = read_samples(sys.stdin, name, options.column)
         else:
             with open(options.file, encoding="utf-8") as stream:
                 samples = read_samples(stream, name, options.column)
-    except (OSError, UnicodeDecodeError, InputError) as error:
-        print(f"tolvuxu.report: {error}", file=sys.stderr)
+        figure = draw(samples, name, options.bins, options.rate, options.unit)
+    except (OSError, UnicodeDecodeError, InputError, TolvuxuError, MemoryError) as error:
+        where = "" if isinstance(error, (OSError, UnicodeDecodeError)) or str(error).startswith(name) else f"{name}: "
+        print(f"tolvuxu.report: {where}{error or type(error).__name__}", file=sys.stderr)
         return 1
     try:
-        figure = draw(samples, name, options.bins, options.rate)
-    except TolvuxuError as error:
-        print(f"tolvuxu.report: {name}: {error}", file=sys.stderr)
+        _write(figure, options.output, image_format, options.dpi)
+    except (OSError, ValueError, MemoryError) as error:
+        print(f"tolvuxu.report: {options.output}: cannot be written: {error}", file=sys.stderr)
         return 1
-    figure.savefig(options.output, dpi=options.dpi)
-    plt.close(figure)
+    finally:
+        plt.close(figure)
     print(f"wrote {options.output}")
     return 0
 

@@ -1,62 +1,245 @@
 """Means, population deviation, duty cycle and state levels (the library's statistics)."""
 
+from __future__ import annotations
+
 import ctypes
-from typing import NamedTuple
+from typing import Any, NamedTuple, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from . import _arrays
-from ._status import call
+from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run
+from ._library import library
+
+# A reduction gives a float for one block and an array of the batch's shape for several.
+Reduced = Union[float, npt.NDArray[np.float64]]
 
 
-def _reduce(function, *arguments):
-    result = ctypes.c_double()
-    call(function, *arguments, ctypes.byref(result))
-    return result.value
+def _reduce(function: Any, name: str, array: npt.NDArray[Any], before: tuple[Any, ...], workers: Any) -> Reduced:
+    """A reduction of every slice of a batch (the 1-D call is made by each routine itself, in fewer steps)."""
+    return reduce_slices(function, name, Rows(array), before, 1, workers)[0]
 
 
-def mean(samples):
-    """Arithmetic mean of the samples.
+def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+    """Arithmetic mean of the samples, one sum in index order and one division.
 
-    Integer arrays go to the library's integer mean (their values must fit in 32 signed bits), every
-    other real array to the mean of doubles. An empty array gives NaN.
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers. Integer arrays go to the library's integer mean (their values must fit in 32
+        signed bits), every other real array to the mean of doubles.
+    axis : int, optional
+        The axis along which each mean is taken; default the last.
+    workers : int, optional
+        Threads over which the slices of a batch are spread (``-1``: one per CPU); default 1.
+
+    Returns
+    -------
+    float or ndarray
+        The mean of a 1-D block, or a float64 array of the other axes' shape. An empty block gives
+        NaN.
+
+    Raises
+    ------
+    TypeError
+        For a masked, complex, text or boolean array.
+    ValueError
+        For a scalar, more than 2^32 - 1 samples along the axis, or integers beyond 32 bits.
+
+    See Also
+    --------
+    numpy.mean : sums pairwise, so its last bits may differ.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> tolvuxu.mean([1e16, 1.0, -1e16, 1.0])
+    0.25
+    >>> tolvuxu.mean(np.array([[1, 2], [3, 5]], dtype=np.int32))
+    array([1.5, 4. ])
     """
-    array = np.asarray(samples)
-    if array.dtype.kind in "iu":
-        codes = _arrays.int32s(array, "samples", _arrays.UINT32_COUNT)
-        return _reduce("nTOLVUX100_int32Mean", codes, codes.size)
-    values = _arrays.doubles(array, "samples", _arrays.UINT32_COUNT)
-    return _reduce("nTOLVUX100_doubleMean", values, values.size)
+    if (type(samples) is not np.ndarray or samples.dtype is not _arrays.FLOAT64) and _arrays.is_integer_array(samples):
+        codes = _arrays.int32s(samples, "samples", axis, _arrays.UINT32_COUNT)
+        if codes.ndim == 1:
+            return one_result(library.nTOLVUX100_int32Mean, "nTOLVUX100_int32Mean", codes, count(len(codes)))
+        return _reduce(library.nTOLVUX100_int32Mean, "nTOLVUX100_int32Mean", codes, (), workers)
+    values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
+    if values.ndim == 1:
+        return one_result(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, count(len(values)))
+    return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers)
 
 
-def std(samples):
-    """Population standard deviation (divisor N) of the samples. An empty array gives NaN."""
-    values = _arrays.doubles(samples, "samples", _arrays.UINT32_COUNT)
-    return _reduce("nTOLVUX100_populationStandardDeviation", values, values.size)
+def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+    """Population standard deviation (divisor N), in two passes in index order.
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers.
+    axis : int, optional
+        The axis along which each deviation is taken; default the last.
+    workers : int, optional
+        Threads for the slices of a batch, as for `mean`.
+
+    Returns
+    -------
+    float or ndarray
+        The deviation of a 1-D block, or a float64 array of the other axes' shape. An empty block
+        gives NaN.
+
+    Raises
+    ------
+    TypeError
+        For a masked, complex, text or boolean array.
+    ValueError
+        For a scalar, or more than 2^32 - 1 samples along the axis.
+
+    See Also
+    --------
+    numpy.std : with its default ``ddof=0`` the same quantity, summed pairwise.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> tolvuxu.std([-1.0, -1.0, 2.0, 2.0, 2.0]).hex()
+    '0x1.783ddb1a48e37p+0'
+    """
+    values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
+    function, name = library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation"
+    if values.ndim == 1:
+        return one_result(function, name, values, count(len(values)))
+    return _reduce(function, name, values, (), workers)
 
 
-def duty_cycle(samples, threshold):
-    """Fraction of the samples not below `threshold`; NaN samples count as high."""
-    values = _arrays.doubles(samples, "samples", _arrays.UINT32_COUNT)
-    threshold = _arrays.real(threshold, "threshold")
-    return _reduce("nTOLVUX100_doubleDutyCycleWithThreshold", values, threshold, values.size)
+def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, workers: int | None = None) -> Reduced:
+    """Fraction of the samples not below `threshold`.
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers; NaN samples count as high.
+    threshold : float
+        Samples equal to it count as high.
+    axis : int, optional
+        The axis along which each fraction is taken; default the last.
+    workers : int, optional
+        Threads for the slices of a batch, as for `mean`.
+
+    Returns
+    -------
+    float or ndarray
+        The fraction of a 1-D block, or a float64 array of the other axes' shape.
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for an empty block.
+    TypeError
+        For a masked, complex, text or boolean array, or a threshold that is not a real number.
+    ValueError
+        For a scalar, or more than 2^32 - 1 samples along the axis.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> tolvuxu.duty_cycle([-1.0, -1.0, 2.0, 2.0, 2.0], 2.0)
+    0.6
+    >>> tolvuxu.duty_cycle([[0.0, 1.0], [1.0, 1.0]], 0.5)
+    array([0.5, 1. ])
+    """
+    values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
+    level = ctypes.c_double(_arrays.real(threshold, "threshold"))
+    function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
+    if values.ndim == 1:
+        return one_result(function, name, values, level, count(len(values)))
+    return _reduce(function, name, values, (level,), workers)
 
 
 class StateLevels(NamedTuple):
-    low: float
-    high: float
-    amplitude: float
-    histogram: np.ndarray  # int32 counts of `bins` equal bins from the smallest to the largest sample
+    """The two state levels of a two-level signal, their difference and the histogram they come from.
+
+    For a batch each field is an array: the levels of the other axes' shape, the histogram with the
+    samples' axis replaced by the bins.
+    """
+
+    low: Any
+    high: Any
+    amplitude: Any
+    histogram: npt.NDArray[np.int32]  # int32 counts of `bins` equal bins from the smallest to the largest sample
 
 
-def state_levels(samples, bins=100):
-    """Low and high state levels of a two-level signal, their difference and the histogram they come from."""
-    values = _arrays.doubles(samples, "samples", _arrays.INT32_COUNT)
+def state_levels(
+    samples: npt.ArrayLike, bins: int = 100, axis: int = -1, *, workers: int | None = None
+) -> StateLevels:
+    """Low and high state levels of a two-level signal from a histogram of `bins` equal bins.
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers.
+    bins : int, optional
+        Bins between the smallest and the largest sample; default 100.
+    axis : int, optional
+        The axis along which each block lies; default the last.
+    workers : int, optional
+        Threads for the slices of a batch, as for `mean`.
+
+    Returns
+    -------
+    StateLevels
+        ``(low, high, amplitude, histogram)``: the levels are the centres of the fullest bin in the
+        lower and in the upper half, the amplitude their difference. For a batch, the levels are
+        float64 arrays of the other axes' shape and the histogram has the bins in place of the
+        samples' axis.
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for an empty block or fewer than one bin; ``kStatusFlatSignal`` when a
+        block has no spread.
+    TypeError
+        For a masked, complex, text or boolean array, or bins that are not an integer.
+    ValueError
+        For a scalar, 2^31 samples or more along the axis, or bins beyond 32 bits.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> low, high, amplitude, histogram = tolvuxu.state_levels([-1.0, -1.0, 2.0, 2.0, 2.0], 4)
+    >>> low, high, amplitude
+    (-0.625, 1.625, 2.25)
+    >>> histogram
+    array([2, 0, 0, 3], dtype=int32)
+    """
+    values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     bins = _arrays.int32(bins, "bins")
-    histogram = np.zeros(max(bins, 0), dtype=np.int32)
-    high, low, amplitude = ctypes.c_double(), ctypes.c_double(), ctypes.c_double()
-    call(
-        "nTOLVUX100_findStateHisto", values, values.size, bins, histogram, ctypes.byref(high), ctypes.byref(low),
-        ctypes.byref(amplitude),
+    function = library.nTOLVUX100_findStateHisto
+    name = "nTOLVUX100_findStateHisto"
+    if values.ndim == 1:
+        histogram = np.zeros(max(bins, 0), dtype=np.int32)
+        local = cells
+        cell = run(
+            function, name, address(values), values.shape[0], bins, address(histogram), local.first, local.second,
+            local.third,
+        )
+        return StateLevels(float(cell.second), float(cell.first), float(cell.third), histogram)
+    rows = Rows(values)
+    histograms = np.zeros((rows.total, max(bins, 0)), dtype=np.int32)
+    counts = Rows(histograms)
+    lows, highs, amplitudes = np.empty(rows.total), np.empty(rows.total), np.empty(rows.total)
+
+    def arguments(k: int, local: Any) -> tuple[Any, ...]:
+        return (rows[k], rows.length, bins, counts[k], local.first, local.second, local.third)
+
+    def store(k: int, cell: Any) -> None:
+        highs[k], lows[k], amplitudes[k] = cell.first, cell.second, cell.third
+
+    each_slice(function, name, rows.total, arguments, store, workers)
+    shaped = histograms.reshape(rows.batch + (max(bins, 0),))
+    index = _arrays.normalize_axis(axis, np.ndim(samples), "samples")
+    return StateLevels(
+        lows.reshape(rows.batch), highs.reshape(rows.batch), amplitudes.reshape(rows.batch),
+        np.moveaxis(shaped, -1, index),
     )
-    return StateLevels(low.value, high.value, amplitude.value, histogram)
+

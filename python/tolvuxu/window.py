@@ -1,47 +1,217 @@
 """Cosine-sum windows and the DC and AC levels through the Hanning window (the library's windows)."""
 
-import ctypes
-from typing import NamedTuple
+from __future__ import annotations
+
+from typing import Any, NamedTuple
+
+import numpy as np
+import numpy.typing as npt
 
 from . import _arrays
-from ._status import call
+from ._calls import Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_slices
+from ._library import library
+from .statistics import Reduced, _reduce
 
 
-def cosine_window(samples, coefficients, out=None):
+def cosine_window(
+    samples: npt.ArrayLike,
+    coefficients: npt.ArrayLike,
+    axis: int = -1,
+    *,
+    out: npt.NDArray[np.float64] | None = None,
+    workers: int | None = None,
+) -> npt.NDArray[np.float64]:
     """The samples multiplied by the periodic cosine-sum window of `coefficients` a0, a1, ...
 
-    Returns a new array, or `out` (a float64 array of the samples' shape, possibly the samples' own)
-    holding the result. On failure `out` holds the samples as given.
+    Sample i of N is multiplied by a0 - a1 cos(2 pi i / N) + a2 cos(4 pi i / N) - ..., the cosines
+    produced by a trigonometric recurrence.
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers, one window per 1-D slice along `axis`.
+    coefficients : array_like
+        The terms a0, a1, ... of the window, at least one.
+    axis : int, optional
+        The axis along which the window runs; default the last.
+    out : ndarray, optional
+        A writeable, C-contiguous float64 array of the samples' shape (it may be `samples` itself)
+        that receives the result; by default a new array is returned.
+    workers : int, optional
+        Threads for the slices of a batch (``-1``: one per CPU); default 1.
+
+    Returns
+    -------
+    ndarray
+        The windowed samples (`out` when given).
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for an empty block or no coefficients; that block of `out` then holds
+        its samples as given.
+    TypeError, ValueError
+        For arrays no entry point takes, 2^31 samples or more along the axis, or an unfit `out`.
+
+    Notes
+    -----
+    The window is periodic (``sym=False`` in scipy's terms): with 0.5, 0.5 it is
+    ``scipy.signal.get_window('hann', N)``, not ``numpy.hanning(N)``, which is symmetric.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> tolvuxu.cosine_window(np.ones(4), [0.5, 0.5])
+    array([0. , 0.5, 1. , 0.5])
     """
-    data = _arrays.transformed(samples, out, "samples", _arrays.INT32_COUNT)
-    terms = _arrays.doubles(coefficients, "coefficients", _arrays.INT32_COUNT)
-    call("nTOLVUX100_genCosWin", data, data.size, terms, terms.size)
-    return data
+    work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
+    terms = _arrays.along(coefficients, "coefficients", -1, _arrays.INT32_COUNT)
+    if terms.ndim != 1:
+        raise ValueError(f"coefficients must be one-dimensional, not of shape {terms.shape}")
+    if work.ndim == 1 and fill is None:
+        in_place(library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, len(work), address(terms), len(terms))
+        return work
+    transform_slices(
+        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers
+    )
+    return _arrays.finished(work, fill, index)
 
 
-def hanning(samples, out=None):
-    """The samples multiplied by the Hanning window; returns as cosine_window does."""
-    data = _arrays.transformed(samples, out, "samples", _arrays.INT32_COUNT)
-    call("nTOLVUX100_hanning", data, data.size)
-    return data
+def hanning(
+    samples: npt.ArrayLike,
+    axis: int = -1,
+    *,
+    out: npt.NDArray[np.float64] | None = None,
+    workers: int | None = None,
+) -> npt.NDArray[np.float64]:
+    """The samples multiplied by the periodic Hanning window 0.5 - 0.5 cos(2 pi i / N).
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers, one window per 1-D slice along `axis`.
+    axis : int, optional
+        The axis along which the window runs; default the last.
+    out : ndarray, optional
+        Receives the result, as for `cosine_window`.
+    workers : int, optional
+        Threads for the slices of a batch, as for `cosine_window`.
+
+    Returns
+    -------
+    ndarray
+        The windowed samples (`out` when given).
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for an empty block.
+    TypeError, ValueError
+        As for `cosine_window`.
+
+    See Also
+    --------
+    scipy.signal.get_window : ``get_window('hann', N)`` is this window; ``numpy.hanning(N)`` is the
+        symmetric one, which differs.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> tolvuxu.hanning(np.ones(8))
+    array([0.        , 0.14644661, 0.5       , 0.85355339, 1.        ,
+           0.85355339, 0.5       , 0.14644661])
+    """
+    work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
+    if work.ndim == 1 and fill is None:
+        in_place(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, len(work))
+        return work
+    transform_slices(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, (), workers)
+    return _arrays.finished(work, fill, index)
 
 
-def estimate_dc(samples):
-    """DC level through the Hanning window; the samples are not changed."""
-    values = _arrays.doubles(samples, "samples", _arrays.UINT32_COUNT)
-    dc = ctypes.c_double()
-    call("nTOLVUX100_estimateDC", values, values.size, ctypes.byref(dc))
-    return dc.value
+def estimate_dc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+    """DC level through the Hanning window: twice the mean of the windowed samples.
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers; they are not changed.
+    axis : int, optional
+        The axis along which each level is taken; default the last.
+    workers : int, optional
+        Threads for the slices of a batch, as for `cosine_window`.
+
+    Returns
+    -------
+    float or ndarray
+        The level of a 1-D block, or a float64 array of the other axes' shape.
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for an empty block.
+    TypeError, ValueError
+        For arrays no entry point takes, or 2^31 samples or more along the axis (the window's count
+        is a signed 32-bit one).
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> tolvuxu.estimate_dc(np.full(16, 2.5))
+    2.5
+    """
+    values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
+    if values.ndim == 1:
+        return one_result(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, len(values))
+    return _reduce(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, (), workers)
 
 
 class ACDC(NamedTuple):
-    ac: float  # RMS of the varying part
-    dc: float
+    """The AC (RMS of the varying part) and DC levels of a block, arrays for a batch."""
+
+    ac: Any
+    dc: Any
 
 
-def estimate_acdc(samples):
-    """AC (RMS) and DC levels through the Hanning window; the samples are not changed."""
-    values = _arrays.doubles(samples, "samples", _arrays.UINT32_COUNT)
-    ac, dc = ctypes.c_double(), ctypes.c_double()
-    call("nTOLVUX100_estimateACDC", values, values.size, ctypes.byref(ac), ctypes.byref(dc))
-    return ACDC(ac.value, dc.value)
+def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> ACDC:
+    """AC (RMS) and DC levels through the Hanning window.
+
+    The DC level is that of `estimate_dc`; the AC level is the population deviation of the windowed,
+    DC-free samples rescaled by the window's mean square 0.375.
+
+    Parameters
+    ----------
+    samples : array_like
+        Real numbers; they are not changed.
+    axis : int, optional
+        The axis along which each pair is taken; default the last.
+    workers : int, optional
+        Threads for the slices of a batch, as for `cosine_window`.
+
+    Returns
+    -------
+    ACDC
+        ``(ac, dc)``: floats for a 1-D block, float64 arrays of the other axes' shape for a batch.
+
+    Raises
+    ------
+    TolvuxuError
+        ``kStatusInvalidCount`` for an empty block.
+    TypeError, ValueError
+        As for `estimate_dc`.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> ac, dc = tolvuxu.estimate_acdc(2.0 + np.sin(2 * np.pi * np.arange(64) / 8))
+    >>> round(ac, 12), round(dc, 12)
+    (0.707106781187, 2.0)
+    """
+    values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
+    function, name = library.nTOLVUX100_estimateACDC, "nTOLVUX100_estimateACDC"
+    if values.ndim == 1:
+        local = cells
+        cell = run(function, name, address(values), count(values.shape[0]), local.first, local.second)
+        return ACDC(float(cell.first), float(cell.second))
+    ac, dc = reduce_slices(function, name, Rows(values), (), 2, workers)
+    return ACDC(ac, dc)

@@ -16,8 +16,10 @@ CASE names one group of snippets:
   section, against a checkout whose `build/example/bin` holds the module.
 - tool-examples: every command of "Some examples" under "The command-line tool" on small files of
   each kind it names, and the failing run shown there, with its message to the letter.
-- python: under "Python", the `export` line, the lines that make `wave.txt`, the Python snippet and
-  the report command, in one shell in a folder laid out as a checkout with `build/library/bin`.
+- python: under "Python", the pip install into a fresh virtual environment, the lines that make
+  `wave.txt`, the three Python snippets and the report command, in one shell; then the `export`
+  line in a folder laid out as a checkout with `build/library/bin`, whose package must load the
+  module it names.
 
 Environment: CC (default cc), CXX (default c++), CMAKE (default cmake), TOLVUXU_PYTHON (the interpreter with numpy,
 matplotlib; its folder goes first on PATH, as python3 is found on a Debian machine).
@@ -171,24 +173,40 @@ def case_python(readme, checkout, bin_dir, work):
     text = section(readme, "Python")
     shell = indented(text)
     snippets = fenced(text, "python")
-    if len(shell) < 3 or len(snippets) != 1:
-        sys.exit("'Python' should hold the export line, the lines that make wave.txt, one Python "
-                 "snippet and the report command")
-    export, make_wave, report = shell[0], shell[1], shell[2]
-    # A folder laid out as the checkout is after "Installing it": the package and build/library/bin.
-    (work / "python").symlink_to(checkout / "python")
-    (work / "build" / "library").mkdir(parents=True)
-    (work / "build" / "library" / "bin").symlink_to(bin_dir)
-    (work / "snippet.py").write_text(snippets[0])
-    script = "set -euo pipefail\n" + export + make_wave + "python3 snippet.py\n" + report + "test -s report.png\n"
+    if len(shell) < 4 or len(snippets) != 3:
+        sys.exit("'Python' should hold the pip install, the export line, the lines that make wave.txt, "
+                 "the report command, and three Python snippets (the routines, a process pool, Dask)")
+    install, export, make_wave, report = shell[0], shell[1], shell[2], shell[3]
     python = os.environ.get("TOLVUXU_PYTHON", "/usr/bin/python3")
-    env = dict(os.environ, PATH=f"{os.path.dirname(python)}{os.pathsep}{os.environ['PATH']}",
-               MPLBACKEND="Agg")
-    env.pop("TOLVUXU_LIBRARY", None)
-    env.pop("PYTHONPATH", None)
-    done = run(script, work, env=env, shell=True)
-    if "kStatusFlatSignal" not in done.stdout:
-        sys.exit(f"the Python snippet printed {done.stdout!r}, without the refused call's status name")
+    base = dict(os.environ, MPLBACKEND="Agg", PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1")
+    for name in ("TOLVUXU_LIBRARY", "PYTHONPATH", "LD_LIBRARY_PATH"):
+        base.pop(name, None)
+
+    # Installed with pip into a fresh virtual environment, from a copy of the package's folder; its
+    # build takes the modules from this build rather than configuring one of its own.
+    installed = fresh(work / "installed")
+    shutil.copytree(checkout / "python", installed / "python",
+                    ignore=shutil.ignore_patterns("tests", "__pycache__", "build", "*.egg-info"))
+    run([python, "-m", "venv", "--system-site-packages", str(installed / "venv")], installed)
+    for k, snippet in enumerate(snippets):
+        (installed / f"snippet{k}.py").write_text(snippet)
+    script = ("set -euo pipefail\n" + install + make_wave
+              + "".join(f"python3 snippet{k}.py\n" for k in range(len(snippets))) + report + "test -s report.png\n")
+    env = dict(base, PATH=f"{installed / 'venv' / 'bin'}{os.pathsep}{os.environ['PATH']}",
+               TOLVUXU_CMAKE_BUILD_DIR=str(bin_dir.parent))
+    done = run(script, installed, env=env, shell=True)
+    for printed in ("kStatusFlatSignal nTOLVUX100_findStateHisto", "(16,) (16, 256)", "5 kStatusFlatSignal", "(16,)\n"):
+        if printed not in done.stdout:
+            sys.exit(f"the Python snippets printed {done.stdout!r}, without {printed!r}")
+
+    # From the checkout, without installing: a folder laid out as the checkout is after "Installing it".
+    layout = fresh(work / "checkout")
+    (layout / "python").symlink_to(checkout / "python")
+    (layout / "build" / "library").mkdir(parents=True)
+    (layout / "build" / "library" / "bin").symlink_to(bin_dir)
+    check = "python3 -c 'import os, tolvuxu; assert tolvuxu.library.module._name == os.environ[\"TOLVUXU_LIBRARY\"]'\n"
+    env = dict(base, PATH=f"{os.path.dirname(python)}{os.pathsep}{os.environ['PATH']}")
+    run("set -euo pipefail\n" + export + check, layout, env=env, shell=True)
 
 
 CASES = {

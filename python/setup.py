@@ -1,0 +1,73 @@
+"""Builds the package with the library's two modules inside it, so that an installed wheel loads them
+with no environment variable and no system installation.
+
+The modules are built through the project's CMake, in a build of their own below setuptools' build
+folder (only the two modules: no tests, examples, tool or benchmarks), and installed into a
+temporary prefix, whose modules find each other through their RUNPATH of $ORIGIN. When
+TOLVUXU_CMAKE_BUILD_DIR names a configured build of the checkout, that build is brought up to date
+and installed instead. Nothing is downloaded.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import sysconfig
+import tempfile
+from pathlib import Path
+
+from setuptools import Distribution, setup
+from setuptools.command.build_py import build_py
+from wheel.bdist_wheel import bdist_wheel
+
+CHECKOUT = Path(__file__).resolve().parent.parent
+if sys.platform == "win32":
+    MODULES = {"bin/tolvuxu.dll": "tolvuxu.dll", "bin/vexaru.dll": "vexaru.dll"}
+else:
+    MODULES = {"lib/libtolvuxu.so.18": "libtolvuxu.so.18", "lib/libvexaru.so.1": "libvexaru.so.1"}
+
+
+def cmake(*arguments):
+    subprocess.run([os.environ.get("CMAKE", "cmake"), *map(str, arguments)], check=True)
+
+
+class build_py_with_modules(build_py):
+    """The package's Python files, then the library's modules beside them."""
+
+    def run(self):
+        super().run()
+        build = os.environ.get("TOLVUXU_CMAKE_BUILD_DIR")
+        if build:
+            cmake("--build", build, "--target", "tolvuxu", "vexaru")
+        else:
+            build = Path(self.get_finalized_command("build").build_temp) / "cmake"
+            cmake(
+                "-S", CHECKOUT, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DTOLVUXU_BUILD_TESTS=OFF",
+                "-DTOLVUXU_BUILD_EXAMPLES=OFF", "-DTOLVUXU_BUILD_TOOLS=OFF", "-DTOLVUXU_BUILD_BENCHMARKS=OFF",
+                "-DTOLVUXU_INSTALL=ON",
+            )
+            cmake("--build", build, "--target", "tolvuxu", "vexaru")
+        package = Path(self.build_lib) / "tolvuxu"
+        with tempfile.TemporaryDirectory() as prefix:
+            cmake("--install", build, "--prefix", prefix)
+            for installed, name in MODULES.items():
+                # The file itself under its run-time name, not the development symlinks.
+                shutil.copyfile(Path(prefix) / installed, package / name)
+                os.chmod(package / name, 0o755)
+
+
+class NativeDistribution(Distribution):
+    """A distribution with native code in it (the library's modules), installed as platform files."""
+
+    def has_ext_modules(self):
+        return True
+
+
+class platform_wheel(bdist_wheel):
+    """Tagged for this platform and any Python 3: the modules are native, but no extension module is."""
+
+    def get_tag(self):
+        return "py3", "none", sysconfig.get_platform().replace("-", "_").replace(".", "_")
+
+
+setup(distclass=NativeDistribution, cmdclass={"build_py": build_py_with_modules, "bdist_wheel": platform_wheel})

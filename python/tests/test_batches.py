@@ -1,0 +1,104 @@
+"""Batches: every routine over N-D arrays along any axis, each slice bit for bit the 1-D call, on one
+thread or several, the shapes numpy's conventions give, and the refused slice that a batch reports."""
+
+import numpy as np
+import pytest
+
+import tolvuxu
+from exact import assert_same_bits
+from tolvuxu import Status, TolvuxuError
+
+# Three by four captures of eight two-level samples with a ripple of their own, along axis 1.
+SHAPE, AXIS = (3, 8, 4), 1
+rng = np.random.default_rng(11)
+BLOCKS = np.where(np.arange(8)[None, :, None] % 4 < 2, 0.5, 2.5) + rng.normal(0.0, 0.01, SHAPE)
+X = np.linspace(-1.0, 1.0, 8)
+
+# name, the call on samples along `axis`, and which results keep the samples' axis (for moving it last).
+ROUTINES = [
+    ("mean", lambda a, axis, **kw: tolvuxu.mean(a, axis, **kw), ()),
+    ("integer mean", lambda a, axis, **kw: tolvuxu.mean((a * 1000).astype(np.int64), axis, **kw), ()),
+    ("std", lambda a, axis, **kw: tolvuxu.std(a, axis, **kw), ()),
+    ("duty_cycle", lambda a, axis, **kw: tolvuxu.duty_cycle(a, 1.5, axis, **kw), ()),
+    ("state_levels", lambda a, axis, **kw: tolvuxu.state_levels(a, 10, axis, **kw), (3,)),
+    ("estimate_dc", lambda a, axis, **kw: tolvuxu.estimate_dc(a, axis, **kw), ()),
+    ("estimate_acdc", lambda a, axis, **kw: tolvuxu.estimate_acdc(a, axis, **kw), ()),
+    ("hanning", lambda a, axis, **kw: tolvuxu.hanning(a, axis, **kw), (0,)),
+    ("cosine_window", lambda a, axis, **kw: tolvuxu.cosine_window(a, [0.42, 0.5, 0.08], axis, **kw), (0,)),
+    ("real_fft", lambda a, axis, **kw: tolvuxu.real_fft(a, axis, **kw), (0,)),
+    ("power_spectrum", lambda a, axis, **kw: tolvuxu.power_spectrum(a, axis, **kw), (0,)),
+    ("linear_fit, x shared", lambda a, axis, **kw: tolvuxu.linear_fit(X, a, axis, **kw), ()),
+    ("linear_fit, x per capture", lambda a, axis, **kw: tolvuxu.linear_fit(a**2, a, axis, **kw), ()),
+    ("polyfit", lambda a, axis, **kw: tolvuxu.polyfit(X, a, 2, axis, **kw), (0,)),
+]
+IDS = [name for name, _, _ in ROUTINES]
+
+
+def results(value, axis, keeping):
+    """The results as a list of arrays, those that keep the samples' axis with it moved last."""
+    parts = list(value) if isinstance(value, tuple) else [value]
+    return [np.moveaxis(np.asarray(part), axis, -1) if k in keeping else np.asarray(part) for k, part in enumerate(parts)]
+
+
+@pytest.mark.parametrize("workers", [None, 3, -1], ids=["one thread", "three workers", "every CPU"])
+@pytest.mark.parametrize("name, call, keeping", ROUTINES, ids=IDS)
+def test_every_slice_is_bit_for_bit_the_one_dimensional_call(name, call, keeping, workers):
+    batch = results(call(BLOCKS, AXIS, workers=workers), AXIS, keeping)
+    for index in np.ndindex(SHAPE[0], SHAPE[2]):
+        capture = BLOCKS[index[0], :, index[1]]
+        for k, (whole, single) in enumerate(zip(batch, results(call(capture, -1), -1, keeping))):
+            assert_same_bits(whole[index], single, f"{name} result {k} of slice {index}")
+
+
+@pytest.mark.parametrize("name, call, keeping", ROUTINES, ids=IDS)
+def test_shapes_follow_numpy(name, call, keeping):
+    outcome = call(BLOCKS, AXIS)
+    parts = list(outcome) if isinstance(outcome, tuple) else [outcome]
+    for k, part in enumerate(parts):
+        if k not in keeping:
+            assert np.shape(part) == (3, 4), f"{name} result {k}: the axis is dropped"
+        else:
+            assert np.shape(part)[0] == 3 and np.shape(part)[2] == 4, f"{name} result {k}: its own axis in place"
+
+
+@pytest.mark.parametrize("axis", [0, 1, -1])
+def test_any_axis_matches_the_slices_taken_along_it(axis):
+    moved = np.moveaxis(BLOCKS[:2], axis, -1)
+    expected = np.array([tolvuxu.real_fft(row) for row in moved.reshape(-1, moved.shape[-1])]).reshape(moved.shape)
+    assert_same_bits(np.moveaxis(tolvuxu.real_fft(BLOCKS[:2], axis), axis, -1), expected)
+
+
+def test_out_of_a_batch_along_another_axis_receives_the_result():
+    out = np.full(SHAPE, np.nan)
+    assert tolvuxu.power_spectrum(BLOCKS, AXIS, out=out) is out
+    assert_same_bits(out, tolvuxu.power_spectrum(BLOCKS, AXIS))
+
+
+@pytest.mark.parametrize("workers", [None, 2])
+def test_a_refused_slice_raises_for_the_batch(workers):
+    blocks = BLOCKS.copy()
+    blocks[2, :, 1] = 1.5  # flat
+    blocks[1, :, 3] = 1.5
+    with pytest.raises(TolvuxuError) as raised:
+        tolvuxu.state_levels(blocks, 10, AXIS, workers=workers)
+    assert raised.value.code is Status.kStatusFlatSignal
+
+
+def test_empty_batches_and_empty_slices():
+    assert tolvuxu.mean(np.zeros((0, 5))).shape == (0,)
+    assert np.isnan(tolvuxu.mean(np.zeros((2, 0)))).all()
+
+
+@pytest.mark.parametrize(
+    "workers, error", [(0, ValueError), (-10**6, ValueError), (1.5, TypeError), ("2", TypeError)],
+    ids=["zero", "below every CPU", "fractional", "text"],
+)
+def test_worker_counts_that_mean_nothing_are_refused(workers, error):
+    with pytest.raises(error):
+        tolvuxu.mean(BLOCKS, workers=workers)
+
+
+@pytest.mark.parametrize("axis, error", [(3, np.AxisError), (-4, np.AxisError), (1.0, TypeError)])
+def test_axes_outside_the_array_are_refused(axis, error):
+    with pytest.raises(error):
+        tolvuxu.std(BLOCKS, axis)
