@@ -110,7 +110,7 @@ _version = ctypes.POINTER(VersionCode)
 # which returns a class with a constructor of its own through the caller's storage: its address comes
 # first and is handed back. ctypes cannot return a structure that way, so the two queries are bound
 # with that storage as their first argument.
-_VERSION_CALLS = {
+_VERSION_CALLS: dict[str, dict[str, tuple[str, Any, Any]]] = {
     "itanium": {
         "getCurrentVersion": ("_ZN10nTOLVUX10017getCurrentVersionERi", (_int32,), VersionCode),
         "getOldestCompatibleVersion": ("_ZN10nTOLVUX10026getOldestCompatibleVersionERi", (_int32,), VersionCode),
