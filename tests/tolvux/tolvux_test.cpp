@@ -128,6 +128,16 @@ TEST(TolvuxInput, EveryFormOfTheInputReadsAsTheSameDoubles) {
       {"column 2 of three", "7 1.5 7\n7 -2 7\n7 0.1 7\n7 1e-300 7\n7 -0 7\n7 4.9406564584124654e-324 7\n"
                             "7 12345678.9 7\n7 0.25 7\n", {"--column", "2"}, false},
       {"standard input", "1.5 -2 0.1 1e-300 -0 4.9406564584124654e-324 12345678.9 0.25\n", {}, true},
+      {"a header line above one column", "volts\n1.5\n-2\n0.1\n1e-300\n-0\n4.9406564584124654e-324\n12345678.9\n0.25\n",
+       {}, false},
+      {"a column named by the header line, which starts with a byte-order mark",
+       "\xEF\xBB\xBFtime_s,\"volts\"\n0,1.5\n1,-2\n2,0.1\n3,1e-300\n4,-0\n5,4.9406564584124654e-324\n6,12345678.9\n7,0.25\n",
+       {"--column", "volts"}, false},
+      {"semicolons, blanks around numbers and an empty field",
+       "t; v ;note\r\n0; 1.5 ;\r\n1;-2;x\r\n2;0.1;\r\n3;1e-300;\r\n4;-0;\r\n5;4.9406564584124654e-324;\r\n6;12345678.9;\r\n7;0.25;\r\n",
+       {"--delimiter", "semicolon", "--column", "v"}, false},
+      {"tabs, after lines skipped whole", "logger 7, 2026-12-24\n\x01\x02 binary preamble\n0\t1.5\n1\t-2\n2\t0.1\n3\t1e-300\n"
+       "4\t-0\n5\t4.9406564584124654e-324\n6\t12345678.9\n7\t0.25\n", {"--skip", "2", "--delimiter", "tab", "--column", "2"}, false},
   };
   for (const InputCase& row : cases) {
     SCOPED_TRACE(row.label);
@@ -140,6 +150,29 @@ TEST(TolvuxInput, EveryFormOfTheInputReadsAsTheSameDoubles) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "value")));
   }
+}
+
+TEST(TolvuxInput, AnEndlessStreamEndsAtItsFirstByteThatNoNumberHolds) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no /dev/zero for a Windows program";
+#else
+  // Read whole before parsing, /dev/zero grew a buffer until memory ran out.
+  const ToolRun run = runTool({"stats", "/dev/zero"});
+  EXPECT_EQ(run.exitStatus, kExitBadInput);
+  EXPECT_EQ(run.err.rfind("tolvux: /dev/zero:1: \"\\x00\\x00", 0), 0u) << run.err;
+#endif
+}
+
+TEST(TolvuxInput, LargeCountsAskForNoStorageBeforeTheLibraryRefuses) {
+  const std::string flat = caseFile("flat_levels.txt", "2 2 2 2\n");
+  const ToolRun run = runTool({"stats", "--bins", "2147483647", flat});
+  EXPECT_EQ(run.out, "");
+  // The histogram is taken unfilled, so that a refused call touches none of it; where even that much
+  // cannot be had, the message says what it was for.
+  const bool refused = run.err.find("in 2147483647 bins with kStatusFlatSignal") != std::string::npos;
+  const bool named = run.err.find(": out of memory: 8589934588 bytes for a histogram of 2147483647 bins") != std::string::npos;
+  EXPECT_TRUE(refused || named) << run.err;
+  EXPECT_EQ(run.exitStatus, refused ? kExitRefused : kExitBadInput);
 }
 
 // ---- Results ------------------------------------------------------------------------------------
@@ -257,6 +290,12 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
     snprintf(line, sizeof line, "%zu %.17g 0 %.17g\n", i, y[i], x[i]);
     swapped += line;
   }
+  std::string named;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char line[80];
+    snprintf(line, sizeof line, "%zu,%.17g,%.17g\n", i, y[i], x[i]);
+    named += line;
+  }
   const std::string xFile = caseFile("x.txt", decimalLines(x));
   const std::string yFile = caseFile("y.txt", decimalLines(y));
   const std::string columnsFile = caseFile("swapped.txt", swapped);
@@ -265,6 +304,7 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> others = {
       {{"fit", "--json", "--exact", "--columns", "4,2", columnsFile}, ""},
       {{"fit", "--json", "--exact", "--column", "1", xFile, "-"}, decimalLines(y)},
+      {{"fit", "--json", "--exact", "--columns", "x,y", caseFile("named.csv", "n,y,x\n" + named)}, ""},
   };
   for (const auto& [arguments, standardInput] : others) {
     SCOPED_TRACE(describe(arguments));
@@ -296,6 +336,26 @@ TEST(TolvuxOutput, JsonHasNoBareNaNOrInfinity) {
   EXPECT_NE(run.out.find("\"slope\": \""), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find(": nan"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find(": -nan"), std::string::npos) << run.out;
+}
+
+TEST(TolvuxOutput, JsonNamesAFileThatIsNotUtf8) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names are Unicode";
+#else
+  const std::string file = caseFile("caf\xE9 \xF0\x9F\x93\x88.txt", "1 2 3\n");  // Latin-1 é, then UTF-8
+  const ToolRun run = runTool({"stats", "--json", file});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("\"source\": \"tolvux_cases/caf\\ufffd \xF0\x9F\x93\x88.txt\""), std::string::npos) << run.out;
+#endif
+}
+
+TEST(TolvuxOutput, FrequenciesStayFiniteForTheLargestRates) {
+  const std::string file = caseFile("sixteen.txt", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+  const ToolRun run = runTool({"fft", "--json", "--exact", "--rate", "0x1.fffffffffffffp+1023", file});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<double> expected;
+  for (int k = 0; k <= 8; ++k) expected.push_back(k / 16.0 * 0x1.fffffffffffffp+1023);
+  EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "frequency"))) << run.out;
 }
 
 TEST(TolvuxSpectrum, StrongestBinsComeFirstWithTheirFrequencies) {
@@ -342,6 +402,10 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
   const std::string two = caseFile("two.txt", "1 2\n3 4\n");
   const std::string escape = caseFile("escape.txt", "1\n\x1b[2J\x07 2\n");
   const std::string longWord = caseFile("long.txt", std::string(5000, '7') + "x\n");
+  const std::string hexInfinity = caseFile("hex_inf.txt", "1\n0xinf\n");
+  const std::string header = caseFile("header.csv", "time_s,volts\n0,1\n1,2\n");
+  const std::string headerTwice = caseFile("twice.csv", "time_s,volts\ntime_s,volts\n0,1\n");
+  const std::string gaps = caseFile("gaps.csv", "1,2\n3,\n");
 
   const FailureCase cases[] = {
       // Input that is not the numbers asked for.
@@ -358,6 +422,22 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"a folder", {"stats", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
       {"control characters", {"stats", escape}, kExitBadInput, "escape.txt:2: \"\\x1B[2J\\x07\" is not a number"},
       {"a long word", {"stats", longWord}, kExitBadInput, "long.txt:1: \"7777777777777777777777777777777777777777\"... is not a number"},
+      {"a hexadecimal infinity", {"stats", hexInfinity}, kExitBadInput, "hex_inf.txt:2: \"0xinf\" is not a number"},
+      {"a hexadecimal NaN", {"stats", "-"}, kExitBadInput, "<stdin>:3: \"-0xnan\" is not a number", "1\n2\n-0xnan\n"},
+      {"control bytes", {"stats", "-"}, kExitBadInput, "<stdin>:2: \"\\x01\\x02\\x03\" is not a number", "1\n\x01\x02\x03"},
+      {"a name that the header line lacks", {"stats", "--column", "amps", header}, kExitBadInput,
+       "header.csv:1: the header line has no column \"amps\" (it names \"time_s\", \"volts\")"},
+      {"a name without a header line", {"stats", "--column", "volts", two}, kExitBadInput,
+       "two.txt:1: no header line names the columns, so column \"volts\" cannot be found"},
+      {"text below the header line", {"stats", "--column", "2", headerTwice}, kExitBadInput, "twice.csv:2: \"volts\" is not a number"},
+      {"only a header line", {"stats", "--column", "volts", caseFile("names.csv", "time_s,volts\n")}, kExitBadInput,
+       "names.csv:1: the input holds no numbers below its header line"},
+      {"an empty field chosen", {"stats", "--delimiter", "comma", "--column", "2", gaps}, kExitBadInput, "gaps.csv:2: column 2 is empty"},
+      {"a missing field", {"stats", "--delimiter", "comma", "--column", "3", gaps}, kExitBadInput,
+       "gaps.csv:1: no column 3: the line holds 2 fields"},
+      {"two numbers in one field", {"stats", "--delimiter", "semicolon", caseFile("pairs.txt", "1;2\n3 4;5\n")},
+       kExitBadInput, "pairs.txt:2: \"3 4\" is not a number"},
+      {"a file name with a new line", {"stats", "tolvux_cases/no\nsuch.txt"}, kExitBadInput, "tolvux_cases/no\\x0Asuch.txt: cannot be opened"},
       // Counts and data that the library refuses, named by its status.
       {"a transform of six samples", {"fft", six}, kExitRefused,
        "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
@@ -368,6 +448,8 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused, "in 0 bins with kStatusInvalidCount (-50008)"},
       {"fewer points than coefficients", {"fit", "--order", "2", two}, kExitRefused,
        "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2 with kStatusInvalidCount (-50008)"},
+      {"the largest order, refused before any storage of its size", {"fit", "--order", "2147483647", two}, kExitRefused,
+       "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2147483647 with kStatusInvalidCount (-50008)"},
       // Command lines.
       {"an unknown command", {"frobnicate"}, kExitUsage, "unknown command \"frobnicate\""},
       {"an unknown option", {"stats", "--bogus", two}, kExitUsage, "stats: unknown option \"--bogus\""},
@@ -375,12 +457,16 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"an option given twice", {"stats", "--bins", "5", "--bins", "6", two}, kExitUsage, "--bins is given twice"},
       {"a flag with a value", {"stats", "--json=yes", two}, kExitUsage, "--json takes no value"},
       {"a fraction for a count", {"stats", "--bins", "1.5", two}, kExitUsage, "--bins takes a 32-bit whole number, not \"1.5\""},
-      {"column 0", {"stats", "--column", "0", two}, kExitUsage, "--column takes a whole number from 1 to 2147483647, not \"0\""},
+      {"column 0", {"stats", "--column", "0", two}, kExitUsage, "--column takes a whole number from 1 to 2147483647 or a name, not \"0\""},
       {"no file", {"stats"}, kExitUsage, "stats: expects one FILE"},
       {"two files", {"fft", two, two}, kExitUsage, "fft: expects one FILE"},
       {"three files to fit", {"fit", two, two, two}, kExitUsage, "expects FILE with columns x and y, or XFILE YFILE"},
-      {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two column numbers X,Y"},
+      {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two columns X,Y"},
       {"a negative order", {"fit", "--order", "-1", two}, kExitUsage, "--order takes a whole number from 0"},
+      {"standard input for x and y", {"fit", "-", "-"}, kExitUsage, "fit: standard input can be XFILE or YFILE, not both"},
+      {"an unknown delimiter", {"stats", "--delimiter", "pipe", two}, kExitUsage,
+       "--delimiter takes comma, semicolon, tab or space, not \"pipe\""},
+      {"a negative skip", {"stats", "--skip", "-1", two}, kExitUsage, "--skip takes a whole number from 0"},
       {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
       {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},

@@ -74,14 +74,22 @@ Report versionReport(const VersionSettings& settings);
 
 // ---- Shared by the subcommands that read one series -------------------------------------------
 
-// --column N, taken by every subcommand that reads one series.
+// --column N|NAME, taken by every subcommand that reads one series.
 extern const OptionSpec kColumnOption;
+
+// `options` and after them those of the text input: --column (when `column`), --delimiter, --skip.
+std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool column = true);
+TextLayout readLayout(const CommandLine& commandLine);
+// --column as a number or a name; every number when it is absent.
+ColumnChoice readColumn(const CommandLine& commandLine);
+// An option's columns separated by commas ("1,3", "time_s,volts"); none when it is absent.
+std::vector<ColumnChoice> readColumnList(const CommandLine& commandLine, std::string_view option);
 
 // --rate HZ, taken by the subcommands whose bins have a frequency: a finite number above 0.
 extern const OptionSpec kRateOption;
 std::optional<double> readRate(const CommandLine& commandLine);
 
-// The series of the one FILE operand: all its numbers, or column N of it with --column N.
+// The series of the one FILE operand: all its numbers, or the column that --column chooses.
 Series readSamples(const CommandLine& commandLine);
 
 // The numbers 0 .. count - 1: the indices of samples, the bins of a transform.
@@ -90,6 +98,8 @@ std::vector<int64_t> indicesBelow(int64_t count);
 // samples transformed.
 Column binColumn(const std::vector<int64_t>& bins);
 Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate);
+// The frequency of a bin, or of a point between bins, of a transform of n samples, n a power of two.
+double binFrequency(double bin, int64_t n, double rate);
 
 // "1 sample", "6 samples": a count and its noun, for messages.
 std::string countOf(size_t count, std::string_view noun);

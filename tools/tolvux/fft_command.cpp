@@ -24,7 +24,7 @@ const Command kFftCommand = {
     "The forward, unnormalised transform Xk of N samples, N a power of two: the real and imaginary\n"
     "parts of bins 0 to N/2 (the bins above N/2 are their complex conjugates). With --rate each bin's\n"
     "frequency k * rate / N is shown.",
-    {kRateOption, kColumnOption},
+    withTextOptions({kRateOption}),
     runFft,
 };
 

@@ -1,8 +1,10 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "allocation.h"
 #include "commands.h"
 #include "failure.h"
 #include "library_calls.h"
@@ -14,18 +16,22 @@ namespace {
 // x and y from two columns of one file, or from two files with the same count of numbers.
 std::pair<Series, Series> readPoints(const CommandLine& commandLine) {
   const std::vector<std::string>& operands = commandLine.operands();
+  const TextLayout layout = readLayout(commandLine);
   if (operands.size() == 1) {
     if (commandLine.has("--column")) commandLine.fail("--column goes with XFILE YFILE; one FILE takes --columns X,Y");
-    const std::vector<int32_t> columns = commandLine.integers("--columns", 1).value_or(std::vector<int32_t>{1, 2});
-    if (columns.size() != 2) commandLine.fail("--columns takes two column numbers X,Y");
-    std::vector<Series> xy = readColumns(readInput(operands.front()), columns);
+    std::vector<ColumnChoice> columns = readColumnList(commandLine, "--columns");
+    if (!commandLine.has("--columns")) columns = {ColumnChoice{1, {}}, ColumnChoice{2, {}}};
+    if (columns.size() != 2) commandLine.fail("--columns takes two columns X,Y");
+    std::vector<Series> xy = readColumns(operands.front(), layout, columns);
     return {std::move(xy[0]), std::move(xy[1])};
   }
   if (operands.size() != 2) commandLine.fail("expects FILE with columns x and y, or XFILE YFILE (\"-\" for standard input)");
   if (commandLine.has("--columns")) commandLine.fail("--columns goes with one FILE; XFILE YFILE take --column N");
-  const int32_t column = commandLine.integer("--column", 0, 1);
-  Series x = readSeries(readInput(operands[0]), column);
-  Series y = readSeries(readInput(operands[1]), column);
+  // Standard input read for x leaves nothing for y.
+  if (operands[0] == "-" && operands[1] == "-") commandLine.fail("standard input can be XFILE or YFILE, not both");
+  const ColumnChoice column = readColumn(commandLine);
+  Series x = readSeries(operands[0], layout, column);
+  Series y = readSeries(operands[1], layout, column);
   if (x.values.size() != y.values.size()) {
     throw Failure(kExitBadInput, y.where() + ": " + std::to_string(y.values.size()) + " y values for the " +
                                      std::to_string(x.values.size()) + " x values of " + x.source);
@@ -49,9 +55,10 @@ const Command kFitCommand = {
     "The least-squares line y = slope * x + intercept, or with --order K the polynomial\n"
     "c0 + c1 x + ... + cK x^K, through the points. The x and y values come from two columns of FILE\n"
     "(the first two, or --columns X,Y), or from XFILE and YFILE, which must hold as many numbers.",
-    {{"--order", "K", "fit a polynomial of degree K"},
-     {"--columns", "X,Y", "the columns of x and y in one FILE (default 1,2)"},
-     {"--column", "N", "with XFILE YFILE: read column N of each"}},
+    withTextOptions({{"--order", "K", "fit a polynomial of degree K"},
+                     {"--columns", "X,Y", "the columns of x and y in one FILE, by number or name (default 1,2)"},
+                     {"--column", "N|NAME", "with XFILE YFILE: read column N, or the one named NAME, of each"}},
+                    false),
     runFit,
 };
 
@@ -75,9 +82,10 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings) 
 
   const int32_t order = *settings.order;
   const int64_t terms = int64_t{order} + 1;
-  // Left unfilled: the library writes every coefficient or, refusing, none, and a refused order may be
-  // far larger than the points could ever fit.
-  const auto coefficients = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(terms));
+  // The library writes every coefficient only when there are at least as many points, and none when
+  // it refuses, so a refused order far beyond the points needs no storage of its size.
+  const size_t stored = static_cast<size_t>(std::min<int64_t>(terms, std::max<int64_t>(1, static_cast<int64_t>(x.values.size()))));
+  const auto coefficients = allocateFor<double>(stored, y.where(), countOf(stored, "coefficient"));
   nTOLVUX100_polyfit(x.values.data(), y.values.data(), signedCount(x), coefficients.get(), order, &status);
   requireSuccess(status, y.where(), "nTOLVUX100_polyfit", countOf(x.values.size(), "point") + " for order " + std::to_string(order));
   report.fields = {

@@ -46,11 +46,10 @@ const Command kSpectrumCommand = {
     "and the strongest bins above it, or with --all every bin from 0 to N/2 (bin N - k holds the same\n"
     "power as bin k). With --rate each bin's frequency k * rate / N is shown; the dB column is\n"
     "10 log10 of the power.",
-    {{"--hanning", "", "apply the Hanning window to the samples first"},
+    withTextOptions({{"--hanning", "", "apply the Hanning window to the samples first"},
      kRateOption,
      {"--all", "", "print every bin from 0 to N/2"},
-     {"--peaks", "K", "how many of the strongest bins above DC to print (default 5)"},
-     kColumnOption},
+     {"--peaks", "K", "how many of the strongest bins above DC to print (default 5)"}}),
     runSpectrum,
 };
 

@@ -1,6 +1,7 @@
 // tolvux stats: the descriptive statistics of one series.
 #include <vector>
 
+#include "allocation.h"
 #include "commands.h"
 #include "library_calls.h"
 #include "tolvuxu.h"
@@ -24,9 +25,8 @@ const Command kStatsCommand = {
     "The mean and the population standard deviation; the DC and AC (RMS) levels through the Hanning\n"
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
     "duty cycle, the fraction of samples not below --threshold.",
-    {{"--bins", "N", "histogram bins for the state levels (default 100)"},
-     {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"},
-     kColumnOption},
+    withTextOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+     {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}}),
     runStats,
 };
 
@@ -50,11 +50,13 @@ Report statsReport(const Series& samples, const StatsSettings& settings) {
 
   // At least one counter even for a bin count the library refuses, so that it sees a histogram and
   // reports the count rather than a null pointer.
-  std::vector<int32_t> histogram(settings.bins > 0 ? static_cast<size_t>(settings.bins) : 1);
+  const size_t counters = settings.bins > 0 ? static_cast<size_t>(settings.bins) : 1;
+  const auto histogram =
+      allocateFor<int32_t>(counters, where, "a histogram of " + countOf(counters, "bin"));
   double high = 0.0;
   double low = 0.0;
   double amplitude = 0.0;
-  nTOLVUX100_findStateHisto(values, signedCount(samples), settings.bins, histogram.data(), &high, &low, &amplitude,
+  nTOLVUX100_findStateHisto(values, signedCount(samples), settings.bins, histogram.get(), &high, &low, &amplitude,
                             &status);
   requireSuccess(status, where, "nTOLVUX100_findStateHisto", these + " in " + std::to_string(settings.bins) + " bins");
 
