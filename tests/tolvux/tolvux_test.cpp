@@ -239,9 +239,13 @@ std::vector<ExactCase> exactCases() {
   std::vector<double> powers = volts;
   nTOLVUX100_hanning(powers.data(), count, &status);
   nTOLVUX100_computeSpectrum(powers.data(), count, &status);
+  // One-sided: the bins between DC and N/2 doubled, which keeps the library's bits in all but the
+  // exponent.
+  std::vector<double> oneSided(powers.begin(), powers.begin() + count / 2 + 1);
+  for (int k = 1; k < count / 2; ++k) oneSided[k] *= 2.0;
   cases.push_back({"spectrum of every bin through the Hanning window",
                    {"spectrum", "--hanning", "--all", voltsFile},
-                   {{"power", std::vector<double>(powers.begin(), powers.begin() + count / 2 + 1)}}});
+                   {{"power", oneSided}, {"dc_power", {powers[0]}}}});
 
   std::vector<double> packed = volts;
   nTOLVUX100_realFFT(packed.data(), count, 6, &status);
@@ -358,25 +362,96 @@ TEST(TolvuxOutput, FrequenciesStayFiniteForTheLargestRates) {
   EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "frequency"))) << run.out;
 }
 
-TEST(TolvuxSpectrum, StrongestBinsComeFirstWithTheirFrequencies) {
-  // A DC level of 1 with cosines at bins 3 and 5 of 16 samples: powers 1 at DC, 0.25 at bin 3 and
-  // 0.0625 at bin 5 (each half of a two-sided pair), nothing elsewhere.
-  std::vector<double> samples;
-  for (int n = 0; n < 16; ++n) {
-    const double turn = 2 * std::numbers::pi * n / 16;
-    samples.push_back(1.0 + cos(3 * turn) + 0.5 * cos(5 * turn));
+// The numbers of the JSON member `key` as --json prints them without --exact: one or an array.
+std::vector<double> jsonNumbers(const std::string& json, const std::string& key) {
+  const std::string opening = "\"" + key + "\": ";
+  size_t at = json.find(opening);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no member " << key << " in\n" << json;
+    return {};
   }
-  const std::string file = caseFile("tones.txt", decimalLines(samples));
+  at += opening.size();
+  const size_t end = json[at] == '[' ? json.find(']', at) : json.find_first_of(",\n}", at);
+  std::vector<double> values;
+  const char* p = json.data() + at + (json[at] == '[' ? 1 : 0);
+  const char* const last = json.data() + end;
+  while (p < last) {
+    while (p < last && (*p == ' ' || *p == ',' || *p == '"')) ++p;
+    if (p >= last) break;
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(p, last, value);
+    if (result.ec != std::errc()) {
+      ADD_FAILURE() << "not a number in " << key << ": " << std::string(p, last);
+      break;
+    }
+    values.push_back(value);
+    p = result.ptr;
+  }
+  return values;
+}
 
-  const ToolRun strongest = runTool({"spectrum", "--json", "--rate", "8000", "--peaks", "2", file});
-  ASSERT_EQ(strongest.exitStatus, 0) << strongest.err;
-  EXPECT_NE(strongest.out.find("\"bin\": [3, 5]"), std::string::npos) << strongest.out;
-  EXPECT_NE(strongest.out.find("\"frequency\": [1500, 2500]"), std::string::npos) << strongest.out;
+std::vector<double> tones(int n, double dc, const std::vector<std::pair<double, double>>& binsAndAmplitudes) {
+  std::vector<double> samples;
+  for (int i = 0; i < n; ++i) {
+    double value = dc;
+    for (const auto& [bin, amplitude] : binsAndAmplitudes) value += amplitude * cos(2 * std::numbers::pi * bin * i / n + 0.3);
+    samples.push_back(value);
+  }
+  return samples;
+}
 
-  const ToolRun all = runTool({"spectrum", "--json", "--all", file});
+struct PeakCase {
+  const char* label;
+  std::vector<double> samples;
+  std::vector<std::string> options;
+  std::vector<double> bins;       // of the peaks, strongest first
+  std::vector<double> positions;  // between bins, or the frequencies with --rate
+  double positionTolerance;
+  std::vector<double> powers;  // one-sided, each to within 1e-9 of itself
+};
+
+TEST(TolvuxSpectrum, PeaksAreLocalMaximaAtTheirPositionBetweenBins) {
+  std::vector<double> square;
+  for (int i = 0; i < 256; ++i) square.push_back((i / 16) % 2 == 0 ? 0.25 : 2.75);
+  const PeakCase cases[] = {
+      // Sines on bins 3 and 5 of 16: one-sided powers A^2 / 2, at k * rate / N.
+      {"tones on bins", tones(16, 1.0, {{3, 1.0}, {5, 0.5}}), {"--no-interpolate", "--rate", "8000", "--peaks", "2"}, {3, 5}, {1500, 2500}, 0,
+       {0.5, 0.125}},
+      // The Hanning window spreads DC over bin 1 and each harmonic over its neighbours: only the odd
+      // harmonics of the square wave (1.25 V, period 32 samples) are peaks, at 8, 24, 40 ...
+      {"a square wave through the Hanning window", square, {"--hanning"}, {8, 24, 40, 56, 72}, {8, 24, 40, 56, 72}, 1e-9,
+       {}},
+      // Between bins: the ratio of the neighbours places each tone to a small part of a bin; the
+      // power at the peak's bin is less than A^2 / 2 by the window's scalloping.
+      {"tones between bins through the Hanning window", tones(4096, 0.5, {{100.3, 1.0}, {517.75, 0.1}}),
+       {"--hanning", "--peaks", "2"}, {100, 518}, {100.3, 517.75}, 1e-3, {}},
+      {"a tone between bins without a window", tones(4096, 0.0, {{1000.4, 1.0}}), {"--peaks", "1"}, {1000}, {1000.4}, 2e-2, {}},
+  };
+  for (const PeakCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"spectrum", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("peaks.txt", decimalLines(row.samples)));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(jsonNumbers(run.out, "bin"), row.bins) << run.out;
+    const bool hasRate = std::find(row.options.begin(), row.options.end(), "--rate") != row.options.end();
+    const std::vector<double> positions = jsonNumbers(run.out, hasRate ? "frequency" : row.positionTolerance == 0 ? "bin" : "position");
+    ASSERT_EQ(positions.size(), row.positions.size()) << run.out;
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_NEAR(positions[i], row.positions[i], row.positionTolerance) << i;
+    if (!row.powers.empty()) {
+      const std::vector<double> powers = jsonNumbers(run.out, "power");
+      ASSERT_EQ(powers.size(), row.powers.size()) << run.out;
+      for (size_t i = 0; i < powers.size(); ++i) EXPECT_NEAR(powers[i], row.powers[i], 1e-9 * row.powers[i]) << i;
+    }
+    EXPECT_NE(run.out.find("\"db_reference\": \"re 1 unit^2\""), std::string::npos) << run.out;
+  }
+
+  const ToolRun all = runTool({"spectrum", "--json", "--all", caseFile("tones.txt", decimalLines(tones(16, 1.0, {{3, 1.0}})))});
   ASSERT_EQ(all.exitStatus, 0) << all.err;
   EXPECT_NE(all.out.find("\"bin\": [0, 1, 2, 3, 4, 5, 6, 7, 8]"), std::string::npos) << all.out;
   EXPECT_EQ(all.out.find("frequency"), std::string::npos) << "a frequency without --rate:\n" << all.out;
+  EXPECT_EQ(all.out.find("position"), std::string::npos) << "positions between bins of every bin:\n" << all.out;
 }
 
 // ---- Failures -----------------------------------------------------------------------------------
@@ -589,7 +664,11 @@ std::vector<std::string> optionsIn(std::string_view text) {
     size_t end = at + 1;
     if (end < text.size() && text[end] == '-') ++end;
     const size_t nameStart = end;
-    while (end < text.size() && (islower(static_cast<unsigned char>(text[end])) || text[end] == 'V')) ++end;
+    while (end < text.size() && (islower(static_cast<unsigned char>(text[end])) || text[end] == 'V' ||
+                                 (text[end] == '-' && end > nameStart && end + 1 < text.size() &&
+                                  islower(static_cast<unsigned char>(text[end + 1]))))) {
+      ++end;
+    }
     const size_t nameLength = end - nameStart;
     const size_t dashes = nameStart - at;
     if (startsWord && nameLength > 0 && (dashes == 2 || nameLength == 1) &&

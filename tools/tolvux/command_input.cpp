@@ -115,6 +115,11 @@ Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate)
   return {"frequency", "frequency (Hz)", std::move(frequencies)};
 }
 
+DecibelReference decibelReferenceFor(const Series& samples) {
+  if (samples.fullScale) return {0.5, "re full scale (a full-scale sine is 0 dBFS)", "dBFS"};
+  return {1.0, "re 1 unit^2", "dB"};
+}
+
 std::string countOf(size_t count, std::string_view noun) {
   return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }

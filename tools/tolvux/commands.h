@@ -43,7 +43,8 @@ struct SpectrumSettings {
   bool hanning = false;
   std::optional<double> rate;  // samples per second, for a frequency column
   bool all = false;            // every bin rather than the strongest
-  int32_t peaks = 5;           // how many of the strongest bins above DC
+  int32_t peaks = 5;           // how many of the strongest peaks above DC
+  bool interpolate = true;     // each peak at its position between bins
 };
 Report spectrumReport(const Series& samples, const SpectrumSettings& settings);
 
@@ -100,6 +101,15 @@ Column binColumn(const std::vector<int64_t>& bins);
 Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate);
 // The frequency of a bin, or of a point between bins, of a transform of n samples, n a power of two.
 double binFrequency(double bin, int64_t n, double rate);
+
+// The power that 0 dB stands for: 1 unit^2 for numbers in a file, and for the samples of a sound
+// file the power of a full-scale sine, 1/2, as dBFS counts it.
+struct DecibelReference {
+  double power;
+  std::string name;     // "re 1 unit^2", "re full scale (dBFS)"
+  std::string heading;  // "dB", "dBFS"
+};
+DecibelReference decibelReferenceFor(const Series& samples);
 
 // "1 sample", "6 samples": a count and its noun, for messages.
 std::string countOf(size_t count, std::string_view noun);

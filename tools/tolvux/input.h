@@ -19,6 +19,8 @@ struct Series {
   std::vector<double> values;
   std::string source;
   int64_t lastLine = 1;  // the line of the last number
+  bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0
+  std::optional<double> sampleRate;  // the rate a sound file states
 
   // "source:line" of the last number, the place that messages about the whole series name.
   std::string where() const;
