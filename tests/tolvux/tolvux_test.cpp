@@ -83,6 +83,34 @@ std::vector<double> exactMember(const std::string& json, const std::string& key)
   return values;
 }
 
+// The numbers of the JSON member `key` as --json prints them without --exact: one or an array.
+std::vector<double> jsonNumbers(const std::string& json, const std::string& key) {
+  const std::string opening = "\"" + key + "\": ";
+  size_t at = json.find(opening);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no member " << key << " in\n" << json;
+    return {};
+  }
+  at += opening.size();
+  const size_t end = json[at] == '[' ? json.find(']', at) : json.find_first_of(",\n}", at);
+  std::vector<double> values;
+  const char* p = json.data() + at + (json[at] == '[' ? 1 : 0);
+  const char* const last = json.data() + end;
+  while (p < last) {
+    while (p < last && (*p == ' ' || *p == ',' || *p == '"')) ++p;
+    if (p >= last) break;
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(p, last, value);
+    if (result.ec != std::errc()) {
+      ADD_FAILURE() << "not a number in " << key << ": " << std::string(p, last);
+      break;
+    }
+    values.push_back(value);
+    p = result.ptr;
+  }
+  return values;
+}
+
 ::testing::AssertionResult sameBitsThroughout(const std::vector<double>& expected, const std::vector<double>& actual) {
   if (expected.size() != actual.size()) {
     return ::testing::AssertionFailure() << expected.size() << " values expected, " << actual.size() << " printed";
@@ -319,6 +347,78 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
   }
 }
 
+struct ResidualCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::vector<double> pattern;  // residuals, orthogonal to every power the model holds
+  double (*model)(double);
+};
+
+TEST(TolvuxFit, ResidualsOfAKnownPatternGiveTheirClosedForms) {
+  // Points on the model plus a pattern that the fit cannot take up (orthogonal to 1 and x for the
+  // line, to 1, x and x^2 for the quadratic), so the residuals are that pattern.
+  const ResidualCase cases[] = {
+      {"line", {}, {0.01, -0.02, 0, 0.02, -0.01}, [](double x) { return 1.0 + 2.0 * x; }},
+      {"quadratic", {"--order", "2"}, {0.001, -0.004, 0.006, -0.004, 0.001}, [](double x) { return 0.5 + x - 0.25 * x * x; }},
+  };
+  for (const ResidualCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::string text;
+    double squares = 0, largest = 0, largestAt = 0, sumY = 0;
+    std::vector<double> y;
+    for (size_t i = 0; i < row.pattern.size(); ++i) {
+      const double x = static_cast<double>(i);
+      y.push_back(row.model(x) + row.pattern[i]);
+      char line[64];
+      snprintf(line, sizeof line, "%.17g %.17g\n", x, y.back());
+      text += line;
+      squares += row.pattern[i] * row.pattern[i];
+      if (fabs(row.pattern[i]) > largest + 1e-12) {
+        largest = fabs(row.pattern[i]);
+        largestAt = x;
+      }
+      sumY += y.back();
+    }
+    double spread = 0;
+    for (const double value : y) spread += (value - sumY / y.size()) * (value - sumY / y.size());
+    std::vector<std::string> arguments = {"fit", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("pattern.txt", text));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto member = [&run](const char* key) {
+      const std::vector<double> values = jsonNumbers(run.out, key);
+      return values.empty() ? NAN : values.front();
+    };
+    EXPECT_NEAR(member("residual_rms"), sqrt(squares / row.pattern.size()), 1e-12) << run.out;
+    EXPECT_NEAR(member("largest_residual"), largest, 1e-12) << run.out;
+    EXPECT_EQ(member("largest_residual_x"), largestAt) << run.out;
+    EXPECT_NEAR(member("r_squared"), 1.0 - squares / spread, 1e-12) << run.out;
+  }
+}
+
+TEST(TolvuxFit, ListedResidualsAreYLessTheLineAtX) {
+  const auto [x, y] = points();
+  std::string lines;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char line[80];
+    snprintf(line, sizeof line, "%.17g %.17g\n", x[i], y[i]);
+    lines += line;
+  }
+  const ToolRun run = runTool({"fit", "--json", "--exact", "--residuals", caseFile("listed.txt", lines)});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.out.rfind("[\n", 0), 0u) << "the fit and its residuals, two objects:\n" << run.out;
+  const double slope = exactMember(run.out, "slope").front();
+  const double intercept = exactMember(run.out, "intercept").front();
+  std::vector<double> fitted, residuals;
+  for (size_t i = 0; i < x.size(); ++i) {
+    fitted.push_back(slope * x[i] + intercept);
+    residuals.push_back(y[i] - fitted.back());
+  }
+  EXPECT_TRUE(sameBitsThroughout(fitted, exactMember(run.out, "fitted")));
+  EXPECT_TRUE(sameBitsThroughout(residuals, exactMember(run.out, "residual")));
+}
+
 TEST(TolvuxOutput, TableRowsLineUp) {
   const ToolRun run = runTool({"fft", "--rate", "48000", caseFile("eight.txt", "1 -2.5 3 0.125 1e-9 -7 2 100\n")});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -360,34 +460,6 @@ TEST(TolvuxOutput, FrequenciesStayFiniteForTheLargestRates) {
   std::vector<double> expected;
   for (int k = 0; k <= 8; ++k) expected.push_back(k / 16.0 * 0x1.fffffffffffffp+1023);
   EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "frequency"))) << run.out;
-}
-
-// The numbers of the JSON member `key` as --json prints them without --exact: one or an array.
-std::vector<double> jsonNumbers(const std::string& json, const std::string& key) {
-  const std::string opening = "\"" + key + "\": ";
-  size_t at = json.find(opening);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no member " << key << " in\n" << json;
-    return {};
-  }
-  at += opening.size();
-  const size_t end = json[at] == '[' ? json.find(']', at) : json.find_first_of(",\n}", at);
-  std::vector<double> values;
-  const char* p = json.data() + at + (json[at] == '[' ? 1 : 0);
-  const char* const last = json.data() + end;
-  while (p < last) {
-    while (p < last && (*p == ' ' || *p == ',' || *p == '"')) ++p;
-    if (p >= last) break;
-    double value = 0.0;
-    const std::from_chars_result result = std::from_chars(p, last, value);
-    if (result.ec != std::errc()) {
-      ADD_FAILURE() << "not a number in " << key << ": " << std::string(p, last);
-      break;
-    }
-    values.push_back(value);
-    p = result.ptr;
-  }
-  return values;
 }
 
 std::vector<double> tones(int n, double dc, const std::vector<std::pair<double, double>>& binsAndAmplitudes) {

@@ -61,8 +61,10 @@ Report windowReport(const Series& samples, const WindowSettings& settings);
 
 struct FitSettings {
   std::optional<int32_t> order;  // a polynomial of this degree; the straight line when absent
+  bool residuals = false;        // a second report that lists every point's residual
 };
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
+std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
 
 struct VersionRange {
   uint32_t oldest;

@@ -1,4 +1,6 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
+#include <math.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -42,8 +44,74 @@ std::pair<Series, Series> readPoints(const CommandLine& commandLine) {
 std::vector<Report> runFit(const CommandLine& commandLine) {
   FitSettings settings;
   if (commandLine.has("--order")) settings.order = commandLine.integer("--order", 0, 0);
+  settings.residuals = commandLine.has("--residuals");
   const auto [x, y] = readPoints(commandLine);
-  return {fitReport(x, y, settings)};
+  return fitReports(x, y, settings);
+}
+
+// The residuals r = y - f(x) of a fitted model and what a calibration reads from them. f is the
+// line as slope * x + intercept, or the polynomial by Horner's rule from its highest power; every
+// sum is one accumulator in index order.
+struct Residuals {
+  std::vector<double> fitted;
+  std::vector<double> residuals;
+  double rms = 0.0;          // sqrt(sum r^2 / n)
+  double largest = 0.0;      // max |r|, the first of equal ones; NaN residuals are passed over
+  double largestAt = 0.0;    // its x
+  double rSquared = 0.0;     // 1 - sum r^2 / sum (y - mean y)^2
+};
+
+template <typename Model>
+Residuals residualsOf(const Series& x, const Series& y, Model model) {
+  Residuals result;
+  const size_t n = x.values.size();
+  result.fitted.reserve(n);
+  result.residuals.reserve(n);
+  double squares = 0.0;
+  double sumY = 0.0;
+  result.largest = NAN;
+  result.largestAt = NAN;
+  for (size_t i = 0; i < n; ++i) {
+    const double fitted = model(x.values[i]);
+    const double residual = y.values[i] - fitted;
+    result.fitted.push_back(fitted);
+    result.residuals.push_back(residual);
+    squares = squares + residual * residual;
+    sumY = sumY + y.values[i];
+    if (fabs(residual) > result.largest || (isnan(result.largest) && !isnan(residual))) {
+      result.largest = fabs(residual);
+      result.largestAt = x.values[i];
+    }
+  }
+  const double meanY = sumY / static_cast<double>(n);
+  double spread = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const double deviation = y.values[i] - meanY;
+    spread = spread + deviation * deviation;
+  }
+  result.rms = sqrt(squares / static_cast<double>(n));
+  result.rSquared = 1.0 - squares / spread;
+  return result;
+}
+
+void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y, Residuals residuals, bool listed) {
+  Report& fit = reports.front();
+  fit.fields.push_back({"residual_rms", "residual RMS", residuals.rms});
+  fit.fields.push_back({"largest_residual", "largest |residual|", residuals.largest});
+  fit.fields.push_back({"largest_residual_x", "  at x", residuals.largestAt});
+  fit.fields.push_back({"r_squared", "R^2", residuals.rSquared});
+  if (!listed) return;
+  Report list;
+  list.command = "fit";
+  list.source = fit.source;
+  list.title = "residuals of the " + fit.title;
+  list.tableKey = "residuals";
+  list.tableTitle = "residual = y - fitted";
+  list.columns.push_back({"x", "x", x.values});
+  list.columns.push_back({"y", "y", y.values});
+  list.columns.push_back({"fitted", "fitted", std::move(residuals.fitted)});
+  list.columns.push_back({"residual", "residual", std::move(residuals.residuals)});
+  reports.push_back(std::move(list));
 }
 
 }  // namespace
@@ -54,16 +122,26 @@ const Command kFitCommand = {
     "least-squares straight line, or polynomial of a given order",
     "The least-squares line y = slope * x + intercept, or with --order K the polynomial\n"
     "c0 + c1 x + ... + cK x^K, through the points. The x and y values come from two columns of FILE\n"
-    "(the first two, or --columns X,Y), or from XFILE and YFILE, which must hold as many numbers.",
+    "(the first two, or --columns X,Y), or from XFILE and YFILE, which must hold as many numbers.\n"
+    "Beside the coefficients: the residuals r = y - f(x), f the line as slope * x + intercept or the\n"
+    "polynomial by Horner's rule; their RMS sqrt(sum r^2 / n); the largest |r| and its x; and\n"
+    "R^2 = 1 - sum r^2 / sum (y - mean y)^2. With --residuals every point's residual.",
     withTextOptions({{"--order", "K", "fit a polynomial of degree K"},
                      {"--columns", "X,Y", "the columns of x and y in one FILE, by number or name (default 1,2)"},
-                     {"--column", "N|NAME", "with XFILE YFILE: read column N, or the one named NAME, of each"}},
+                     {"--column", "N|NAME", "with XFILE YFILE: read column N, or the one named NAME, of each"},
+                     {"--residuals", "", "list every point's x, y, fitted value and residual"}},
                     false),
     runFit,
 };
 
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings) {
-  Report report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
+  return std::move(fitReports(x, y, settings).front());
+}
+
+std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings) {
+  std::vector<Report> reports(1);
+  Report& report = reports.front();
+  report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
   int32_t status = 0;
   if (!settings.order) {
@@ -77,7 +155,9 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings) 
         {"slope", "slope", slope},
         {"intercept", "intercept", intercept},
     };
-    return report;
+    addResiduals(reports, x, y, residualsOf(x, y, [slope, intercept](double at) { return slope * at + intercept; }),
+                 settings.residuals);
+    return reports;
   }
 
   const int32_t order = *settings.order;
@@ -95,8 +175,15 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings) 
   report.tableKey = "coefficients";
   report.tableTitle = "coefficient of x^k";
   report.columns.push_back({"power", "k", indicesBelow(terms)});
-  report.columns.push_back({"coefficient", "coefficient", std::vector<double>(coefficients.get(), coefficients.get() + terms)});
-  return report;
+  const std::vector<double> c(coefficients.get(), coefficients.get() + terms);
+  report.columns.push_back({"coefficient", "coefficient", c});
+  addResiduals(reports, x, y, residualsOf(x, y, [&c](double at) {
+                 double value = c.back();
+                 for (size_t k = c.size() - 1; k-- > 0;) value = value * at + c[k];
+                 return value;
+               }),
+               settings.residuals);
+  return reports;
 }
 
 }  // namespace tolvux::internal
