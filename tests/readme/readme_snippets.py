@@ -20,11 +20,14 @@ Environment: CC (default cc), CMAKE (default cmake), TOLVUXU_PYTHON (the interpr
 matplotlib; its folder goes first on PATH, as python3 is found on a Debian machine).
 """
 
+import math
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import wave
 from pathlib import Path
 
 
@@ -139,6 +142,15 @@ def case_tool_examples(readme, checkout, bin_dir, work):
                                       "".join(f"{i / 48000:.9f},{v:.6f}\n" for i, v in enumerate(samples)))
     (work / "logger.csv").write_text("logger 7\nstarted 2026-12-24 10:00\nindex;time;volts\n" +
                                      "".join(f"{i};10:00:{i / 100:05.2f};{v:.6f}\n" for i, v in enumerate(samples)))
+    # A stereo WAV file of 16-bit samples at 48 kHz, a sine of 1 kHz in its second channel, and raw
+    # 24-bit frames of two channels.
+    tone = [round(16000 * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(4096)]
+    with wave.open(str(work / "tone.wav"), "wb") as file:
+        file.setnchannels(2)
+        file.setsampwidth(2)
+        file.setframerate(48000)
+        file.writeframes(b"".join(struct.pack("<hh", 0, v) for v in tone))
+    (work / "capture.raw").write_bytes(b"".join(struct.pack("<i", round(v * 1e6))[:3] * 2 for v in samples))
     (work / "block.txt").write_text(" ".join(f"{v:.6f}" for v in samples[:8]) + "\n")
     (work / "sweep.csv").write_text("".join(f"{x},{0.1 * x},{1.0 + 2.0 * x + 0.01 * x * x}\n" for x in range(11)))
     (work / "codes.txt").write_text("".join(f"{code}\n" for code in range(0, 4096, 400)))

@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <ctype.h>
 
@@ -178,6 +179,127 @@ TEST(TolvuxInput, EveryFormOfTheInputReadsAsTheSameDoubles) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "value")));
   }
+}
+
+// ---- Sound files and raw binary samples ---------------------------------------------------------
+
+// The little-endian bytes of `value`, `bytes` of them.
+std::string littleEndian(uint64_t value, int bytes) {
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// A canonical WAV file: the RIFF header, a "fmt " chunk of 16 bytes (tag 1 for PCM, 3 for IEEE
+// float) and the data chunk.
+std::string wavFile(const std::string& name, int tag, int bits, int channels, int rate, const std::string& data) {
+  const int blockAlign = channels * bits / 8;
+  std::string file = "RIFF" + littleEndian(36 + data.size(), 4) + "WAVEfmt " + littleEndian(16, 4) + littleEndian(tag, 2) +
+                     littleEndian(channels, 2) + littleEndian(rate, 4) + littleEndian(uint64_t(rate) * blockAlign, 4) +
+                     littleEndian(blockAlign, 2) + littleEndian(bits, 2) + "data" + littleEndian(data.size(), 4) + data;
+  return caseFile(name, file);
+}
+
+std::string bytesOf(double value, bool isFloat, int bytes, bool bigEndian) {
+  uint64_t bits = 0;
+  if (isFloat && bytes == 8) memcpy(&bits, &value, 8);
+  if (isFloat && bytes == 4) {
+    const float narrow = static_cast<float>(value);
+    uint32_t word;
+    memcpy(&word, &narrow, 4);
+    bits = word;
+  }
+  if (!isFloat) bits = static_cast<uint64_t>(static_cast<int64_t>(ldexp(value, 8 * bytes - 1)));
+  std::string text = littleEndian(bits, bytes);
+  if (bigEndian) std::reverse(text.begin(), text.end());
+  return text;
+}
+
+struct SampleFileCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::string file;
+  std::vector<double> expected;
+};
+
+TEST(TolvuxInput, BinarySamplesReadAtFullScale) {
+  // Integer samples divided by 2^(bits - 1); the extremes of each width and a value in between.
+  std::vector<SampleFileCase> cases;
+  const std::vector<double> values = {-1.0, 0.5, -0x1p-15, 0.0, 0.75, -0.125};
+  const struct {
+    const char* format;
+    bool isFloat;
+    int bytes;
+    bool bigEndian;
+  } formats[] = {{"f64le", true, 8, false}, {"f32be", true, 4, true}, {"s16le", false, 2, false},
+                 {"s24be", false, 3, true}, {"s24le", false, 3, false}, {"s32le", false, 4, false}};
+  for (const auto& format : formats) {
+    // Three channels a frame: the samples in the second, their negatives in the others.
+    std::string data;
+    for (const double value : values) {
+      for (const double sample : {-value / 2, value, -value / 2}) data += bytesOf(sample, format.isFloat, format.bytes, format.bigEndian);
+    }
+    cases.push_back({format.format, {"--format", format.format, "--channels", "3", "--channel", "2"},
+                     caseFile(std::string("raw.") + format.format, data), values});
+  }
+  const std::vector<double> largest = {0x7FFFp-15, -1.0, 0x7FFFFFp-23, 0x7FFFFFFFp-31};
+  cases.push_back({"s16le at its largest", {"--format", "s16le"}, caseFile("top.s16", littleEndian(0x7FFF, 2) + littleEndian(0x8000, 2)),
+                   {largest[0], largest[1]}});
+  cases.push_back({"s24le and s32le at their largest", {"--format", "s24le"}, caseFile("top.s24", littleEndian(0x7FFFFF, 3)), {largest[2]}});
+  cases.push_back({"s32le at its largest", {"--format", "s32le"}, caseFile("top.s32", littleEndian(0x7FFFFFFF, 4)), {largest[3]}});
+  for (const SampleFileCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(row.file);
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
+  }
+}
+
+TEST(TolvuxInput, WavFilesReadAtFullScaleWithTheirRate) {
+  if (!TOLVUX_READS_WAV) GTEST_SKIP() << "this tolvux is built without libsndfile (none for mingw-w64)";
+  const std::vector<double> values = {-1.0, 0.5, -0.25, 0.0, 0.75, -0.125, 0.375, 0.875};
+  std::string u8, s16, s24, s32, f32, f64;
+  for (const double value : values) {
+    u8 += static_cast<char>(static_cast<int>(value * 128) + 128);
+    s16 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(-value * 0x4000)), 2) +
+           littleEndian(static_cast<uint64_t>(static_cast<int64_t>(value * 0x8000)), 2);
+    s24 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(value * 0x800000)), 3);
+    s32 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(value * 0x80000000LL)), 4);
+    f32 += bytesOf(value, true, 4, false);
+    f64 += bytesOf(value, true, 8, false);
+  }
+  const SampleFileCase cases[] = {
+      {"8-bit unsigned PCM", {}, wavFile("u8.wav", 1, 8, 1, 8000, u8), values},
+      {"16-bit PCM, the second of two channels", {"--channel", "2"}, wavFile("s16.wav", 1, 16, 2, 44100, s16), values},
+      {"24-bit PCM", {}, wavFile("s24.wav", 1, 24, 1, 96000, s24), values},
+      {"32-bit PCM", {}, wavFile("s32.wav", 1, 32, 1, 48000, s32), values},
+      {"float", {}, wavFile("f32.wav", 3, 32, 1, 48000, f32), values},
+      {"double", {}, wavFile("f64.wav", 3, 64, 1, 48000, f64), values},
+  };
+  for (const SampleFileCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(row.file);
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
+  }
+
+  // The file's rate is the default --rate, and its dB are re full scale.
+  const ToolRun spectrum = runTool({"spectrum", "--json", "--channel", "2", cases[1].file});
+  ASSERT_EQ(spectrum.exitStatus, 0) << spectrum.err;
+  EXPECT_NE(spectrum.out.find("\"rate\": 44100"), std::string::npos) << spectrum.out;
+  EXPECT_NE(spectrum.out.find("\"db_reference\": \"re full scale"), std::string::npos) << spectrum.out;
+  const ToolRun given = runTool({"fft", "--json", "--rate", "1000", cases[0].file});
+  EXPECT_NE(given.out.find("\"rate\": 1000"), std::string::npos) << given.out;
+
+  const ToolRun third = runTool({"stats", "--channel", "3", cases[1].file});
+  EXPECT_EQ(third.exitStatus, kExitBadInput);
+  EXPECT_NE(third.err.find("s16.wav: no channel 3: the file holds 2 channels"), std::string::npos) << third.err;
 }
 
 TEST(TolvuxInput, AnEndlessStreamEndsAtItsFirstByteThatNoNumberHolds) {
@@ -585,6 +707,9 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"two numbers in one field", {"stats", "--delimiter", "semicolon", caseFile("pairs.txt", "1;2\n3 4;5\n")},
        kExitBadInput, "pairs.txt:2: \"3 4\" is not a number"},
       {"a file name with a new line", {"stats", "tolvux_cases/no\nsuch.txt"}, kExitBadInput, "tolvux_cases/no\\x0Asuch.txt: cannot be opened"},
+      {"a part of a frame at the end", {"stats", "--format", "s16le", "--channels", "2", caseFile("cut.s16", "abcdef")},
+       kExitBadInput, "cut.s16: 2 bytes at the end, less than a frame of 2 s16le samples"},
+      {"no samples", {"stats", "--format", "f64le", empty}, kExitBadInput, "empty.txt: the input holds no samples"},
       // Counts and data that the library refuses, named by its status.
       {"a transform of six samples", {"fft", six}, kExitRefused,
        "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
@@ -614,6 +739,12 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"an unknown delimiter", {"stats", "--delimiter", "pipe", two}, kExitUsage,
        "--delimiter takes comma, semicolon, tab or space, not \"pipe\""},
       {"a negative skip", {"stats", "--skip", "-1", two}, kExitUsage, "--skip takes a whole number from 0"},
+      {"an unknown format", {"stats", "--format", "s8", two}, kExitUsage, "--format takes f64le, f32le, s16le"},
+      {"a channel of text", {"stats", "--channel", "2", two}, kExitUsage, "--channel and --channels go with a WAV file or --format"},
+      {"a column of binary samples", {"stats", "--format", "s16le", "--column", "2", two}, kExitUsage,
+       "--column, --delimiter and --skip go with text"},
+      {"a channel beyond the frame", {"stats", "--format", "s16le", "--channels", "2", "--channel", "3", two}, kExitUsage,
+       "--channel 3 of 2 channels"},
       {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
       {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},

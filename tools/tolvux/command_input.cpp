@@ -7,6 +7,8 @@
 #include <charconv>
 
 #include "failure.h"
+#include "raw_input.h"
+#include "wav_input.h"
 
 namespace tolvux::internal {
 namespace {
@@ -52,6 +54,14 @@ std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool co
   return options;
 }
 
+std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options) {
+  options = withTextOptions(std::move(options), true);
+  options.push_back({"--format", "F", "raw binary samples: f64le, f32le, s16le, s24le, s32le (or ...be)"});
+  options.push_back({"--channels", "N", "raw binary: N interleaved channels a frame (default 1)"});
+  options.push_back({"--channel", "N", "of a WAV file or raw binary frames: read channel N (default 1)"});
+  return options;
+}
+
 TextLayout readLayout(const CommandLine& commandLine) {
   TextLayout layout;
   if (const std::optional<std::string_view> delimiter = commandLine.text("--delimiter")) {
@@ -91,7 +101,32 @@ std::optional<double> readRate(const CommandLine& commandLine) {
 
 Series readSamples(const CommandLine& commandLine) {
   commandLine.requireOperands(1, "one FILE");
-  return readSeries(commandLine.operands().front(), readLayout(commandLine), readColumn(commandLine));
+  return readSamplesOf(commandLine, commandLine.operands().front());
+}
+
+Series readSamplesOf(const CommandLine& commandLine, const std::string& path) {
+  const bool text = !commandLine.has("--format") && !isWavFile(path);
+  const bool textOptions = commandLine.has("--column") || commandLine.has("--delimiter") || commandLine.has("--skip");
+  if (text) {
+    if (commandLine.has("--channels") || commandLine.has("--channel")) {
+      commandLine.fail("--channel and --channels go with a WAV file or --format, not text");
+    }
+    return readSeries(path, readLayout(commandLine), readColumn(commandLine));
+  }
+  if (textOptions) commandLine.fail("--column, --delimiter and --skip go with text, not a WAV file or --format");
+  const int32_t channel = commandLine.integer("--channel", 1, 1);
+  if (!commandLine.has("--format")) {
+    if (commandLine.has("--channels")) commandLine.fail("--channels goes with --format; a WAV file states its own");
+    return readWav(path, channel);
+  }
+  const std::string_view name = *commandLine.text("--format");
+  const std::optional<RawFormat> format = rawFormatNamed(name);
+  if (!format) commandLine.fail("--format takes " + std::string(kRawFormatNames) + ", not " + quoted(name));
+  const int32_t channels = commandLine.integer("--channels", 1, 1);
+  if (channel > channels) {
+    commandLine.fail("--channel " + std::to_string(channel) + " of " + countOf(static_cast<size_t>(channels), "channel"));
+  }
+  return readRaw(path, *format, channels, channel);
 }
 
 std::vector<int64_t> indicesBelow(int64_t count) {

@@ -82,6 +82,8 @@ extern const OptionSpec kColumnOption;
 
 // `options` and after them those of the text input: --column (when `column`), --delimiter, --skip.
 std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool column = true);
+// `options` with the text options and those of binary samples: --format, --channels, --channel.
+std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options);
 TextLayout readLayout(const CommandLine& commandLine);
 // --column as a number or a name; every number when it is absent.
 ColumnChoice readColumn(const CommandLine& commandLine);
@@ -93,7 +95,9 @@ extern const OptionSpec kRateOption;
 std::optional<double> readRate(const CommandLine& commandLine);
 
 // The series of the one FILE operand: all its numbers, or the column that --column chooses.
+// A WAV file is known by its first bytes, raw binary samples by --format.
 Series readSamples(const CommandLine& commandLine);
+Series readSamplesOf(const CommandLine& commandLine, const std::string& path);
 
 // The numbers 0 .. count - 1: the indices of samples, the bins of a transform.
 std::vector<int64_t> indicesBelow(int64_t count);

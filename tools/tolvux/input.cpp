@@ -476,7 +476,7 @@ std::vector<Series> scan(const std::string& path, const TextLayout& layout, std:
 
 }  // namespace
 
-std::string Series::where() const { return source + ":" + std::to_string(lastLine); }
+std::string Series::where() const { return lastLine > 0 ? source + ":" + std::to_string(lastLine) : source; }
 
 std::string ColumnChoice::describe() const {
   return name.empty() ? "column " + std::to_string(number) : "column " + quoted(name);

@@ -18,11 +18,12 @@ namespace tolvux::internal {
 struct Series {
   std::vector<double> values;
   std::string source;
-  int64_t lastLine = 1;  // the line of the last number
+  int64_t lastLine = 1;  // the line of the last number; 0 for binary input, which has no lines
   bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0
   std::optional<double> sampleRate;  // the rate a sound file states
 
-  // "source:line" of the last number, the place that messages about the whole series name.
+  // "source:line" of the last number (the source alone for binary input), the place that messages
+  // about the whole series name.
   std::string where() const;
 };
 

@@ -37,7 +37,7 @@ const Command kSpectrumCommand = {
     "neighbour's magnitude to the peak's). With --all every bin from 0 to N/2. With --rate each\n"
     "frequency k * rate / N is shown. dB is 10 log10 of the power re 1 unit^2, or re full scale (a\n"
     "full-scale sine, power 1/2, is 0 dBFS) for a sound file.",
-    withTextOptions({{"--hanning", "", "apply the Hanning window to the samples first"},
+    withSampleOptions({{"--hanning", "", "apply the Hanning window to the samples first"},
                      kRateOption,
                      {"--all", "", "print every bin from 0 to N/2"},
                      {"--peaks", "K", "how many of the strongest peaks above DC to print (default 5)"},

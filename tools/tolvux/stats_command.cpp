@@ -25,7 +25,7 @@ const Command kStatsCommand = {
     "The mean and the population standard deviation; the DC and AC (RMS) levels through the Hanning\n"
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
     "duty cycle, the fraction of samples not below --threshold.",
-    withTextOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+    withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
      {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}}),
     runStats,
 };
