@@ -648,6 +648,79 @@ TEST(TolvuxSpectrum, PeaksAreLocalMaximaAtTheirPositionBetweenBins) {
   EXPECT_EQ(all.out.find("position"), std::string::npos) << "positions between bins of every bin:\n" << all.out;
 }
 
+// ---- The sine-wave test -------------------------------------------------------------------------
+
+struct SineCase {
+  const char* label;
+  std::vector<double> samples;
+  std::vector<std::string> options;
+  std::vector<std::pair<const char*, std::pair<double, double>>> expected;  // member, value and tolerance
+};
+
+// A sine of `cycles` periods in n samples, with harmonics of the given amplitudes (the second first).
+std::vector<double> sineWave(int n, double cycles, double amplitude, const std::vector<double>& harmonics = {}) {
+  std::vector<double> samples;
+  for (int i = 0; i < n; ++i) {
+    const double phase = 2 * std::numbers::pi * cycles * i / n + 0.1;
+    double value = amplitude * sin(phase);
+    for (size_t h = 0; h < harmonics.size(); ++h) value += harmonics[h] * sin((h + 2) * phase);
+    samples.push_back(value);
+  }
+  return samples;
+}
+
+std::vector<double> quantised(std::vector<double> samples, int bits) {
+  for (double& value : samples) value = round(ldexp(value, bits - 1)) / ldexp(1.0, bits - 1);
+  return samples;
+}
+
+// Gaussian noise of deviation sigma by Box and Muller from a fixed generator, the same everywhere.
+std::vector<double> withNoise(std::vector<double> samples, double sigma) {
+  uint64_t state = 12345;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (static_cast<double>(state >> 11) + 0.5) * 0x1p-53;
+  };
+  for (double& value : samples) value += sigma * sqrt(-2 * log(uniform())) * cos(2 * std::numbers::pi * uniform());
+  return samples;
+}
+
+TEST(TolvuxSine, MeasuresSignalsWhoseAnswerIsKnownInClosedForm) {
+  const double sigma = 1e-3;
+  const SineCase cases[] = {
+      // Coherent: harmonics of 1 % and 0.1 % give THD 10 log10(1e-4 + 1e-6), SFDR 40 dB, no noise.
+      {"harmonics, coherent and without a window", sineWave(8192, 256, 1.0, {0.01, 0.001}), {"--window", "none"},
+       {{"amplitude", {1.0, 1e-12}}, {"thd_db", {10 * log10(1.01e-4), 1e-9}}, {"sfdr_db", {40.0, 1e-9}},
+        {"sinad_db", {-10 * log10(1.01e-4), 1e-9}}, {"fundamental_bin", {256, 1e-9}}}},
+      // The second harmonic of bin 3000 of 8192 lies at 6000, beyond N/2: it folds to 2192.
+      {"a harmonic folded into the first Nyquist zone", sineWave(8192, 3000, 0.5, {0.005}), {"--window", "none"},
+       {{"thd_db", {-40.0, 1e-9}}, {"position", {2192, 1e-9}}}},
+      // A quantised full-scale sine, not coherent: SINAD 6.02 B + 1.76 dB, so ENOB near B.
+      {"8 bits", quantised(sineWave(16384, 1234.567, 0.999), 8), {}, {{"enob", {8.0, 0.1}}}},
+      {"12 bits", quantised(sineWave(16384, 1234.567, 0.999), 12), {"--rate", "48000"},
+       {{"enob", {12.0, 0.1}}, {"amplitude", {0.999, 1e-4}}, {"fundamental_frequency", {1234.567 * 48000 / 16384, 1e-2}}}},
+      // White noise of deviation sigma under a sine of amplitude A: SNR 10 log10(A^2 / 2 / sigma^2).
+      {"noise, not coherent", withNoise(sineWave(16384, 1000.25, 0.5), sigma), {},
+       {{"snr_db", {10 * log10(0.125 / (sigma * sigma)), 0.2}}, {"fundamental_bin", {1000.25, 1e-2}}, {"amplitude", {0.5, 1e-4}}}},
+      // The Hanning window's side lobes, -38 dB at 2.75 bins, would count as noise off the bin.
+      {"noise through the Hanning window, coherent", withNoise(sineWave(16384, 1000, 0.5), sigma), {"--window", "hanning"},
+       {{"snr_db", {10 * log10(0.125 / (sigma * sigma)), 0.2}}, {"fundamental_bin", {1000, 1e-3}}, {"amplitude", {0.5, 1e-4}}}},
+  };
+  for (const SineCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"sine", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("sine.txt", decimalLines(row.samples)));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    for (const auto& [key, expected] : row.expected) {
+      const std::vector<double> values = jsonNumbers(run.out, key);
+      ASSERT_FALSE(values.empty()) << key;
+      EXPECT_NEAR(values.front(), expected.first, expected.second) << key << "\n" << run.out;
+    }
+  }
+}
+
 // ---- Failures -----------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -747,6 +820,9 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
        "--channel 3 of 2 channels"},
       {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
+      {"a sine-wave test of a flat signal", {"sine", caseFile("flat8.txt", "1 1 1 1 1 1 1 1\n")}, kExitBadInput,
+       "flat8.txt:1: no tone above DC for the sine-wave test in 8 samples"},
+      {"an unknown window", {"sine", "--window", "kaiser", two}, kExitUsage, "--window takes blackman-harris, hanning or none"},
       {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"two windows", {"window", "--hanning", "--coefficients", "1", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"a coefficient that is not a number", {"window", "--coefficients", "0.5,half", two}, kExitUsage,
@@ -823,7 +899,7 @@ TEST(TolvuxHelp, DescribesEveryCommandAndItsOptions) {
   const ToolRun overview = runTool({"--help"});
   EXPECT_EQ(overview.exitStatus, 0);
   const std::pair<const char*, const char*> commands[] = {
-      {"stats", "--bins N"},     {"spectrum", "--hanning"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
+      {"stats", "--bins N"},     {"spectrum", "--hanning"}, {"sine", "--harmonics H"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
       {"fit", "--order K"},      {"version", "--check OLDEST:NEWEST"}, {"demo", "--exact"}};
   for (const auto& [command, option] : commands) {
     SCOPED_TRACE(command);
@@ -957,7 +1033,7 @@ TEST(TolvuxDemo, RunsEveryCommandForPrograms) {
     at += 12;
     commands.push_back(run.out.substr(at, run.out.find('"', at) - at));
   }
-  EXPECT_EQ(commands, (std::vector<std::string>{"stats", "spectrum", "fft", "window", "fit", "fit", "version"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"stats", "spectrum", "sine", "fft", "window", "fit", "fit", "version"}));
   EXPECT_NE(run.out.find("\"mean\": \"0x1."), std::string::npos) << run.out;
 }
 

@@ -12,6 +12,7 @@
 
 #include "command_line.h"
 #include "input.h"
+#include "peak_search.h"
 #include "report.h"
 
 namespace tolvux::internal {
@@ -30,6 +31,7 @@ extern const Command kSpectrumCommand;
 extern const Command kFftCommand;
 extern const Command kWindowCommand;
 extern const Command kFitCommand;
+extern const Command kSineCommand;
 extern const Command kVersionCommand;
 extern const Command kDemoCommand;
 
@@ -65,6 +67,13 @@ struct FitSettings {
 };
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
 std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
+
+struct SineSettings {
+  SpectrumWindow window = SpectrumWindow::kBlackmanHarris;
+  int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
+  std::optional<double> rate;
+};
+Report sineReport(const Series& samples, const SineSettings& settings);
 
 struct VersionRange {
   uint32_t oldest;

@@ -17,8 +17,8 @@
 namespace tolvux::internal {
 namespace {
 
-const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kFftCommand,     &kWindowCommand,
-                                    &kFitCommand,   &kVersionCommand,  &kDemoCommand};
+const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kSineCommand,    &kFftCommand,
+                                    &kWindowCommand, &kFitCommand,     &kVersionCommand, &kDemoCommand};
 
 const Command* findCommand(const std::string& name) {
   for (const Command* command : kCommands) {

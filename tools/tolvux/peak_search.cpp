@@ -6,7 +6,36 @@
 
 namespace tolvux::internal {
 
-int64_t mainLobeHalfWidth(SpectrumWindow window) { return window == SpectrumWindow::kHanning ? 2 : 1; }
+int64_t mainLobeHalfWidth(SpectrumWindow window) {
+  switch (window) {
+    case SpectrumWindow::kHanning:
+      return 2;
+    case SpectrumWindow::kBlackmanHarris:
+      return 4;
+    case SpectrumWindow::kRectangular:
+      break;
+  }
+  return 1;
+}
+
+std::vector<double> windowCoefficients(SpectrumWindow window) {
+  switch (window) {
+    case SpectrumWindow::kHanning:
+      return {0.5, 0.5};
+    case SpectrumWindow::kBlackmanHarris:
+      return {0.35875, 0.48829, 0.14128, 0.01168};
+    case SpectrumWindow::kRectangular:
+      break;
+  }
+  return {1.0};
+}
+
+double windowMeanSquare(SpectrumWindow window) {
+  const std::vector<double> a = windowCoefficients(window);
+  double sum = a[0] * a[0];
+  for (size_t j = 1; j < a.size(); ++j) sum = sum + a[j] * a[j] / 2.0;
+  return sum;
+}
 
 double oneSidedPower(const std::vector<double>& powers, int64_t n, int64_t k) {
   const double power = powers[static_cast<size_t>(k)];
@@ -32,6 +61,16 @@ std::vector<int64_t> strongestPeaks(const std::vector<double>& powers, int64_t n
 double interpolatedBin(const std::vector<double>& powers, int64_t n, int64_t k, SpectrumWindow window) {
   const int64_t half = n / 2;
   if (k <= 0 || k >= half) return static_cast<double>(k);
+  if (window == SpectrumWindow::kBlackmanHarris) {
+    const int64_t reach = mainLobeHalfWidth(window) - 1;
+    double weighted = 0.0;
+    double total = 0.0;
+    for (int64_t j = std::max<int64_t>(0, k - reach); j <= std::min(half, k + reach); ++j) {
+      weighted = weighted + static_cast<double>(j) * powers[static_cast<size_t>(j)];
+      total = total + powers[static_cast<size_t>(j)];
+    }
+    return weighted / total;
+  }
   const double peak = sqrt(powers[static_cast<size_t>(k)]);
   const double lower = sqrt(powers[static_cast<size_t>(k - 1)]);
   const double upper = sqrt(powers[static_cast<size_t>(k + 1)]);

@@ -11,10 +11,12 @@
 
 namespace tolvux::internal {
 
-enum class SpectrumWindow { kRectangular, kHanning };
+// The minimum four-term Blackman-Harris window (0.35875, 0.48829, 0.14128, 0.01168; side lobes
+// below -92 dB) serves the sine-wave test, whose noise lies far below the Hanning window's leakage.
+enum class SpectrumWindow { kRectangular, kHanning, kBlackmanHarris };
 
-// Bins on each side of a tone's own bin that its main lobe covers: 1 for the rectangular window,
-// 2 for the Hanning window (its first zeros lie two bins away).
+// Bins on each side of a tone's own bin that its main lobe covers, out to the lobe's first zeros:
+// 1 for the rectangular window, 2 for the Hanning window, 4 for the Blackman-Harris window.
 int64_t mainLobeHalfWidth(SpectrumWindow window);
 
 // The power of bin k as a one-sided spectrum has it, from the library's two-sided powers of n
@@ -30,9 +32,16 @@ std::vector<int64_t> strongestPeaks(const std::vector<double>& powers, int64_t n
 
 // The position of the peak at bin k between bins, k + d with |d| < 1, from the ratio of the larger
 // neighbour's magnitude to the peak's (Grandke's estimate, exact for one tone on either window):
-// d = a / (1 + a) for the rectangular window, (2a - 1) / (a + 1) for the Hanning window. The Nyquist
-// bin, whose neighbours are one bin mirrored, stays where it is.
+// d = a / (1 + a) for the rectangular window, (2a - 1) / (a + 1) for the Hanning window; for the
+// Blackman-Harris window, which has no such closed form, the centroid of the powers of the bins
+// inside the main lobe. The Nyquist bin, whose neighbours are one bin mirrored, stays where it is.
 double interpolatedBin(const std::vector<double>& powers, int64_t n, int64_t k, SpectrumWindow window);
+
+// The mean square of the window over its period, a0^2 + (a1^2 + a2^2 + ...) / 2: the factor by
+// which the window scales the power of a tone and of noise alike.
+double windowMeanSquare(SpectrumWindow window);
+// The window's coefficients a0, a1, ... for nTOLVUX100_genCosWin.
+std::vector<double> windowCoefficients(SpectrumWindow window);
 
 // 10 log10(power / reference): decibels of a power re the reference power.
 double decibels(double power, double reference);
