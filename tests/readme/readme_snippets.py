@@ -151,6 +151,12 @@ def case_tool_examples(readme, checkout, bin_dir, work):
         file.setframerate(48000)
         file.writeframes(b"".join(struct.pack("<hh", 0, v) for v in tone))
     (work / "capture.raw").write_bytes(b"".join(struct.pack("<i", round(v * 1e6))[:3] * 2 for v in samples))
+    # A folder of captures for the batches: sines at a few frequencies, quantised to 12 bits.
+    (work / "captures").mkdir()
+    for f in range(4):
+        wave_text = "".join(f"{round(2047 * math.sin(2 * math.pi * (50.3 + 17 * f) * i / 1024)) / 2048}\n"
+                            for i in range(1024))
+        (work / "captures" / f"capture{f}.txt").write_text(wave_text)
     (work / "block.txt").write_text(" ".join(f"{v:.6f}" for v in samples[:8]) + "\n")
     (work / "sweep.csv").write_text("".join(f"{x},{0.1 * x},{1.0 + 2.0 * x + 0.01 * x * x}\n" for x in range(11)))
     (work / "codes.txt").write_text("".join(f"{code}\n" for code in range(0, 4096, 400)))

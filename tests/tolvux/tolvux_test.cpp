@@ -123,6 +123,13 @@ std::vector<double> jsonNumbers(const std::string& json, const std::string& key)
   return ::testing::AssertionSuccess();
 }
 
+// The shortest decimal that reads back as `value`, as the tool prints it.
+std::string formatShortest(double value) {
+  char digits[64];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
 std::string decimalLines(const std::vector<double>& values) {
   std::string text;
   char line[64];
@@ -721,6 +728,102 @@ TEST(TolvuxSine, MeasuresSignalsWhoseAnswerIsKnownInClosedForm) {
   }
 }
 
+// ---- Batches ------------------------------------------------------------------------------------
+
+// The lines of `text`.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
+  std::filesystem::remove_all("tolvux_cases/batch");
+  std::filesystem::create_directories("tolvux_cases/batch");
+  std::vector<std::string> files;
+  for (int f = 0; f < 6; ++f) {
+    files.push_back(caseFile("batch/capture" + std::to_string(f) + ".txt",
+                             decimalLines(tones(256, 0.1 * f, {{3.0 + 7 * f, 1.0}, {40.5, 0.01 * f}}))));
+  }
+  caseFile("batch/broken.txt", "1 2\nvolts\n");
+  caseFile("batch/.hidden", "not a capture\n");
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> keys;
+  } commands[] = {
+      {{"stats", "--bins", "20"}, {"mean", "deviation", "ac", "low", "high", "duty_cycle"}},
+      {{"spectrum", "--hanning"}, {"dc_power", "peak_position", "peak_power"}},
+      {{"sine"}, {"amplitude", "thd_db", "sinad_db", "enob", "sfdr_db"}},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.options.front());
+    std::vector<std::string> arguments = command.options;
+    arguments.insert(arguments.end(), {"--json", "--exact", "-j", "4", "tolvux_cases/batch"});
+    const ToolRun batch = runTool(arguments);
+    EXPECT_EQ(batch.exitStatus, kExitBadInput) << "a file failed:\n" << batch.err;
+    const std::vector<std::string> rows = linesOf(batch.out);
+    ASSERT_EQ(rows.size(), files.size() + 1) << batch.out;
+    // In the order of the names: broken.txt first, with its message; the hidden file not at all.
+    EXPECT_EQ(rows[0], "{\"file\": \"tolvux_cases/batch/broken.txt\", \"error\": \"tolvux_cases/batch/broken.txt:2: "
+                       "\\\"volts\\\" is not a number\"}");
+    for (size_t f = 0; f < files.size(); ++f) {
+      std::vector<std::string> alone = command.options;
+      alone.insert(alone.end(), {"--json", "--exact", files[f]});
+      const std::string single = runTool(alone).out;
+      EXPECT_EQ(rows[f + 1].rfind("{\"file\": \"" + files[f] + "\"", 0), 0u) << rows[f + 1];
+      for (const std::string& key : command.keys) {
+        // A spectrum's strongest peak is the first row of its table.
+        const std::string singleKey = key.rfind("peak_", 0) == 0 ? key.substr(5) : key;
+        const std::vector<double> expected = exactMember(single, singleKey);
+        ASSERT_FALSE(expected.empty()) << single;
+        EXPECT_TRUE(sameBits(expected.front(), exactMember(rows[f + 1], key).front())) << files[f] << " " << key;
+      }
+    }
+  }
+}
+
+TEST(TolvuxBatch, RowsAsCsvAndTablesWithTheFitsCoefficients) {
+  const auto [x, y] = points();
+  std::string lines = "stimulus,response\n";
+  for (size_t i = 0; i < x.size(); ++i) lines += std::to_string(x[i]) + "," + std::to_string(y[i]) + "\n";
+  const std::string first = caseFile("sweep, first.csv", lines);
+  const std::string second = caseFile("sweep2.csv", lines);
+  const std::string single = runTool({"fit", "--json", "--order", "2", "--columns", "stimulus,response", first}).out;
+  for (const char* jobs : {"-j1", "-j", "--jobs=3"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> arguments = {"fit", "--csv", "--order", "2", "--columns", "stimulus,response", jobs};
+    if (std::string(jobs) == "-j") arguments.push_back("2");
+    arguments.insert(arguments.end(), {first, second});
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::string> rows = linesOf(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;
+    EXPECT_EQ(rows[0], "file,points,order,residual_rms,largest_residual,largest_residual_x,r_squared,c0,c1,c2,error");
+    // A name with a comma is quoted; the coefficients are the single run's.
+    EXPECT_EQ(rows[1].rfind("\"tolvux_cases/sweep, first.csv\",12,2,", 0), 0u) << rows[1];
+    const std::vector<double> coefficients = jsonNumbers(single, "coefficient");
+    ASSERT_EQ(coefficients.size(), 3u) << single;
+    char expected[200];
+    snprintf(expected, sizeof expected, ",%s,%s,%s,", formatShortest(coefficients[0]).c_str(),
+             formatShortest(coefficients[1]).c_str(), formatShortest(coefficients[2]).c_str());
+    EXPECT_NE(rows[1].find(expected), std::string::npos) << rows[1] << " lacks " << expected;
+  }
+
+  // For people: the heading and one row a file, aligned; two files of fit are XFILE YFILE unless -j.
+  const ToolRun table = runTool({"stats", caseFile("a.txt", "1 2 3\n"), caseFile("b.txt", "4 5 7\n")});
+  ASSERT_EQ(table.exitStatus, 0) << table.err;
+  const std::vector<std::string> rows = linesOf(table.out);
+  ASSERT_EQ(rows.size(), 3u) << table.out;
+  EXPECT_EQ(rows[0].rfind("file  ", 0), 0u) << table.out;
+  EXPECT_EQ(rows[0].find("samples") + 7, rows[1].find("3 ") + 1) << table.out;
+  EXPECT_EQ(rows[0].size(), rows[1].size()) << table.out;
+  EXPECT_EQ(rows[1].size(), rows[2].size()) << table.out;
+  const ToolRun pair = runTool({"fit", caseFile("xs.txt", "1 2 3\n"), caseFile("ys.txt", "2 4 7\n")});
+  EXPECT_NE(pair.out.find("line fit through tolvux_cases/xs.txt, y from tolvux_cases/ys.txt"), std::string::npos) << pair.out;
+}
+
 // ---- Failures -----------------------------------------------------------------------------------
 
 struct FailureCase {
@@ -761,7 +864,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"x and y of different lengths", {"fit", x4, y3}, kExitBadInput,
        "y3.txt:3: 3 y values for the 4 x values of tolvux_cases/x4.txt"},
       {"a file that is not there", {"stats", "tolvux_cases/nowhere.txt"}, kExitBadInput, "tolvux_cases/nowhere.txt: cannot be opened"},
-      {"a folder", {"stats", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
+      {"a folder", {"fft", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
       {"control characters", {"stats", escape}, kExitBadInput, "escape.txt:2: \"\\x1B[2J\\x07\" is not a number"},
       {"a long word", {"stats", longWord}, kExitBadInput, "long.txt:1: \"7777777777777777777777777777777777777777\"... is not a number"},
       {"a hexadecimal infinity", {"stats", hexInfinity}, kExitBadInput, "hex_inf.txt:2: \"0xinf\" is not a number"},
@@ -805,7 +908,10 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"column 0", {"stats", "--column", "0", two}, kExitUsage, "--column takes a whole number from 1 to 2147483647 or a name, not \"0\""},
       {"no file", {"stats"}, kExitUsage, "stats: expects one FILE"},
       {"two files", {"fft", two, two}, kExitUsage, "fft: expects one FILE"},
-      {"three files to fit", {"fit", two, two, two}, kExitUsage, "expects FILE with columns x and y, or XFILE YFILE"},
+      {"residuals of a batch", {"fit", "--residuals", two, two, two}, kExitUsage, "--residuals lists the points of one file"},
+      {"every bin of a batch", {"spectrum", "--all", "-j", "2", two}, kExitUsage, "--all prints every bin of one file"},
+      {"a batch of nothing", {"stats", "-j", "2"}, kExitUsage, "stats: expects FILE... or a folder"},
+      {"no jobs", {"stats", "-j0", two}, kExitUsage, "--jobs takes a whole number from 1"},
       {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two columns X,Y"},
       {"a negative order", {"fit", "--order", "-1", two}, kExitUsage, "--order takes a whole number from 0"},
       {"standard input for x and y", {"fit", "-", "-"}, kExitUsage, "fit: standard input can be XFILE or YFILE, not both"},
@@ -899,7 +1005,7 @@ TEST(TolvuxHelp, DescribesEveryCommandAndItsOptions) {
   const ToolRun overview = runTool({"--help"});
   EXPECT_EQ(overview.exitStatus, 0);
   const std::pair<const char*, const char*> commands[] = {
-      {"stats", "--bins N"},     {"spectrum", "--hanning"}, {"sine", "--harmonics H"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
+      {"stats", "--jobs N"},     {"spectrum", "--hanning"}, {"sine", "--harmonics H"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
       {"fit", "--order K"},      {"version", "--check OLDEST:NEWEST"}, {"demo", "--exact"}};
   for (const auto& [command, option] : commands) {
     SCOPED_TRACE(command);

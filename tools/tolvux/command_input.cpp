@@ -62,6 +62,12 @@ std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options) {
   return options;
 }
 
+std::vector<OptionSpec> withBatchOptions(std::vector<OptionSpec> options) {
+  options.push_back({"--jobs", "N", "with several files or a folder: N files at a time (also -j N; default: every core)"});
+  options.push_back({"--csv", "", "one row a file as comma-separated values, under a heading line"});
+  return options;
+}
+
 TextLayout readLayout(const CommandLine& commandLine) {
   TextLayout layout;
   if (const std::optional<std::string_view> delimiter = commandLine.text("--delimiter")) {

@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@
 
 namespace tolvux::internal {
 
+// One file of a batch to its report, with the settings of the command line already read.
+using FileReport = std::function<Report(const std::string& path)>;
+
 struct Command {
   std::string_view name;
   std::string_view operands;  // as the usage line shows them: "FILE"
@@ -24,6 +28,9 @@ struct Command {
   std::string_view details;   // what --help adds below the usage line
   std::vector<OptionSpec> options;
   std::vector<Report> (*run)(const CommandLine& commandLine);
+  // For the commands that take batches: reads the settings and returns what makes a file's report.
+  FileReport (*batch)(const CommandLine& commandLine) = nullptr;
+  size_t operandsOfOneRun = 1;  // fit takes XFILE YFILE
 };
 
 extern const Command kStatsCommand;
@@ -93,6 +100,8 @@ extern const OptionSpec kColumnOption;
 std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool column = true);
 // `options` with the text options and those of binary samples: --format, --channels, --channel.
 std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options);
+// `options` with those of batches: --jobs (-j) and --csv.
+std::vector<OptionSpec> withBatchOptions(std::vector<OptionSpec> options);
 TextLayout readLayout(const CommandLine& commandLine);
 // --column as a number or a name; every number when it is absent.
 ColumnChoice readColumn(const CommandLine& commandLine);

@@ -15,18 +15,21 @@
 namespace tolvux::internal {
 namespace {
 
+// x and y from two columns of one file.
+std::pair<Series, Series> readPointsOf(const CommandLine& commandLine, const std::string& path) {
+  if (commandLine.has("--column")) commandLine.fail("--column goes with XFILE YFILE; one FILE takes --columns X,Y");
+  std::vector<ColumnChoice> columns = readColumnList(commandLine, "--columns");
+  if (!commandLine.has("--columns")) columns = {ColumnChoice{1, {}}, ColumnChoice{2, {}}};
+  if (columns.size() != 2) commandLine.fail("--columns takes two columns X,Y");
+  std::vector<Series> xy = readColumns(path, readLayout(commandLine), columns);
+  return {std::move(xy[0]), std::move(xy[1])};
+}
+
 // x and y from two columns of one file, or from two files with the same count of numbers.
 std::pair<Series, Series> readPoints(const CommandLine& commandLine) {
   const std::vector<std::string>& operands = commandLine.operands();
   const TextLayout layout = readLayout(commandLine);
-  if (operands.size() == 1) {
-    if (commandLine.has("--column")) commandLine.fail("--column goes with XFILE YFILE; one FILE takes --columns X,Y");
-    std::vector<ColumnChoice> columns = readColumnList(commandLine, "--columns");
-    if (!commandLine.has("--columns")) columns = {ColumnChoice{1, {}}, ColumnChoice{2, {}}};
-    if (columns.size() != 2) commandLine.fail("--columns takes two columns X,Y");
-    std::vector<Series> xy = readColumns(operands.front(), layout, columns);
-    return {std::move(xy[0]), std::move(xy[1])};
-  }
+  if (operands.size() == 1) return readPointsOf(commandLine, operands.front());
   if (operands.size() != 2) commandLine.fail("expects FILE with columns x and y, or XFILE YFILE (\"-\" for standard input)");
   if (commandLine.has("--columns")) commandLine.fail("--columns goes with one FILE; XFILE YFILE take --column N");
   // Standard input read for x leaves nothing for y.
@@ -41,12 +44,27 @@ std::pair<Series, Series> readPoints(const CommandLine& commandLine) {
   return {std::move(x), std::move(y)};
 }
 
-std::vector<Report> runFit(const CommandLine& commandLine) {
+FitSettings readSettings(const CommandLine& commandLine) {
   FitSettings settings;
   if (commandLine.has("--order")) settings.order = commandLine.integer("--order", 0, 0);
   settings.residuals = commandLine.has("--residuals");
+  return settings;
+}
+
+std::vector<Report> runFit(const CommandLine& commandLine) {
+  const FitSettings settings = readSettings(commandLine);
   const auto [x, y] = readPoints(commandLine);
   return fitReports(x, y, settings);
+}
+
+FileReport fitOfFile(const CommandLine& commandLine) {
+  const FitSettings settings = readSettings(commandLine);
+  if (settings.residuals) commandLine.fail("--residuals lists the points of one file, not a row of a batch");
+  if (commandLine.has("--column")) commandLine.fail("--column goes with XFILE YFILE; the files of a batch take --columns X,Y");
+  return [&commandLine, settings](const std::string& path) {
+    const auto [x, y] = readPointsOf(commandLine, path);
+    return fitReport(x, y, settings);
+  };
 }
 
 // The residuals r = y - f(x) of a fitted model and what a calibration reads from them. f is the
@@ -118,7 +136,7 @@ void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y
 
 const Command kFitCommand = {
     "fit",
-    "FILE | XFILE YFILE",
+    "FILE... | XFILE YFILE | FOLDER",
     "least-squares straight line, or polynomial of a given order",
     "The least-squares line y = slope * x + intercept, or with --order K the polynomial\n"
     "c0 + c1 x + ... + cK x^K, through the points. The x and y values come from two columns of FILE\n"
@@ -126,12 +144,14 @@ const Command kFitCommand = {
     "Beside the coefficients: the residuals r = y - f(x), f the line as slope * x + intercept or the\n"
     "polynomial by Horner's rule; their RMS sqrt(sum r^2 / n); the largest |r| and its x; and\n"
     "R^2 = 1 - sum r^2 / sum (y - mean y)^2. With --residuals every point's residual.",
-    withTextOptions({{"--order", "K", "fit a polynomial of degree K"},
+    withBatchOptions(withTextOptions({{"--order", "K", "fit a polynomial of degree K"},
                      {"--columns", "X,Y", "the columns of x and y in one FILE, by number or name (default 1,2)"},
                      {"--column", "N|NAME", "with XFILE YFILE: read column N, or the one named NAME, of each"},
                      {"--residuals", "", "list every point's x, y, fitted value and residual"}},
-                    false),
+                    false)),
     runFit,
+    fitOfFile,
+    2,
 };
 
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings) {

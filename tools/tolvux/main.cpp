@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
 #include "command_line.h"
 #include "commands.h"
 #include "failure.h"
@@ -32,6 +33,7 @@ std::string overview() {
       "tolvux: the tolvuxu library's numeric routines from the shell\n"
       "\n"
       "usage: tolvux COMMAND [OPTIONS] [FILE]\n"
+      "       tolvux stats|spectrum|sine|fit [OPTIONS] FILE...|FOLDER   (one row a file)\n"
       "       tolvux COMMAND --help\n"
       "       tolvux --help | --version\n"
       "\n"
@@ -127,6 +129,11 @@ int run(const std::vector<std::string>& words) {
   if (commandLine.has("--help")) {
     write(help(*command), stdout);
     return kExitSuccess;
+  }
+  if (isBatch(*command, commandLine)) {
+    const BatchOutcome outcome = runBatch(*command, commandLine);
+    write(outcome.output, stdout);
+    return outcome.exitStatus;
   }
   const std::vector<Report> reports = command->run(commandLine);
   write(render(reports, commandLine.outputStyle()), stdout);

@@ -234,4 +234,105 @@ std::string render(const std::vector<Report>& reports, OutputStyle style) {
   return out;
 }
 
+namespace {
+
+std::vector<std::string> rowKeys(const std::vector<Row>& rows) {
+  std::vector<std::string> keys;
+  for (const Row& row : rows) {
+    for (const Field& field : row.fields) {
+      if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) keys.push_back(field.key);
+    }
+  }
+  return keys;
+}
+
+const Field* fieldNamed(const Row& row, const std::string& key) {
+  for (const Field& field : row.fields) {
+    if (field.key == key) return &field;
+  }
+  return nullptr;
+}
+
+std::string csvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string cell = "\"";
+  for (const char c : text) {
+    if (c == '"') cell += '"';
+    cell += c;
+  }
+  return cell + "\"";
+}
+
+}  // namespace
+
+std::string renderRows(const std::vector<Row>& rows, OutputStyle style) {
+  const std::vector<std::string> keys = rowKeys(rows);
+  std::string out;
+  if (style.json) {
+    for (const Row& row : rows) {
+      out += "{\"file\": ";
+      appendJsonString(out, row.file);
+      for (const Field& field : row.fields) {
+        out += ", ";
+        appendJsonString(out, field.key);
+        out += ": ";
+        appendJsonValue(out, field, style.notation);
+      }
+      if (!row.error.empty()) {
+        out += ", \"error\": ";
+        appendJsonString(out, row.error);
+      }
+      out += "}\n";
+    }
+    return out;
+  }
+  // The cells as text, a row of headings first; then CSV as it is, or the table aligned.
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::string> heading = {"file"};
+  heading.insert(heading.end(), keys.begin(), keys.end());
+  heading.push_back("error");
+  cells.push_back(heading);
+  for (const Row& row : rows) {
+    std::vector<std::string> line = {style.csv ? row.file : oneLine(row.file)};
+    for (const std::string& key : keys) {
+      const Field* field = fieldNamed(row, key);
+      line.push_back(field != nullptr ? fieldText(*field, style.notation) : "");
+    }
+    line.push_back(style.csv ? row.error : oneLine(row.error));
+    cells.push_back(std::move(line));
+  }
+  if (style.csv) {
+    for (const std::vector<std::string>& line : cells) {
+      for (size_t c = 0; c < line.size(); ++c) {
+        if (c != 0) out += ',';
+        out += csvCell(line[c]);
+      }
+      out += '\n';
+    }
+    return out;
+  }
+  // File names and messages left-aligned, numbers right-aligned; the error column only when a
+  // file failed.
+  bool anyError = false;
+  for (const Row& row : rows) anyError = anyError || !row.error.empty();
+  const size_t columns = heading.size() - (anyError ? 0 : 1);
+  std::vector<size_t> widths(columns, 0);
+  for (const std::vector<std::string>& line : cells) {
+    for (size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], line[c].size());
+  }
+  for (const std::vector<std::string>& line : cells) {
+    std::string text;
+    for (size_t c = 0; c < columns; ++c) {
+      const bool left = c == 0 || c + 1 == heading.size();
+      if (c != 0) text += "  ";
+      if (!left) padTo(text, widths[c], line[c].size());
+      text += line[c];
+      if (left && c + 1 < columns) padTo(text, widths[c], line[c].size());
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out += text + '\n';
+  }
+  return out;
+}
+
 }  // namespace tolvux::internal

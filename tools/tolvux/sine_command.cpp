@@ -14,7 +14,7 @@
 namespace tolvux::internal {
 namespace {
 
-std::vector<Report> runSine(const CommandLine& commandLine) {
+SineSettings readSettings(const CommandLine& commandLine) {
   SineSettings settings;
   if (const std::optional<std::string_view> window = commandLine.text("--window")) {
     if (*window == "blackman-harris") {
@@ -29,9 +29,25 @@ std::vector<Report> runSine(const CommandLine& commandLine) {
   }
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
-  Series samples = readSamples(commandLine);
+  return settings;
+}
+
+// The test of one file, at the rate it states when the command line gives none.
+Report sineOf(const CommandLine& commandLine, const std::string& path, SineSettings settings) {
+  const Series samples = readSamplesOf(commandLine, path);
   if (!settings.rate) settings.rate = samples.sampleRate;
-  return {sineReport(samples, settings)};
+  return sineReport(samples, settings);
+}
+
+std::vector<Report> runSine(const CommandLine& commandLine) {
+  const SineSettings settings = readSettings(commandLine);
+  commandLine.requireOperands(1, "one FILE");
+  return {sineOf(commandLine, commandLine.operands().front(), settings)};
+}
+
+FileReport sineOfFile(const CommandLine& commandLine) {
+  const SineSettings settings = readSettings(commandLine);
+  return [&commandLine, settings](const std::string& path) { return sineOf(commandLine, path, settings); };
 }
 
 const char* windowName(SpectrumWindow window) {
@@ -111,7 +127,7 @@ double ratioDecibels(double numerator, double denominator) { return 10.0 * log10
 
 const Command kSineCommand = {
     "sine",
-    "FILE",
+    "FILE... | FOLDER",
     "sine-wave test by IEEE Std 1241's spectral method: THD, SNR, SINAD, ENOB, SFDR",
     "The sine-wave test of an ADC or a signal chain by the spectral method of IEEE Std 1241, from the\n"
     "one-sided power spectrum of the N windowed samples (N a power of two). Each tone's power is the\n"
@@ -124,10 +140,11 @@ const Command kSineCommand = {
     "other tone, summed over its lobe). The amplitude is sqrt(2 P / window mean square), the frequency\n"
     "the fundamental's position between bins (as spectrum finds it; for Blackman-Harris the centroid\n"
     "of its lobe). Use --window none only for coherent sampling, a whole number of periods.",
-    withSampleOptions({{"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
+    withBatchOptions(withSampleOptions({{"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
-                       kRateOption}),
+                       kRateOption})),
     runSine,
+    sineOfFile,
 };
 
 Report sineReport(const Series& samples, const SineSettings& settings) {

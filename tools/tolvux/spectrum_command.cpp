@@ -9,7 +9,7 @@
 namespace tolvux::internal {
 namespace {
 
-std::vector<Report> runSpectrum(const CommandLine& commandLine) {
+SpectrumSettings readSettings(const CommandLine& commandLine) {
   SpectrumSettings settings;
   settings.hanning = commandLine.has("--hanning");
   settings.rate = readRate(commandLine);
@@ -18,16 +18,33 @@ std::vector<Report> runSpectrum(const CommandLine& commandLine) {
   settings.interpolate = !commandLine.has("--no-interpolate");
   if (settings.all && commandLine.has("--peaks")) commandLine.fail("--all and --peaks exclude each other");
   if (settings.all && !settings.interpolate) commandLine.fail("--all and --no-interpolate exclude each other");
-  Series samples = readSamples(commandLine);
+  return settings;
+}
+
+// The spectrum of one file, at the rate it states when the command line gives none.
+Report spectrumOf(const CommandLine& commandLine, const std::string& path, SpectrumSettings settings) {
+  const Series samples = readSamplesOf(commandLine, path);
   if (!settings.rate) settings.rate = samples.sampleRate;
-  return {spectrumReport(samples, settings)};
+  return spectrumReport(samples, settings);
+}
+
+std::vector<Report> runSpectrum(const CommandLine& commandLine) {
+  const SpectrumSettings settings = readSettings(commandLine);
+  commandLine.requireOperands(1, "one FILE");
+  return {spectrumOf(commandLine, commandLine.operands().front(), settings)};
+}
+
+FileReport spectrumOfFile(const CommandLine& commandLine) {
+  const SpectrumSettings settings = readSettings(commandLine);
+  if (settings.all) commandLine.fail("--all prints every bin of one file, not a row of a batch");
+  return [&commandLine, settings](const std::string& path) { return spectrumOf(commandLine, path, settings); };
 }
 
 }  // namespace
 
 const Command kSpectrumCommand = {
     "spectrum",
-    "FILE",
+    "FILE... | FOLDER",
     "one-sided power spectrum and its peaks, optionally through the Hanning window",
     "The one-sided power spectrum of N samples, N a power of two: the library's normalised power\n"
     "|Xk|^2 / N^2, doubled for bins 1 to N/2 - 1 (which stand for their mirrors N - k) and not for DC and\n"
@@ -37,12 +54,13 @@ const Command kSpectrumCommand = {
     "neighbour's magnitude to the peak's). With --all every bin from 0 to N/2. With --rate each\n"
     "frequency k * rate / N is shown. dB is 10 log10 of the power re 1 unit^2, or re full scale (a\n"
     "full-scale sine, power 1/2, is 0 dBFS) for a sound file.",
-    withSampleOptions({{"--hanning", "", "apply the Hanning window to the samples first"},
+    withBatchOptions(withSampleOptions({{"--hanning", "", "apply the Hanning window to the samples first"},
                      kRateOption,
                      {"--all", "", "print every bin from 0 to N/2"},
                      {"--peaks", "K", "how many of the strongest peaks above DC to print (default 5)"},
-                     {"--no-interpolate", "", "give each peak its bin, not its position between bins"}}),
+                     {"--no-interpolate", "", "give each peak its bin, not its position between bins"}})),
     runSpectrum,
+    spectrumOfFile,
 };
 
 Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {

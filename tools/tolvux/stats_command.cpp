@@ -9,25 +9,35 @@
 namespace tolvux::internal {
 namespace {
 
-std::vector<Report> runStats(const CommandLine& commandLine) {
+StatsSettings readSettings(const CommandLine& commandLine) {
   StatsSettings settings;
   settings.bins = commandLine.integer("--bins", settings.bins, INT32_MIN);
   settings.threshold = commandLine.number("--threshold");
-  return {statsReport(readSamples(commandLine), settings)};
+  return settings;
+}
+
+std::vector<Report> runStats(const CommandLine& commandLine) {
+  return {statsReport(readSamples(commandLine), readSettings(commandLine))};
+}
+
+FileReport statsOfFile(const CommandLine& commandLine) {
+  const StatsSettings settings = readSettings(commandLine);
+  return [&commandLine, settings](const std::string& path) { return statsReport(readSamplesOf(commandLine, path), settings); };
 }
 
 }  // namespace
 
 const Command kStatsCommand = {
     "stats",
-    "FILE",
+    "FILE... | FOLDER",
     "mean, deviation, DC and AC levels, state levels and duty cycle",
     "The mean and the population standard deviation; the DC and AC (RMS) levels through the Hanning\n"
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
     "duty cycle, the fraction of samples not below --threshold.",
-    withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
-     {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}}),
+    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+     {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
+    statsOfFile,
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
