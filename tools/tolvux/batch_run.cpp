@@ -32,7 +32,9 @@ std::vector<std::string> filesOf(const std::vector<std::string>& operands) {
     for (std::filesystem::directory_iterator entry(operand, error), end; !error && entry != end; entry.increment(error)) {
       const std::string name = entry->path().filename().string();
       if (name.empty() || name.front() == '.' || !entry->is_regular_file(error)) continue;
-      inside.push_back((std::filesystem::path(operand) / name).string());
+      // Joined with '/', which Windows takes too, so that rows name files alike everywhere.
+      const bool separated = operand.back() == '/' || operand.back() == '\\';
+      inside.push_back(operand + (separated ? "" : "/") + name);
     }
     if (error) throw Failure(kExitBadInput, operand + ": the folder cannot be read: " + error.message());
     std::sort(inside.begin(), inside.end());
