@@ -57,9 +57,17 @@ Row rowOf(const std::string& file, const Report& report) {
   if (report.tableKey == "coefficients") {
     const Column& coefficients = report.columns.back();
     const size_t count = std::get<std::vector<double>>(coefficients.cells).size();
-    for (size_t k = 0; k < count; ++k) row.fields.push_back({"c" + std::to_string(k), "", cellOf(coefficients, k)});
+    for (size_t k = 0; k < count; ++k) {
+      std::string key = "c";
+      key += std::to_string(k);
+      row.fields.push_back({std::move(key), "", cellOf(coefficients, k)});
+    }
   } else if (report.tableKey == "peaks" && std::visit([](const auto& cells) { return !cells.empty(); }, report.columns.front().cells)) {
-    for (const Column& column : report.columns) row.fields.push_back({"peak_" + column.key, "", cellOf(column, 0)});
+    for (const Column& column : report.columns) {
+      std::string key = "peak_";
+      key += column.key;
+      row.fields.push_back({std::move(key), "", cellOf(column, 0)});
+    }
   }
   return row;
 }
