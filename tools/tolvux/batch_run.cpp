@@ -104,6 +104,11 @@ BatchOutcome runBatch(const Command& command, const CommandLine& commandLine) {
         rows[i].file = files[i];
         rows[i].error = files[i] + ": out of memory";
         statuses[i] = kExitBadInput;
+      } catch (const std::exception& error) {
+        // Whatever else a file meets ends its row, never the batch.
+        rows[i].file = files[i];
+        rows[i].error = files[i] + ": " + error.what();
+        statuses[i] = kExitBadInput;
       }
     }
   };

@@ -216,10 +216,13 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   report.fields.push_back({"amplitude", "amplitude", amplitude});
   report.fields.push_back({"fundamental_db", "fundamental (" + reference.heading + ")", decibels(amplitude * amplitude / 2.0, reference.power)});
   report.fields.push_back({"db_reference", "dB reference", reference.name});
-  report.fields.push_back({"thd_db", "THD (dB)", ratioDecibels(distortion, fundamental)});
+  const std::string harmonics = settings.harmonics == 0 ? "no harmonics"
+                               : settings.harmonics == 1 ? "harmonic 2"
+                                                         : "harmonics 2 to " + std::to_string(int64_t{settings.harmonics} + 1);
+  report.fields.push_back({"thd_db", "THD (dB, " + harmonics + ")", ratioDecibels(distortion, fundamental)});
   report.fields.push_back({"snr_db", "SNR (dB)", ratioDecibels(fundamental, noise)});
   report.fields.push_back({"sinad_db", "SINAD (dB)", sinad});
-  report.fields.push_back({"enob", "ENOB (bits)", (sinad - 1.76) / 6.02});
+  report.fields.push_back({"enob", "ENOB (bits, (SINAD - 1.76) / 6.02)", (sinad - 1.76) / 6.02});
   report.fields.push_back({"sfdr_db", "SFDR (dB)", ratioDecibels(fundamental, spur)});
 
   report.tableKey = "harmonics";

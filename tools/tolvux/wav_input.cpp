@@ -53,8 +53,11 @@ Series readWav(const std::string& path, int32_t channel) {
   series.lastLine = 0;
   series.fullScale = true;
   series.sampleRate = info.samplerate;
+  // The count stated by the header, when it is one that memory could hold; the samples read decide.
   try {
-    series.values.reserve(static_cast<size_t>(info.frames));
+    if (info.frames > 0 && static_cast<uint64_t>(info.frames) < (uint64_t{1} << 40)) {
+      series.values.reserve(static_cast<size_t>(info.frames));
+    }
   } catch (const std::bad_alloc&) {
     throw Failure(kExitBadInput, path + ": out of memory: " + std::to_string(static_cast<uint64_t>(info.frames) * sizeof(double)) +
                                      " bytes for " + std::to_string(info.frames) + " samples");
