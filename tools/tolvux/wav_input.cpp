@@ -3,7 +3,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <new>
 #include <vector>
 
@@ -16,7 +18,9 @@
 namespace tolvux::internal {
 
 bool isWavFile(const std::string& path) {
-  if (path == "-") return false;
+  // Only a regular file is looked into: the bytes of a pipe, once read here, would be gone.
+  std::error_code error;
+  if (path == "-" || !std::filesystem::is_regular_file(path, error)) return false;
   const std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
   char magic[4] = {};
   if (file == nullptr || fread(magic, 1, sizeof magic, file.get()) != sizeof magic) return false;

@@ -11,7 +11,8 @@
 
 namespace tolvux::internal {
 
-// Whether the file at `path` starts as a RIFF, RIFX or RF64 file does; standard input never does.
+// Whether the file at `path` is a regular file that starts as a RIFF, RIFX or RF64 file does;
+// standard input and pipes are read as text or by --format.
 bool isWavFile(const std::string& path);
 
 // Channel `channel` (from 1) of the WAV file at `path`, with the sample rate that it states.
