@@ -221,16 +221,18 @@ TOOL = os.path.join(os.environ.get("TOLVUXU_TEST_BUILD_DIR", ""), "bin", "tolvux
 
 @pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the tolvux tool of TOLVUXU_TEST_BUILD_DIR")
 def test_the_tool_reads_the_table_of_spellings_alike(tmp_path):
-    """The same table held against the tool: a window of the single coefficient 1 prints its samples' bits."""
+    """The same table held against the tool: a window of the single coefficient 1 prints its samples' bits.
+
+    Each spelling follows a line holding a number, so that the tool never takes it for a header line."""
     mismatched = []
     for spelling, expected in SPELLINGS:
-        (tmp_path / "one.txt").write_text(spelling + "\n", encoding="utf-8")
+        (tmp_path / "one.txt").write_text("0\n" + spelling + "\n", encoding="utf-8")
         done = subprocess.run(
             [TOOL, "window", "--coefficients", "1", "--exact", "--json", "one.txt"], cwd=tmp_path, capture_output=True,
             text=True, timeout=30,
         )
         if isinstance(expected, float) or expected == "not finite":
-            value = float.fromhex(json.loads(done.stdout)["values"]["value"][0]) if done.returncode == 0 else None
+            value = float.fromhex(json.loads(done.stdout)["values"]["value"][1]) if done.returncode == 0 else None
             ok = value is not None and (value.hex() == expected.hex() if isinstance(expected, float) else not math.isfinite(value))
         else:
             ok = done.returncode != 0 and f"is {expected}" in done.stderr

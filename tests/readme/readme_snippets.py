@@ -25,11 +25,14 @@ Environment: CC (default cc), CXX (default c++), CMAKE (default cmake), TOLVUXU_
 matplotlib; its folder goes first on PATH, as python3 is found on a Debian machine).
 """
 
+import math
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
+import wave
 from pathlib import Path
 
 
@@ -147,13 +150,32 @@ def case_tool_examples(readme, checkout, bin_dir, work):
     failing = next(block for block in blocks if block.startswith("$ tolvux"))
     examples = next(block for block in blocks if block.startswith("tolvux stats"))
 
-    # Files of each kind the examples name: a two-level capture, a table whose second column is one,
-    # a block of eight samples, a sweep of three columns, and x and y in files of their own.
+    # Files of each kind the examples name: a two-level capture, a table with a header line whose volts
+    # column is one, a logger's file of semicolons below two lines of preamble, a block of eight
+    # samples, a sweep of three columns, and x and y in files of their own.
     levels = [0.2 if (i // 16) % 2 == 0 else 3.1 for i in range(256)]
     ripple = [0.01 * ((i * 37) % 11 - 5) for i in range(256)]
     samples = [level + wiggle for level, wiggle in zip(levels, ripple)]
     (work / "capture.txt").write_text("".join(f"{v:.6f}\n" for v in samples))
-    (work / "capture.csv").write_text("".join(f"{i / 48000:.9f},{v:.6f}\n" for i, v in enumerate(samples)))
+    (work / "capture.csv").write_text("time_s,volts\n" +
+                                      "".join(f"{i / 48000:.9f},{v:.6f}\n" for i, v in enumerate(samples)))
+    (work / "logger.csv").write_text("logger 7\nstarted 2026-12-24 10:00\nindex;time;volts\n" +
+                                     "".join(f"{i};10:00:{i / 100:05.2f};{v:.6f}\n" for i, v in enumerate(samples)))
+    # A stereo WAV file of 16-bit samples at 48 kHz, a sine of 1 kHz in its second channel, and raw
+    # 24-bit frames of two channels.
+    tone = [round(16000 * math.sin(2 * math.pi * 1000 * i / 48000)) for i in range(4096)]
+    with wave.open(str(work / "tone.wav"), "wb") as file:
+        file.setnchannels(2)
+        file.setsampwidth(2)
+        file.setframerate(48000)
+        file.writeframes(b"".join(struct.pack("<hh", 0, v) for v in tone))
+    (work / "capture.raw").write_bytes(b"".join(struct.pack("<i", round(v * 1e6))[:3] * 2 for v in samples))
+    # A folder of captures for the batches: sines at a few frequencies, quantised to 12 bits.
+    (work / "captures").mkdir()
+    for f in range(4):
+        wave_text = "".join(f"{round(2047 * math.sin(2 * math.pi * (50.3 + 17 * f) * i / 1024)) / 2048}\n"
+                            for i in range(1024))
+        (work / "captures" / f"capture{f}.txt").write_text(wave_text)
     (work / "block.txt").write_text(" ".join(f"{v:.6f}" for v in samples[:8]) + "\n")
     (work / "sweep.csv").write_text("".join(f"{x},{0.1 * x},{1.0 + 2.0 * x + 0.01 * x * x}\n" for x in range(11)))
     (work / "codes.txt").write_text("".join(f"{code}\n" for code in range(0, 4096, 400)))

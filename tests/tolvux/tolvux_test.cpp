@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <ctype.h>
 
@@ -83,6 +84,34 @@ std::vector<double> exactMember(const std::string& json, const std::string& key)
   return values;
 }
 
+// The numbers of the JSON member `key` as --json prints them without --exact: one or an array.
+std::vector<double> jsonNumbers(const std::string& json, const std::string& key) {
+  const std::string opening = "\"" + key + "\": ";
+  size_t at = json.find(opening);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no member " << key << " in\n" << json;
+    return {};
+  }
+  at += opening.size();
+  const size_t end = json[at] == '[' ? json.find(']', at) : json.find_first_of(",\n}", at);
+  std::vector<double> values;
+  const char* p = json.data() + at + (json[at] == '[' ? 1 : 0);
+  const char* const last = json.data() + end;
+  while (p < last) {
+    while (p < last && (*p == ' ' || *p == ',' || *p == '"')) ++p;
+    if (p >= last) break;
+    double value = 0.0;
+    const std::from_chars_result result = std::from_chars(p, last, value);
+    if (result.ec != std::errc()) {
+      ADD_FAILURE() << "not a number in " << key << ": " << std::string(p, last);
+      break;
+    }
+    values.push_back(value);
+    p = result.ptr;
+  }
+  return values;
+}
+
 ::testing::AssertionResult sameBitsThroughout(const std::vector<double>& expected, const std::vector<double>& actual) {
   if (expected.size() != actual.size()) {
     return ::testing::AssertionFailure() << expected.size() << " values expected, " << actual.size() << " printed";
@@ -92,6 +121,13 @@ std::vector<double> exactMember(const std::string& json, const std::string& key)
     if (!same) return ::testing::AssertionFailure() << "value " << i << ": " << same.message();
   }
   return ::testing::AssertionSuccess();
+}
+
+// The shortest decimal that reads back as `value`, as the tool prints it.
+std::string formatShortest(double value) {
+  char digits[64];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
 }
 
 std::string decimalLines(const std::vector<double>& values) {
@@ -128,6 +164,16 @@ TEST(TolvuxInput, EveryFormOfTheInputReadsAsTheSameDoubles) {
       {"column 2 of three", "7 1.5 7\n7 -2 7\n7 0.1 7\n7 1e-300 7\n7 -0 7\n7 4.9406564584124654e-324 7\n"
                             "7 12345678.9 7\n7 0.25 7\n", {"--column", "2"}, false},
       {"standard input", "1.5 -2 0.1 1e-300 -0 4.9406564584124654e-324 12345678.9 0.25\n", {}, true},
+      {"a header line above one column", "volts\n1.5\n-2\n0.1\n1e-300\n-0\n4.9406564584124654e-324\n12345678.9\n0.25\n",
+       {}, false},
+      {"a column named by the header line, which starts with a byte-order mark",
+       "\xEF\xBB\xBFtime_s,\"volts\"\n0,1.5\n1,-2\n2,0.1\n3,1e-300\n4,-0\n5,4.9406564584124654e-324\n6,12345678.9\n7,0.25\n",
+       {"--column", "volts"}, false},
+      {"semicolons, blanks around numbers and an empty field",
+       "t; v ;note\r\n0; 1.5 ;\r\n1;-2;x\r\n2;0.1;\r\n3;1e-300;\r\n4;-0;\r\n5;4.9406564584124654e-324;\r\n6;12345678.9;\r\n7;0.25;\r\n",
+       {"--delimiter", "semicolon", "--column", "v"}, false},
+      {"tabs, after lines skipped whole", "logger 7, 2026-12-24\n\x01\x02 binary preamble\n0\t1.5\n1\t-2\n2\t0.1\n3\t1e-300\n"
+       "4\t-0\n5\t4.9406564584124654e-324\n6\t12345678.9\n7\t0.25\n", {"--skip", "2", "--delimiter", "tab", "--column", "2"}, false},
   };
   for (const InputCase& row : cases) {
     SCOPED_TRACE(row.label);
@@ -140,6 +186,150 @@ TEST(TolvuxInput, EveryFormOfTheInputReadsAsTheSameDoubles) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "value")));
   }
+}
+
+// ---- Sound files and raw binary samples ---------------------------------------------------------
+
+// The little-endian bytes of `value`, `bytes` of them.
+std::string littleEndian(uint64_t value, int bytes) {
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// A canonical WAV file: the RIFF header, a "fmt " chunk of 16 bytes (tag 1 for PCM, 3 for IEEE
+// float) and the data chunk.
+std::string wavFile(const std::string& name, int tag, int bits, int channels, int rate, const std::string& data) {
+  const int blockAlign = channels * bits / 8;
+  std::string file = "RIFF" + littleEndian(36 + data.size(), 4) + "WAVEfmt " + littleEndian(16, 4) + littleEndian(tag, 2) +
+                     littleEndian(channels, 2) + littleEndian(rate, 4) + littleEndian(uint64_t(rate) * blockAlign, 4) +
+                     littleEndian(blockAlign, 2) + littleEndian(bits, 2) + "data" + littleEndian(data.size(), 4) + data;
+  return caseFile(name, file);
+}
+
+std::string bytesOf(double value, bool isFloat, int bytes, bool bigEndian) {
+  uint64_t bits = 0;
+  if (isFloat && bytes == 8) memcpy(&bits, &value, 8);
+  if (isFloat && bytes == 4) {
+    const float narrow = static_cast<float>(value);
+    uint32_t word;
+    memcpy(&word, &narrow, 4);
+    bits = word;
+  }
+  if (!isFloat) bits = static_cast<uint64_t>(static_cast<int64_t>(ldexp(value, 8 * bytes - 1)));
+  std::string text = littleEndian(bits, bytes);
+  if (bigEndian) std::reverse(text.begin(), text.end());
+  return text;
+}
+
+struct SampleFileCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::string file;
+  std::vector<double> expected;
+};
+
+TEST(TolvuxInput, BinarySamplesReadAtFullScale) {
+  // Integer samples divided by 2^(bits - 1); the extremes of each width and a value in between.
+  std::vector<SampleFileCase> cases;
+  const std::vector<double> values = {-1.0, 0.5, -0x1p-15, 0.0, 0.75, -0.125};
+  const struct {
+    const char* format;
+    bool isFloat;
+    int bytes;
+    bool bigEndian;
+  } formats[] = {{"f64le", true, 8, false}, {"f32be", true, 4, true}, {"s16le", false, 2, false},
+                 {"s24be", false, 3, true}, {"s24le", false, 3, false}, {"s32le", false, 4, false}};
+  for (const auto& format : formats) {
+    // Three channels a frame: the samples in the second, their negatives in the others.
+    std::string data;
+    for (const double value : values) {
+      for (const double sample : {-value / 2, value, -value / 2}) data += bytesOf(sample, format.isFloat, format.bytes, format.bigEndian);
+    }
+    cases.push_back({format.format, {"--format", format.format, "--channels", "3", "--channel", "2"},
+                     caseFile(std::string("raw.") + format.format, data), values});
+  }
+  const std::vector<double> largest = {0x7FFFp-15, -1.0, 0x7FFFFFp-23, 0x7FFFFFFFp-31};
+  cases.push_back({"s16le at its largest", {"--format", "s16le"}, caseFile("top.s16", littleEndian(0x7FFF, 2) + littleEndian(0x8000, 2)),
+                   {largest[0], largest[1]}});
+  cases.push_back({"s24le and s32le at their largest", {"--format", "s24le"}, caseFile("top.s24", littleEndian(0x7FFFFF, 3)), {largest[2]}});
+  cases.push_back({"s32le at its largest", {"--format", "s32le"}, caseFile("top.s32", littleEndian(0x7FFFFFFF, 4)), {largest[3]}});
+  for (const SampleFileCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(row.file);
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
+  }
+}
+
+TEST(TolvuxInput, WavFilesReadAtFullScaleWithTheirRate) {
+  if (!TOLVUX_READS_WAV) GTEST_SKIP() << "this tolvux is built without libsndfile (none for mingw-w64)";
+  const std::vector<double> values = {-1.0, 0.5, -0.25, 0.0, 0.75, -0.125, 0.375, 0.875};
+  std::string u8, s16, s24, s32, f32, f64;
+  for (const double value : values) {
+    u8 += static_cast<char>(static_cast<int>(value * 128) + 128);
+    s16 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(-value * 0x4000)), 2) +
+           littleEndian(static_cast<uint64_t>(static_cast<int64_t>(value * 0x8000)), 2);
+    s24 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(value * 0x800000)), 3);
+    s32 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(value * 0x80000000LL)), 4);
+    f32 += bytesOf(value, true, 4, false);
+    f64 += bytesOf(value, true, 8, false);
+  }
+  const SampleFileCase cases[] = {
+      {"8-bit unsigned PCM", {}, wavFile("u8.wav", 1, 8, 1, 8000, u8), values},
+      {"16-bit PCM, the second of two channels", {"--channel", "2"}, wavFile("s16.wav", 1, 16, 2, 44100, s16), values},
+      {"24-bit PCM", {}, wavFile("s24.wav", 1, 24, 1, 96000, s24), values},
+      {"32-bit PCM", {}, wavFile("s32.wav", 1, 32, 1, 48000, s32), values},
+      {"float", {}, wavFile("f32.wav", 3, 32, 1, 48000, f32), values},
+      {"double", {}, wavFile("f64.wav", 3, 64, 1, 48000, f64), values},
+  };
+  for (const SampleFileCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(row.file);
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
+  }
+
+  // The file's rate is the default --rate, and its dB are re full scale.
+  const ToolRun spectrum = runTool({"spectrum", "--json", "--channel", "2", cases[1].file});
+  ASSERT_EQ(spectrum.exitStatus, 0) << spectrum.err;
+  EXPECT_NE(spectrum.out.find("\"rate\": 44100"), std::string::npos) << spectrum.out;
+  EXPECT_NE(spectrum.out.find("\"db_reference\": \"re full scale"), std::string::npos) << spectrum.out;
+  const ToolRun given = runTool({"fft", "--json", "--rate", "1000", cases[0].file});
+  EXPECT_NE(given.out.find("\"rate\": 1000"), std::string::npos) << given.out;
+
+  const ToolRun third = runTool({"stats", "--channel", "3", cases[1].file});
+  EXPECT_EQ(third.exitStatus, kExitBadInput);
+  EXPECT_NE(third.err.find("s16.wav: no channel 3: the file holds 2 channels"), std::string::npos) << third.err;
+}
+
+TEST(TolvuxInput, AnEndlessStreamEndsAtItsFirstByteThatNoNumberHolds) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "no /dev/zero for a Windows program";
+#else
+  // Read whole before parsing, /dev/zero grew a buffer until memory ran out.
+  const ToolRun run = runTool({"stats", "/dev/zero"});
+  EXPECT_EQ(run.exitStatus, kExitBadInput);
+  EXPECT_EQ(run.err.rfind("tolvux: /dev/zero:1: \"\\x00\\x00", 0), 0u) << run.err;
+#endif
+}
+
+TEST(TolvuxInput, LargeCountsAskForNoStorageBeforeTheLibraryRefuses) {
+  const std::string flat = caseFile("flat_levels.txt", "2 2 2 2\n");
+  const ToolRun run = runTool({"stats", "--bins", "2147483647", flat});
+  EXPECT_EQ(run.out, "");
+  // The histogram is taken unfilled, so that a refused call touches none of it; where even that much
+  // cannot be had, the message says what it was for.
+  const bool refused = run.err.find("in 2147483647 bins with kStatusFlatSignal") != std::string::npos;
+  const bool named = run.err.find(": out of memory: 8589934588 bytes for a histogram of 2147483647 bins") != std::string::npos;
+  EXPECT_TRUE(refused || named) << run.err;
+  EXPECT_EQ(run.exitStatus, refused ? kExitRefused : kExitBadInput);
 }
 
 // ---- Results ------------------------------------------------------------------------------------
@@ -206,9 +396,13 @@ std::vector<ExactCase> exactCases() {
   std::vector<double> powers = volts;
   nTOLVUX100_hanning(powers.data(), count, &status);
   nTOLVUX100_computeSpectrum(powers.data(), count, &status);
+  // One-sided: the bins between DC and N/2 doubled, which keeps the library's bits in all but the
+  // exponent.
+  std::vector<double> oneSided(powers.begin(), powers.begin() + count / 2 + 1);
+  for (int k = 1; k < count / 2; ++k) oneSided[k] *= 2.0;
   cases.push_back({"spectrum of every bin through the Hanning window",
                    {"spectrum", "--hanning", "--all", voltsFile},
-                   {{"power", std::vector<double>(powers.begin(), powers.begin() + count / 2 + 1)}}});
+                   {{"power", oneSided}, {"dc_power", {powers[0]}}}});
 
   std::vector<double> packed = volts;
   nTOLVUX100_realFFT(packed.data(), count, 6, &status);
@@ -257,6 +451,12 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
     snprintf(line, sizeof line, "%zu %.17g 0 %.17g\n", i, y[i], x[i]);
     swapped += line;
   }
+  std::string named;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char line[80];
+    snprintf(line, sizeof line, "%zu,%.17g,%.17g\n", i, y[i], x[i]);
+    named += line;
+  }
   const std::string xFile = caseFile("x.txt", decimalLines(x));
   const std::string yFile = caseFile("y.txt", decimalLines(y));
   const std::string columnsFile = caseFile("swapped.txt", swapped);
@@ -265,6 +465,7 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> others = {
       {{"fit", "--json", "--exact", "--columns", "4,2", columnsFile}, ""},
       {{"fit", "--json", "--exact", "--column", "1", xFile, "-"}, decimalLines(y)},
+      {{"fit", "--json", "--exact", "--columns", "x,y", caseFile("named.csv", "n,y,x\n" + named)}, ""},
   };
   for (const auto& [arguments, standardInput] : others) {
     SCOPED_TRACE(describe(arguments));
@@ -273,6 +474,78 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
     EXPECT_EQ(exactMember(run.out, "slope"), exactMember(reference, "slope"));
     EXPECT_EQ(exactMember(run.out, "intercept"), exactMember(reference, "intercept"));
   }
+}
+
+struct ResidualCase {
+  const char* label;
+  std::vector<std::string> options;
+  std::vector<double> pattern;  // residuals, orthogonal to every power the model holds
+  double (*model)(double);
+};
+
+TEST(TolvuxFit, ResidualsOfAKnownPatternGiveTheirClosedForms) {
+  // Points on the model plus a pattern that the fit cannot take up (orthogonal to 1 and x for the
+  // line, to 1, x and x^2 for the quadratic), so the residuals are that pattern.
+  const ResidualCase cases[] = {
+      {"line", {}, {0.01, -0.02, 0, 0.02, -0.01}, [](double x) { return 1.0 + 2.0 * x; }},
+      {"quadratic", {"--order", "2"}, {0.001, -0.004, 0.006, -0.004, 0.001}, [](double x) { return 0.5 + x - 0.25 * x * x; }},
+  };
+  for (const ResidualCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::string text;
+    double squares = 0, largest = 0, largestAt = 0, sumY = 0;
+    std::vector<double> y;
+    for (size_t i = 0; i < row.pattern.size(); ++i) {
+      const double x = static_cast<double>(i);
+      y.push_back(row.model(x) + row.pattern[i]);
+      char line[64];
+      snprintf(line, sizeof line, "%.17g %.17g\n", x, y.back());
+      text += line;
+      squares += row.pattern[i] * row.pattern[i];
+      if (fabs(row.pattern[i]) > largest + 1e-12) {
+        largest = fabs(row.pattern[i]);
+        largestAt = x;
+      }
+      sumY += y.back();
+    }
+    double spread = 0;
+    for (const double value : y) spread += (value - sumY / y.size()) * (value - sumY / y.size());
+    std::vector<std::string> arguments = {"fit", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("pattern.txt", text));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const auto member = [&run](const char* key) {
+      const std::vector<double> values = jsonNumbers(run.out, key);
+      return values.empty() ? NAN : values.front();
+    };
+    EXPECT_NEAR(member("residual_rms"), sqrt(squares / row.pattern.size()), 1e-12) << run.out;
+    EXPECT_NEAR(member("largest_residual"), largest, 1e-12) << run.out;
+    EXPECT_EQ(member("largest_residual_x"), largestAt) << run.out;
+    EXPECT_NEAR(member("r_squared"), 1.0 - squares / spread, 1e-12) << run.out;
+  }
+}
+
+TEST(TolvuxFit, ListedResidualsAreYLessTheLineAtX) {
+  const auto [x, y] = points();
+  std::string lines;
+  for (size_t i = 0; i < x.size(); ++i) {
+    char line[80];
+    snprintf(line, sizeof line, "%.17g %.17g\n", x[i], y[i]);
+    lines += line;
+  }
+  const ToolRun run = runTool({"fit", "--json", "--exact", "--residuals", caseFile("listed.txt", lines)});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  ASSERT_EQ(run.out.rfind("[\n", 0), 0u) << "the fit and its residuals, two objects:\n" << run.out;
+  const double slope = exactMember(run.out, "slope").front();
+  const double intercept = exactMember(run.out, "intercept").front();
+  std::vector<double> fitted, residuals;
+  for (size_t i = 0; i < x.size(); ++i) {
+    fitted.push_back(slope * x[i] + intercept);
+    residuals.push_back(y[i] - fitted.back());
+  }
+  EXPECT_TRUE(sameBitsThroughout(fitted, exactMember(run.out, "fitted")));
+  EXPECT_TRUE(sameBitsThroughout(residuals, exactMember(run.out, "residual")));
 }
 
 TEST(TolvuxOutput, TableRowsLineUp) {
@@ -317,25 +590,257 @@ TEST(TolvuxOutput, EveryNaNPrintsAsNan) {
   }
 }
 
-TEST(TolvuxSpectrum, StrongestBinsComeFirstWithTheirFrequencies) {
-  // A DC level of 1 with cosines at bins 3 and 5 of 16 samples: powers 1 at DC, 0.25 at bin 3 and
-  // 0.0625 at bin 5 (each half of a two-sided pair), nothing elsewhere.
+TEST(TolvuxOutput, JsonNamesAFileThatIsNotUtf8) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows file names are Unicode";
+#else
+  const std::string file = caseFile("caf\xE9 \xF0\x9F\x93\x88.txt", "1 2 3\n");  // Latin-1 é, then UTF-8
+  const ToolRun run = runTool({"stats", "--json", file});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_NE(run.out.find("\"source\": \"tolvux_cases/caf\\ufffd \xF0\x9F\x93\x88.txt\""), std::string::npos) << run.out;
+#endif
+}
+
+TEST(TolvuxOutput, FrequenciesStayFiniteForTheLargestRates) {
+  const std::string file = caseFile("sixteen.txt", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n");
+  const ToolRun run = runTool({"fft", "--json", "--exact", "--rate", "0x1.fffffffffffffp+1023", file});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<double> expected;
+  for (int k = 0; k <= 8; ++k) expected.push_back(k / 16.0 * 0x1.fffffffffffffp+1023);
+  EXPECT_TRUE(sameBitsThroughout(expected, exactMember(run.out, "frequency"))) << run.out;
+}
+
+std::vector<double> tones(int n, double dc, const std::vector<std::pair<double, double>>& binsAndAmplitudes) {
   std::vector<double> samples;
-  for (int n = 0; n < 16; ++n) {
-    const double turn = 2 * std::numbers::pi * n / 16;
-    samples.push_back(1.0 + cos(3 * turn) + 0.5 * cos(5 * turn));
+  for (int i = 0; i < n; ++i) {
+    double value = dc;
+    for (const auto& [bin, amplitude] : binsAndAmplitudes) value += amplitude * cos(2 * std::numbers::pi * bin * i / n + 0.3);
+    samples.push_back(value);
   }
-  const std::string file = caseFile("tones.txt", decimalLines(samples));
+  return samples;
+}
 
-  const ToolRun strongest = runTool({"spectrum", "--json", "--rate", "8000", "--peaks", "2", file});
-  ASSERT_EQ(strongest.exitStatus, 0) << strongest.err;
-  EXPECT_NE(strongest.out.find("\"bin\": [3, 5]"), std::string::npos) << strongest.out;
-  EXPECT_NE(strongest.out.find("\"frequency\": [1500, 2500]"), std::string::npos) << strongest.out;
+struct PeakCase {
+  const char* label;
+  std::vector<double> samples;
+  std::vector<std::string> options;
+  std::vector<double> bins;       // of the peaks, strongest first
+  std::vector<double> positions;  // between bins, or the frequencies with --rate
+  double positionTolerance;
+  std::vector<double> powers;  // one-sided, each to within 1e-9 of itself
+};
 
-  const ToolRun all = runTool({"spectrum", "--json", "--all", file});
+TEST(TolvuxSpectrum, PeaksAreLocalMaximaAtTheirPositionBetweenBins) {
+  std::vector<double> square;
+  for (int i = 0; i < 256; ++i) square.push_back((i / 16) % 2 == 0 ? 0.25 : 2.75);
+  const PeakCase cases[] = {
+      // Sines on bins 3 and 5 of 16: one-sided powers A^2 / 2, at k * rate / N.
+      {"tones on bins", tones(16, 1.0, {{3, 1.0}, {5, 0.5}}), {"--no-interpolate", "--rate", "8000", "--peaks", "2"}, {3, 5}, {1500, 2500}, 0,
+       {0.5, 0.125}},
+      // The Hanning window spreads DC over bin 1 and each harmonic over its neighbours: only the odd
+      // harmonics of the square wave (1.25 V, period 32 samples) are peaks, at 8, 24, 40 ...
+      {"a square wave through the Hanning window", square, {"--hanning"}, {8, 24, 40, 56, 72}, {8, 24, 40, 56, 72}, 1e-9,
+       {}},
+      // Between bins: the ratio of the neighbours places each tone to a small part of a bin; the
+      // power at the peak's bin is less than A^2 / 2 by the window's scalloping.
+      {"tones between bins through the Hanning window", tones(4096, 0.5, {{100.3, 1.0}, {517.75, 0.1}}),
+       {"--hanning", "--peaks", "2"}, {100, 518}, {100.3, 517.75}, 1e-3, {}},
+      {"a tone between bins without a window", tones(4096, 0.0, {{1000.4, 1.0}}), {"--peaks", "1"}, {1000}, {1000.4}, 2e-2, {}},
+  };
+  for (const PeakCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"spectrum", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("peaks.txt", decimalLines(row.samples)));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(jsonNumbers(run.out, "bin"), row.bins) << run.out;
+    const bool hasRate = std::find(row.options.begin(), row.options.end(), "--rate") != row.options.end();
+    const std::vector<double> positions = jsonNumbers(run.out, hasRate ? "frequency" : row.positionTolerance == 0 ? "bin" : "position");
+    ASSERT_EQ(positions.size(), row.positions.size()) << run.out;
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_NEAR(positions[i], row.positions[i], row.positionTolerance) << i;
+    if (!row.powers.empty()) {
+      const std::vector<double> powers = jsonNumbers(run.out, "power");
+      ASSERT_EQ(powers.size(), row.powers.size()) << run.out;
+      for (size_t i = 0; i < powers.size(); ++i) EXPECT_NEAR(powers[i], row.powers[i], 1e-9 * row.powers[i]) << i;
+    }
+    EXPECT_NE(run.out.find("\"db_reference\": \"re 1 unit^2\""), std::string::npos) << run.out;
+  }
+
+  const ToolRun all = runTool({"spectrum", "--json", "--all", caseFile("tones.txt", decimalLines(tones(16, 1.0, {{3, 1.0}})))});
   ASSERT_EQ(all.exitStatus, 0) << all.err;
   EXPECT_NE(all.out.find("\"bin\": [0, 1, 2, 3, 4, 5, 6, 7, 8]"), std::string::npos) << all.out;
   EXPECT_EQ(all.out.find("frequency"), std::string::npos) << "a frequency without --rate:\n" << all.out;
+  EXPECT_EQ(all.out.find("position"), std::string::npos) << "positions between bins of every bin:\n" << all.out;
+}
+
+// ---- The sine-wave test -------------------------------------------------------------------------
+
+struct SineCase {
+  const char* label;
+  std::vector<double> samples;
+  std::vector<std::string> options;
+  std::vector<std::pair<const char*, std::pair<double, double>>> expected;  // member, value and tolerance
+};
+
+// A sine of `cycles` periods in n samples, with harmonics of the given amplitudes (the second first).
+std::vector<double> sineWave(int n, double cycles, double amplitude, const std::vector<double>& harmonics = {}) {
+  std::vector<double> samples;
+  for (int i = 0; i < n; ++i) {
+    const double phase = 2 * std::numbers::pi * cycles * i / n + 0.1;
+    double value = amplitude * sin(phase);
+    for (size_t h = 0; h < harmonics.size(); ++h) value += harmonics[h] * sin((h + 2) * phase);
+    samples.push_back(value);
+  }
+  return samples;
+}
+
+std::vector<double> quantised(std::vector<double> samples, int bits) {
+  for (double& value : samples) value = round(ldexp(value, bits - 1)) / ldexp(1.0, bits - 1);
+  return samples;
+}
+
+// Gaussian noise of deviation sigma by Box and Muller from a fixed generator, the same everywhere.
+std::vector<double> withNoise(std::vector<double> samples, double sigma) {
+  uint64_t state = 12345;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (static_cast<double>(state >> 11) + 0.5) * 0x1p-53;
+  };
+  for (double& value : samples) value += sigma * sqrt(-2 * log(uniform())) * cos(2 * std::numbers::pi * uniform());
+  return samples;
+}
+
+TEST(TolvuxSine, MeasuresSignalsWhoseAnswerIsKnownInClosedForm) {
+  const double sigma = 1e-3;
+  const SineCase cases[] = {
+      // Coherent: harmonics of 1 % and 0.1 % give THD 10 log10(1e-4 + 1e-6), SFDR 40 dB, no noise.
+      {"harmonics, coherent and without a window", sineWave(8192, 256, 1.0, {0.01, 0.001}), {"--window", "none"},
+       {{"amplitude", {1.0, 1e-12}}, {"thd_db", {10 * log10(1.01e-4), 1e-9}}, {"sfdr_db", {40.0, 1e-9}},
+        {"sinad_db", {-10 * log10(1.01e-4), 1e-9}}, {"fundamental_bin", {256, 1e-9}}}},
+      // The second harmonic of bin 3000 of 8192 lies at 6000, beyond N/2: it folds to 2192.
+      {"a harmonic folded into the first Nyquist zone", sineWave(8192, 3000, 0.5, {0.005}), {"--window", "none"},
+       {{"thd_db", {-40.0, 1e-9}}, {"position", {2192, 1e-9}}}},
+      // A quantised full-scale sine, not coherent: SINAD 6.02 B + 1.76 dB, so ENOB near B.
+      {"8 bits", quantised(sineWave(16384, 1234.567, 0.999), 8), {}, {{"enob", {8.0, 0.1}}}},
+      {"12 bits", quantised(sineWave(16384, 1234.567, 0.999), 12), {"--rate", "48000"},
+       {{"enob", {12.0, 0.1}}, {"amplitude", {0.999, 1e-4}}, {"fundamental_frequency", {1234.567 * 48000 / 16384, 1e-2}}}},
+      // White noise of deviation sigma under a sine of amplitude A: SNR 10 log10(A^2 / 2 / sigma^2).
+      {"noise, not coherent", withNoise(sineWave(16384, 1000.25, 0.5), sigma), {},
+       {{"snr_db", {10 * log10(0.125 / (sigma * sigma)), 0.2}}, {"fundamental_bin", {1000.25, 1e-2}}, {"amplitude", {0.5, 1e-4}}}},
+      // The Hanning window's side lobes, -38 dB at 2.75 bins, would count as noise off the bin.
+      {"noise through the Hanning window, coherent", withNoise(sineWave(16384, 1000, 0.5), sigma), {"--window", "hanning"},
+       {{"snr_db", {10 * log10(0.125 / (sigma * sigma)), 0.2}}, {"fundamental_bin", {1000, 1e-3}}, {"amplitude", {0.5, 1e-4}}}},
+  };
+  for (const SineCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"sine", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("sine.txt", decimalLines(row.samples)));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    for (const auto& [key, expected] : row.expected) {
+      const std::vector<double> values = jsonNumbers(run.out, key);
+      ASSERT_FALSE(values.empty()) << key;
+      EXPECT_NEAR(values.front(), expected.first, expected.second) << key << "\n" << run.out;
+    }
+  }
+}
+
+// ---- Batches ------------------------------------------------------------------------------------
+
+// The lines of `text`.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
+  std::filesystem::remove_all("tolvux_cases/batch");
+  std::filesystem::create_directories("tolvux_cases/batch");
+  std::vector<std::string> files;
+  for (int f = 0; f < 6; ++f) {
+    files.push_back(caseFile("batch/capture" + std::to_string(f) + ".txt",
+                             decimalLines(tones(256, 0.1 * f, {{3.0 + 7 * f, 1.0}, {40.5, 0.01 * f}}))));
+  }
+  caseFile("batch/broken.txt", "1 2\nvolts\n");
+  caseFile("batch/.hidden", "not a capture\n");
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> keys;
+  } commands[] = {
+      {{"stats", "--bins", "20"}, {"mean", "deviation", "ac", "low", "high", "duty_cycle"}},
+      {{"spectrum", "--hanning"}, {"dc_power", "peak_position", "peak_power"}},
+      {{"sine"}, {"amplitude", "thd_db", "sinad_db", "enob", "sfdr_db"}},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.options.front());
+    std::vector<std::string> arguments = command.options;
+    arguments.insert(arguments.end(), {"--json", "--exact", "-j", "4", "tolvux_cases/batch"});
+    const ToolRun batch = runTool(arguments);
+    EXPECT_EQ(batch.exitStatus, kExitBadInput) << "a file failed:\n" << batch.err;
+    const std::vector<std::string> rows = linesOf(batch.out);
+    ASSERT_EQ(rows.size(), files.size() + 1) << batch.out;
+    // In the order of the names: broken.txt first, with its message; the hidden file not at all.
+    EXPECT_EQ(rows[0], "{\"file\": \"tolvux_cases/batch/broken.txt\", \"error\": \"tolvux_cases/batch/broken.txt:2: "
+                       "\\\"volts\\\" is not a number\"}");
+    for (size_t f = 0; f < files.size(); ++f) {
+      std::vector<std::string> alone = command.options;
+      alone.insert(alone.end(), {"--json", "--exact", files[f]});
+      const std::string single = runTool(alone).out;
+      EXPECT_EQ(rows[f + 1].rfind("{\"file\": \"" + files[f] + "\"", 0), 0u) << rows[f + 1];
+      for (const std::string& key : command.keys) {
+        // A spectrum's strongest peak is the first row of its table.
+        const std::string singleKey = key.rfind("peak_", 0) == 0 ? key.substr(5) : key;
+        const std::vector<double> expected = exactMember(single, singleKey);
+        ASSERT_FALSE(expected.empty()) << single;
+        EXPECT_TRUE(sameBits(expected.front(), exactMember(rows[f + 1], key).front())) << files[f] << " " << key;
+      }
+    }
+  }
+}
+
+TEST(TolvuxBatch, RowsAsCsvAndTablesWithTheFitsCoefficients) {
+  const auto [x, y] = points();
+  std::string lines = "stimulus,response\n";
+  for (size_t i = 0; i < x.size(); ++i) lines += std::to_string(x[i]) + "," + std::to_string(y[i]) + "\n";
+  const std::string first = caseFile("sweep, first.csv", lines);
+  const std::string second = caseFile("sweep2.csv", lines);
+  const std::string single = runTool({"fit", "--json", "--order", "2", "--columns", "stimulus,response", first}).out;
+  for (const char* jobs : {"-j1", "-j", "--jobs=3"}) {
+    SCOPED_TRACE(jobs);
+    std::vector<std::string> arguments = {"fit", "--csv", "--order", "2", "--columns", "stimulus,response", jobs};
+    if (std::string(jobs) == "-j") arguments.push_back("2");
+    arguments.insert(arguments.end(), {first, second});
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<std::string> rows = linesOf(run.out);
+    ASSERT_EQ(rows.size(), 3u) << run.out;
+    EXPECT_EQ(rows[0], "file,points,order,residual_rms,largest_residual,largest_residual_x,r_squared,c0,c1,c2,error");
+    // A name with a comma is quoted; the coefficients are the single run's.
+    EXPECT_EQ(rows[1].rfind("\"tolvux_cases/sweep, first.csv\",12,2,", 0), 0u) << rows[1];
+    const std::vector<double> coefficients = jsonNumbers(single, "coefficient");
+    ASSERT_EQ(coefficients.size(), 3u) << single;
+    char expected[200];
+    snprintf(expected, sizeof expected, ",%s,%s,%s,", formatShortest(coefficients[0]).c_str(),
+             formatShortest(coefficients[1]).c_str(), formatShortest(coefficients[2]).c_str());
+    EXPECT_NE(rows[1].find(expected), std::string::npos) << rows[1] << " lacks " << expected;
+  }
+
+  // For people: the heading and one row a file, aligned; two files of fit are XFILE YFILE unless -j.
+  const ToolRun table = runTool({"stats", caseFile("a.txt", "1 2 3\n"), caseFile("b.txt", "4 5 7\n")});
+  ASSERT_EQ(table.exitStatus, 0) << table.err;
+  const std::vector<std::string> rows = linesOf(table.out);
+  ASSERT_EQ(rows.size(), 3u) << table.out;
+  EXPECT_EQ(rows[0].rfind("file  ", 0), 0u) << table.out;
+  EXPECT_EQ(rows[0].find("samples") + 7, rows[1].find("3 ") + 1) << table.out;
+  EXPECT_EQ(rows[0].size(), rows[1].size()) << table.out;
+  EXPECT_EQ(rows[1].size(), rows[2].size()) << table.out;
+  const ToolRun pair = runTool({"fit", caseFile("xs.txt", "1 2 3\n"), caseFile("ys.txt", "2 4 7\n")});
+  EXPECT_NE(pair.out.find("line fit through tolvux_cases/xs.txt, y from tolvux_cases/ys.txt"), std::string::npos) << pair.out;
 }
 
 // ---- Failures -----------------------------------------------------------------------------------
@@ -361,6 +866,10 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
   const std::string two = caseFile("two.txt", "1 2\n3 4\n");
   const std::string escape = caseFile("escape.txt", "1\n\x1b[2J\x07 2\n");
   const std::string longWord = caseFile("long.txt", std::string(5000, '7') + "x\n");
+  const std::string hexInfinity = caseFile("hex_inf.txt", "1\n0xinf\n");
+  const std::string header = caseFile("header.csv", "time_s,volts\n0,1\n1,2\n");
+  const std::string headerTwice = caseFile("twice.csv", "time_s,volts\ntime_s,volts\n0,1\n");
+  const std::string gaps = caseFile("gaps.csv", "1,2\n3,\n");
 
   const FailureCase cases[] = {
       // Input that is not the numbers asked for.
@@ -374,9 +883,28 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"x and y of different lengths", {"fit", x4, y3}, kExitBadInput,
        "y3.txt:3: 3 y values for the 4 x values of tolvux_cases/x4.txt"},
       {"a file that is not there", {"stats", "tolvux_cases/nowhere.txt"}, kExitBadInput, "tolvux_cases/nowhere.txt: cannot be opened"},
-      {"a folder", {"stats", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
+      {"a folder", {"fft", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
       {"control characters", {"stats", escape}, kExitBadInput, "escape.txt:2: \"\\x1B[2J\\x07\" is not a number"},
       {"a long word", {"stats", longWord}, kExitBadInput, "long.txt:1: \"7777777777777777777777777777777777777777\"... is not a number"},
+      {"a hexadecimal infinity", {"stats", hexInfinity}, kExitBadInput, "hex_inf.txt:2: \"0xinf\" is not a number"},
+      {"a hexadecimal NaN", {"stats", "-"}, kExitBadInput, "<stdin>:3: \"-0xnan\" is not a number", "1\n2\n-0xnan\n"},
+      {"control bytes", {"stats", "-"}, kExitBadInput, "<stdin>:2: \"\\x01\\x02\\x03\" is not a number", "1\n\x01\x02\x03"},
+      {"a name that the header line lacks", {"stats", "--column", "amps", header}, kExitBadInput,
+       "header.csv:1: the header line has no column \"amps\" (it names \"time_s\", \"volts\")"},
+      {"a name without a header line", {"stats", "--column", "volts", two}, kExitBadInput,
+       "two.txt:1: no header line names the columns, so column \"volts\" cannot be found"},
+      {"text below the header line", {"stats", "--column", "2", headerTwice}, kExitBadInput, "twice.csv:2: \"volts\" is not a number"},
+      {"only a header line", {"stats", "--column", "volts", caseFile("names.csv", "time_s,volts\n")}, kExitBadInput,
+       "names.csv:1: the input holds no numbers below its header line"},
+      {"an empty field chosen", {"stats", "--delimiter", "comma", "--column", "2", gaps}, kExitBadInput, "gaps.csv:2: column 2 is empty"},
+      {"a missing field", {"stats", "--delimiter", "comma", "--column", "3", gaps}, kExitBadInput,
+       "gaps.csv:1: no column 3: the line holds 2 fields"},
+      {"two numbers in one field", {"stats", "--delimiter", "semicolon", caseFile("pairs.txt", "1;2\n3 4;5\n")},
+       kExitBadInput, "pairs.txt:2: \"3 4\" is not a number"},
+      {"a file name with a new line", {"stats", "tolvux_cases/no\nsuch.txt"}, kExitBadInput, "tolvux_cases/no\\x0Asuch.txt: cannot be opened"},
+      {"a part of a frame at the end", {"stats", "--format", "s16le", "--channels", "2", caseFile("cut.s16", "abcdef")},
+       kExitBadInput, "cut.s16: 2 bytes at the end, less than a frame of 2 s16le samples"},
+      {"no samples", {"stats", "--format", "f64le", empty}, kExitBadInput, "empty.txt: the input holds no samples"},
       // Counts and data that the library refuses, named by its status.
       {"a transform of six samples", {"fft", six}, kExitRefused,
        "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
@@ -387,6 +915,8 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused, "in 0 bins with kStatusInvalidCount (-50008)"},
       {"fewer points than coefficients", {"fit", "--order", "2", two}, kExitRefused,
        "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2 with kStatusInvalidCount (-50008)"},
+      {"the largest order, refused before any storage of its size", {"fit", "--order", "2147483647", two}, kExitRefused,
+       "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2147483647 with kStatusInvalidCount (-50008)"},
       // Command lines.
       {"an unknown command", {"frobnicate"}, kExitUsage, "unknown command \"frobnicate\""},
       {"an unknown option", {"stats", "--bogus", two}, kExitUsage, "stats: unknown option \"--bogus\""},
@@ -394,14 +924,30 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"an option given twice", {"stats", "--bins", "5", "--bins", "6", two}, kExitUsage, "--bins is given twice"},
       {"a flag with a value", {"stats", "--json=yes", two}, kExitUsage, "--json takes no value"},
       {"a fraction for a count", {"stats", "--bins", "1.5", two}, kExitUsage, "--bins takes a 32-bit whole number, not \"1.5\""},
-      {"column 0", {"stats", "--column", "0", two}, kExitUsage, "--column takes a whole number from 1 to 2147483647, not \"0\""},
+      {"column 0", {"stats", "--column", "0", two}, kExitUsage, "--column takes a whole number from 1 to 2147483647 or a name, not \"0\""},
       {"no file", {"stats"}, kExitUsage, "stats: expects one FILE"},
       {"two files", {"fft", two, two}, kExitUsage, "fft: expects one FILE"},
-      {"three files to fit", {"fit", two, two, two}, kExitUsage, "expects FILE with columns x and y, or XFILE YFILE"},
-      {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two column numbers X,Y"},
+      {"residuals of a batch", {"fit", "--residuals", two, two, two}, kExitUsage, "--residuals lists the points of one file"},
+      {"every bin of a batch", {"spectrum", "--all", "-j", "2", two}, kExitUsage, "--all prints every bin of one file"},
+      {"a batch of nothing", {"stats", "-j", "2"}, kExitUsage, "stats: expects FILE... or a folder"},
+      {"no jobs", {"stats", "-j0", two}, kExitUsage, "--jobs takes a whole number from 1"},
+      {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two columns X,Y"},
       {"a negative order", {"fit", "--order", "-1", two}, kExitUsage, "--order takes a whole number from 0"},
+      {"standard input for x and y", {"fit", "-", "-"}, kExitUsage, "fit: standard input can be XFILE or YFILE, not both"},
+      {"an unknown delimiter", {"stats", "--delimiter", "pipe", two}, kExitUsage,
+       "--delimiter takes comma, semicolon, tab or space, not \"pipe\""},
+      {"a negative skip", {"stats", "--skip", "-1", two}, kExitUsage, "--skip takes a whole number from 0"},
+      {"an unknown format", {"stats", "--format", "s8", two}, kExitUsage, "--format takes f64le, f32le, s16le"},
+      {"a channel of text", {"stats", "--channel", "2", two}, kExitUsage, "--channel and --channels go with a WAV file or --format"},
+      {"a column of binary samples", {"stats", "--format", "s16le", "--column", "2", two}, kExitUsage,
+       "--column, --delimiter and --skip go with text"},
+      {"a channel beyond the frame", {"stats", "--format", "s16le", "--channels", "2", "--channel", "3", two}, kExitUsage,
+       "--channel 3 of 2 channels"},
       {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
+      {"a sine-wave test of a flat signal", {"sine", caseFile("flat8.txt", "1 1 1 1 1 1 1 1\n")}, kExitBadInput,
+       "flat8.txt:1: no tone above DC for the sine-wave test in 8 samples"},
+      {"an unknown window", {"sine", "--window", "kaiser", two}, kExitUsage, "--window takes blackman-harris, hanning or none"},
       {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"two windows", {"window", "--hanning", "--coefficients", "1", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"a coefficient that is not a number", {"window", "--coefficients", "0.5,half", two}, kExitUsage,
@@ -478,7 +1024,7 @@ TEST(TolvuxHelp, DescribesEveryCommandAndItsOptions) {
   const ToolRun overview = runTool({"--help"});
   EXPECT_EQ(overview.exitStatus, 0);
   const std::pair<const char*, const char*> commands[] = {
-      {"stats", "--bins N"},     {"spectrum", "--hanning"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
+      {"stats", "--jobs N"},     {"spectrum", "--hanning"}, {"sine", "--harmonics H"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
       {"fit", "--order K"},      {"version", "--check OLDEST:NEWEST"}, {"demo", "--exact"}};
   for (const auto& [command, option] : commands) {
     SCOPED_TRACE(command);
@@ -522,7 +1068,11 @@ std::vector<std::string> optionsIn(std::string_view text) {
     size_t end = at + 1;
     if (end < text.size() && text[end] == '-') ++end;
     const size_t nameStart = end;
-    while (end < text.size() && (islower(static_cast<unsigned char>(text[end])) || text[end] == 'V')) ++end;
+    while (end < text.size() && (islower(static_cast<unsigned char>(text[end])) || text[end] == 'V' ||
+                                 (text[end] == '-' && end > nameStart && end + 1 < text.size() &&
+                                  islower(static_cast<unsigned char>(text[end + 1]))))) {
+      ++end;
+    }
     const size_t nameLength = end - nameStart;
     const size_t dashes = nameStart - at;
     if (startsWord && nameLength > 0 && (dashes == 2 || nameLength == 1) &&
@@ -608,7 +1158,7 @@ TEST(TolvuxDemo, RunsEveryCommandForPrograms) {
     at += 12;
     commands.push_back(run.out.substr(at, run.out.find('"', at) - at));
   }
-  EXPECT_EQ(commands, (std::vector<std::string>{"stats", "spectrum", "fft", "window", "fit", "fit", "version"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"stats", "spectrum", "sine", "fft", "window", "fit", "fit", "version"}));
   EXPECT_NE(run.out.find("\"mean\": \"0x1."), std::string::npos) << run.out;
 }
 

@@ -1,14 +1,103 @@
-// What the subcommands that read one series share: the input operand, --column, the title of a
-// report and the columns of frequency bins.
+// What the subcommands that read one series share: the input operand and its layout options, the
+// title of a report and the columns of frequency bins.
 #include "commands.h"
 
 #include <math.h>
 
-namespace tolvux::internal {
+#include <charconv>
 
-const OptionSpec kColumnOption = {"--column", "N", "read column N (from 1) of every line, not every number"};
+#include "failure.h"
+#include "raw_input.h"
+#include "wav_input.h"
+
+namespace tolvux::internal {
+namespace {
+
+bool isWholeNumber(std::string_view text) {
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+  if (text.empty()) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// A column as --column and --columns name it: a whole number counts columns from 1, anything else is
+// a name in the header line.
+ColumnChoice columnNamed(const CommandLine& commandLine, std::string_view option, std::string_view text) {
+  ColumnChoice choice;
+  if (text.empty()) commandLine.fail(std::string(option) + " takes a column's number or its name, not \"\"");
+  if (!isWholeNumber(text)) {
+    choice.name = std::string(text);
+    return choice;
+  }
+  int32_t number = 0;
+  const std::from_chars_result result = std::from_chars(text.data() + (text.front() == '+'), text.data() + text.size(), number);
+  if (result.ec != std::errc() || number < 1) {
+    commandLine.fail(std::string(option) + " takes a whole number from 1 to 2147483647 or a name, not " + quoted(text));
+  }
+  choice.number = number;
+  return choice;
+}
+
+}  // namespace
+
+const OptionSpec kColumnOption = {"--column", "N|NAME",
+                                  "read column N (from 1), or the column the header line names NAME, of every line"};
 
 const OptionSpec kRateOption = {"--rate", "HZ", "sample rate, for the frequency of each bin"};
+
+std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool column) {
+  if (column) options.push_back(kColumnOption);
+  options.push_back({"--delimiter", "D", "fields are split at D only: comma, semicolon, tab or space"});
+  options.push_back({"--skip", "N", "pass over the first N lines of the input whole"});
+  return options;
+}
+
+std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options) {
+  options = withTextOptions(std::move(options), true);
+  options.push_back({"--format", "F", "raw binary samples: f64le, f32le, s16le, s24le, s32le (or ...be)"});
+  options.push_back({"--channels", "N", "raw binary: N interleaved channels a frame (default 1)"});
+  options.push_back({"--channel", "N", "of a WAV file or raw binary frames: read channel N (default 1)"});
+  return options;
+}
+
+std::vector<OptionSpec> withBatchOptions(std::vector<OptionSpec> options) {
+  options.push_back({"--jobs", "N", "with several files or a folder: N files at a time (also -j N; default: every core)"});
+  options.push_back({"--csv", "", "one row a file as comma-separated values, under a heading line"});
+  return options;
+}
+
+TextLayout readLayout(const CommandLine& commandLine) {
+  TextLayout layout;
+  if (const std::optional<std::string_view> delimiter = commandLine.text("--delimiter")) {
+    const std::pair<std::string_view, char> known[] = {{"comma", ','}, {",", ','},   {"semicolon", ';'}, {";", ';'},
+                                                       {"tab", '\t'},  {"\t", '\t'}, {"space", ' '},     {" ", ' '}};
+    for (const auto& [word, character] : known) {
+      if (*delimiter == word) layout.delimiter = character;
+    }
+    if (!layout.delimiter) commandLine.fail("--delimiter takes comma, semicolon, tab or space, not " + quoted(*delimiter));
+  }
+  layout.skip = commandLine.integer("--skip", 0, 0);
+  return layout;
+}
+
+ColumnChoice readColumn(const CommandLine& commandLine) {
+  const std::optional<std::string_view> text = commandLine.text("--column");
+  return text ? columnNamed(commandLine, "--column", *text) : ColumnChoice{};
+}
+
+std::vector<ColumnChoice> readColumnList(const CommandLine& commandLine, std::string_view option) {
+  std::vector<ColumnChoice> columns;
+  const std::optional<std::string_view> text = commandLine.text(option);
+  if (!text) return columns;
+  size_t start = 0;
+  for (size_t comma; (comma = text->find(',', start)) != std::string_view::npos; start = comma + 1) {
+    columns.push_back(columnNamed(commandLine, option, text->substr(start, comma - start)));
+  }
+  columns.push_back(columnNamed(commandLine, option, text->substr(start)));
+  return columns;
+}
 
 std::optional<double> readRate(const CommandLine& commandLine) {
   const std::optional<double> rate = commandLine.number("--rate");
@@ -18,8 +107,32 @@ std::optional<double> readRate(const CommandLine& commandLine) {
 
 Series readSamples(const CommandLine& commandLine) {
   commandLine.requireOperands(1, "one FILE");
-  const int32_t column = commandLine.integer("--column", 0, 1);
-  return readSeries(readInput(commandLine.operands().front()), column);
+  return readSamplesOf(commandLine, commandLine.operands().front());
+}
+
+Series readSamplesOf(const CommandLine& commandLine, const std::string& path) {
+  const bool text = !commandLine.has("--format") && !isWavFile(path);
+  const bool textOptions = commandLine.has("--column") || commandLine.has("--delimiter") || commandLine.has("--skip");
+  if (text) {
+    if (commandLine.has("--channels") || commandLine.has("--channel")) {
+      commandLine.fail("--channel and --channels go with a WAV file or --format, not text");
+    }
+    return readSeries(path, readLayout(commandLine), readColumn(commandLine));
+  }
+  if (textOptions) commandLine.fail("--column, --delimiter and --skip go with text, not a WAV file or --format");
+  const int32_t channel = commandLine.integer("--channel", 1, 1);
+  if (!commandLine.has("--format")) {
+    if (commandLine.has("--channels")) commandLine.fail("--channels goes with --format; a WAV file states its own");
+    return readWav(path, channel);
+  }
+  const std::string_view name = *commandLine.text("--format");
+  const std::optional<RawFormat> format = rawFormatNamed(name);
+  if (!format) commandLine.fail("--format takes " + std::string(kRawFormatNames) + ", not " + quoted(name));
+  const int32_t channels = commandLine.integer("--channels", 1, 1);
+  if (channel > channels) {
+    commandLine.fail("--channel " + std::to_string(channel) + " of " + countOf(static_cast<size_t>(channels), "channel"));
+  }
+  return readRaw(path, *format, channels, channel);
 }
 
 std::vector<int64_t> indicesBelow(int64_t count) {
@@ -30,11 +143,22 @@ std::vector<int64_t> indicesBelow(int64_t count) {
 
 Column binColumn(const std::vector<int64_t>& bins) { return {"bin", "bin", bins}; }
 
+double binFrequency(double bin, int64_t n, double rate) {
+  // bin / n first: n is a power of two, so the quotient is exact and the one rounding is that of the
+  // product, as in bin * rate / n, which overflows for a rate near the largest double.
+  return bin / static_cast<double>(n) * rate;
+}
+
 Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate) {
   std::vector<double> frequencies;
   frequencies.reserve(bins.size());
-  for (const int64_t k : bins) frequencies.push_back(static_cast<double>(k) * rate / static_cast<double>(n));
+  for (const int64_t k : bins) frequencies.push_back(binFrequency(static_cast<double>(k), n, rate));
   return {"frequency", "frequency (Hz)", std::move(frequencies)};
+}
+
+DecibelReference decibelReferenceFor(const Series& samples) {
+  if (samples.fullScale) return {0.5, "re full scale (a full-scale sine is 0 dBFS)", "dBFS"};
+  return {1.0, "re 1 unit^2", "dB"};
 }
 
 std::string countOf(size_t count, std::string_view noun) {

@@ -64,8 +64,10 @@ CommandLine::CommandLine(std::string_view command, const std::vector<OptionSpec>
       operands_.push_back(word);
       continue;
     }
-    const size_t equals = word.find('=');
-    const std::string name = word == "-h" ? "--help" : word.substr(0, equals);
+    // -j N and -jN are --jobs N, as make and ninja spell it.
+    const std::string spelled = word.rfind("-j", 0) == 0 ? "--jobs" + std::string(word.size() > 2 ? "=" : "") + word.substr(2) : word;
+    const size_t equals = spelled.find('=');
+    const std::string name = spelled == "-h" ? "--help" : spelled.substr(0, equals);
     const OptionSpec* option = find(options, name);
     if (option == nullptr) fail("unknown option " + quoted(name));
     if (values_.count(name) != 0) fail(name + " is given twice");
@@ -73,7 +75,7 @@ CommandLine::CommandLine(std::string_view command, const std::vector<OptionSpec>
       if (equals != std::string::npos) fail(name + " takes no value");
       values_[name] = "";
     } else if (equals != std::string::npos) {
-      values_[name] = word.substr(equals + 1);
+      values_[name] = spelled.substr(equals + 1);
     } else if (i + 1 < words.size()) {
       values_[name] = words[++i];
     } else {
@@ -83,7 +85,7 @@ CommandLine::CommandLine(std::string_view command, const std::vector<OptionSpec>
 }
 
 OutputStyle CommandLine::outputStyle() const {
-  return {has("--json"), has("--exact") ? Notation::kExact : Notation::kShortest};
+  return {has("--json"), has("--exact") ? Notation::kExact : Notation::kShortest, has("--csv")};
 }
 
 const std::string* CommandLine::valueOf(std::string_view name) const {

@@ -6,15 +6,20 @@
 
 #include <stdint.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "command_line.h"
 #include "input.h"
+#include "peak_search.h"
 #include "report.h"
 
 namespace tolvux::internal {
+
+// One file of a batch to its report, with the settings of the command line already read.
+using FileReport = std::function<Report(const std::string& path)>;
 
 struct Command {
   std::string_view name;
@@ -23,6 +28,9 @@ struct Command {
   std::string_view details;   // what --help adds below the usage line
   std::vector<OptionSpec> options;
   std::vector<Report> (*run)(const CommandLine& commandLine);
+  // For the commands that take batches: reads the settings and returns what makes a file's report.
+  FileReport (*batch)(const CommandLine& commandLine) = nullptr;
+  size_t operandsOfOneRun = 1;  // fit takes XFILE YFILE
 };
 
 extern const Command kStatsCommand;
@@ -30,6 +38,7 @@ extern const Command kSpectrumCommand;
 extern const Command kFftCommand;
 extern const Command kWindowCommand;
 extern const Command kFitCommand;
+extern const Command kSineCommand;
 extern const Command kVersionCommand;
 extern const Command kDemoCommand;
 
@@ -43,7 +52,8 @@ struct SpectrumSettings {
   bool hanning = false;
   std::optional<double> rate;  // samples per second, for a frequency column
   bool all = false;            // every bin rather than the strongest
-  int32_t peaks = 5;           // how many of the strongest bins above DC
+  int32_t peaks = 5;           // how many of the strongest peaks above DC
+  bool interpolate = true;     // each peak at its position between bins
 };
 Report spectrumReport(const Series& samples, const SpectrumSettings& settings);
 
@@ -60,8 +70,17 @@ Report windowReport(const Series& samples, const WindowSettings& settings);
 
 struct FitSettings {
   std::optional<int32_t> order;  // a polynomial of this degree; the straight line when absent
+  bool residuals = false;        // a second report that lists every point's residual
 };
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
+std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
+
+struct SineSettings {
+  SpectrumWindow window = SpectrumWindow::kBlackmanHarris;
+  int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
+  std::optional<double> rate;
+};
+Report sineReport(const Series& samples, const SineSettings& settings);
 
 struct VersionRange {
   uint32_t oldest;
@@ -74,15 +93,29 @@ Report versionReport(const VersionSettings& settings);
 
 // ---- Shared by the subcommands that read one series -------------------------------------------
 
-// --column N, taken by every subcommand that reads one series.
+// --column N|NAME, taken by every subcommand that reads one series.
 extern const OptionSpec kColumnOption;
+
+// `options` and after them those of the text input: --column (when `column`), --delimiter, --skip.
+std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool column = true);
+// `options` with the text options and those of binary samples: --format, --channels, --channel.
+std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options);
+// `options` with those of batches: --jobs (-j) and --csv.
+std::vector<OptionSpec> withBatchOptions(std::vector<OptionSpec> options);
+TextLayout readLayout(const CommandLine& commandLine);
+// --column as a number or a name; every number when it is absent.
+ColumnChoice readColumn(const CommandLine& commandLine);
+// An option's columns separated by commas ("1,3", "time_s,volts"); none when it is absent.
+std::vector<ColumnChoice> readColumnList(const CommandLine& commandLine, std::string_view option);
 
 // --rate HZ, taken by the subcommands whose bins have a frequency: a finite number above 0.
 extern const OptionSpec kRateOption;
 std::optional<double> readRate(const CommandLine& commandLine);
 
-// The series of the one FILE operand: all its numbers, or column N of it with --column N.
+// The series of the one FILE operand: all its numbers, or the column that --column chooses.
+// A WAV file is known by its first bytes, raw binary samples by --format.
 Series readSamples(const CommandLine& commandLine);
+Series readSamplesOf(const CommandLine& commandLine, const std::string& path);
 
 // The numbers 0 .. count - 1: the indices of samples, the bins of a transform.
 std::vector<int64_t> indicesBelow(int64_t count);
@@ -90,6 +123,17 @@ std::vector<int64_t> indicesBelow(int64_t count);
 // samples transformed.
 Column binColumn(const std::vector<int64_t>& bins);
 Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate);
+// The frequency of a bin, or of a point between bins, of a transform of n samples, n a power of two.
+double binFrequency(double bin, int64_t n, double rate);
+
+// The power that 0 dB stands for: 1 unit^2 for numbers in a file, and for the samples of a sound
+// file the power of a full-scale sine, 1/2, as dBFS counts it.
+struct DecibelReference {
+  double power;
+  std::string name;     // "re 1 unit^2", "re full scale (dBFS)"
+  std::string heading;  // "dB", "dBFS"
+};
+DecibelReference decibelReferenceFor(const Series& samples);
 
 // "1 sample", "6 samples": a count and its noun, for messages.
 std::string countOf(size_t count, std::string_view noun);

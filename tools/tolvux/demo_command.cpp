@@ -72,6 +72,8 @@ std::vector<Report> runDemo(const CommandLine& commandLine) {
   SpectrumSettings spectrum;
   spectrum.hanning = true;
   spectrum.rate = kSampleRate;
+  SineSettings sine;
+  sine.rate = kSampleRate;
   FftSettings fft;
   fft.rate = kSampleRate;
   WindowSettings window;
@@ -84,6 +86,7 @@ std::vector<Report> runDemo(const CommandLine& commandLine) {
   return {
       statsReport(samples, StatsSettings{}),
       spectrumReport(samples, spectrum),
+      sineReport(samples, sine),
       fftReport(excerpt, fft),
       windowReport(excerpt, window),
       fitReport(x, y, FitSettings{}),
@@ -98,7 +101,8 @@ const Command kDemoCommand = {
     "demo",
     "",
     "every subcommand on a built-in waveform and set of points",
-    "Runs stats, spectrum (Hanning window, 1 kHz), fft and window (on its first 8 samples) over a\n"
+    "Runs stats, spectrum (Hanning window, 1 kHz), sine (the sine-wave test, which reads the odd\n"
+    "harmonics of the square wave as distortion), fft and window (on its first 8 samples) over a\n"
     "256-sample two-level waveform with a DC offset and pseudo-noise, fit (line and quadratic) over 11\n"
     "points, and version with the check of the library's own range. Needs no file.",
     {},

@@ -32,6 +32,10 @@ class Failure : public std::runtime_error {
 // so that a message about a file's contents stays one readable line whatever the file holds.
 std::string quoted(std::string_view text);
 
+// A message as one line for standard error: control characters, a new line in a file's name among
+// them, written as \xNN. The other bytes pass as they are, so that a name in UTF-8 reads as itself.
+std::string oneLine(std::string_view message);
+
 }  // namespace tolvux::internal
 
 #endif  // TOLVUX_FAILURE_H

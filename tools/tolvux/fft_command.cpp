@@ -11,7 +11,9 @@ namespace {
 std::vector<Report> runFft(const CommandLine& commandLine) {
   FftSettings settings;
   settings.rate = readRate(commandLine);
-  return {fftReport(readSamples(commandLine), settings)};
+  const Series samples = readSamples(commandLine);
+  if (!settings.rate) settings.rate = samples.sampleRate;
+  return {fftReport(samples, settings)};
 }
 
 }  // namespace
@@ -23,7 +25,7 @@ const Command kFftCommand = {
     "The forward, unnormalised transform Xk of N samples, N a power of two: the real and imaginary\n"
     "parts of bins 0 to N/2 (the bins above N/2 are their complex conjugates). With --rate each bin's\n"
     "frequency k * rate / N is shown.",
-    {kRateOption, kColumnOption},
+    withSampleOptions({kRateOption}),
     runFft,
 };
 

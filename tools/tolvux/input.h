@@ -1,41 +1,57 @@
-// The numbers of an input file or of standard input. The whole input is read at once, then scanned in
-// one pass: numbers are separated by white space, commas and new lines, and a '#' starts a comment
-// that runs to the end of its line.
+// The numbers of an input file or of standard input. Text is parsed as it streams in, so that memory
+// holds the numbers kept and little else: numbers are separated by white space and commas (or by the
+// one delimiter asked for), new lines end rows, and a '#' starts a comment that runs to the end of its
+// line. A first line with a field that is not a number is the header line, whose fields name the
+// columns.
 #ifndef TOLVUX_INPUT_H
 #define TOLVUX_INPUT_H
 
 #include <stdint.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tolvux::internal {
 
-struct Input {
-  std::string name;  // as messages name it: the path as given, or <stdin>
-  std::string text;
-};
-
-// The file at `path`, or standard input for "-".
-Input readInput(const std::string& path);
-
 // Numbers read from one input, with the place where they end for messages about them as a whole.
 struct Series {
   std::vector<double> values;
   std::string source;
-  int64_t lastLine = 1;  // the line of the last number
+  int64_t lastLine = 1;  // the line of the last number; 0 for binary input, which has no lines
+  bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0
+  std::optional<double> sampleRate;  // the rate a sound file states
 
-  // "source:line" of the last number, the place that messages about the whole series name.
+  // "source:line" of the last number (the source alone for binary input), the place that messages
+  // about the whole series name.
   std::string where() const;
 };
 
-// Every number of the input in order, whatever the lines, or with a `column` above 0 that column
-// (see readColumns). No number at all is bad input.
-Series readSeries(const Input& input, int32_t column = 0);
+// A column by its number, counted from 1, or by its name in the header line. Neither: every number.
+struct ColumnChoice {
+  int32_t number = 0;
+  std::string name;
 
-// Column `column` (counted from 1) of every line that holds numbers: a line with fewer numbers is
-// bad input, a line with more is fine. `columns` names several; one series is read for each.
-std::vector<Series> readColumns(const Input& input, const std::vector<int32_t>& columns);
+  bool everyNumber() const { return number == 0 && name.empty(); }
+  std::string describe() const;  // "column 2", "column \"volts\""
+};
+
+// How the fields of a line are told apart, and how many lines come before the data.
+struct TextLayout {
+  // Absent: any run of white space and commas. ' ': any run of blanks. Else one field per
+  // delimiter, blanks around a number ignored.
+  std::optional<char> delimiter;
+  int64_t skip = 0;  // lines passed over whole before the header line or the first number
+};
+
+// The numbers of the file at `path`, or of standard input for "-": every number in order, or with a
+// column chosen that column of every line that holds numbers (a line without it is bad input). No
+// number at all is bad input.
+Series readSeries(const std::string& path, const TextLayout& layout, const ColumnChoice& column);
+
+// Several columns of one input in one pass; one series is read for each.
+std::vector<Series> readColumns(const std::string& path, const TextLayout& layout,
+                                const std::vector<ColumnChoice>& columns);
 
 }  // namespace tolvux::internal
 

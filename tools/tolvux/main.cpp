@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
 #include "command_line.h"
 #include "commands.h"
 #include "failure.h"
@@ -16,8 +17,8 @@
 namespace tolvux::internal {
 namespace {
 
-const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kFftCommand,     &kWindowCommand,
-                                    &kFitCommand,   &kVersionCommand,  &kDemoCommand};
+const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kSineCommand,    &kFftCommand,
+                                    &kWindowCommand, &kFitCommand,     &kVersionCommand, &kDemoCommand};
 
 const Command* findCommand(const std::string& name) {
   for (const Command* command : kCommands) {
@@ -31,6 +32,7 @@ std::string overview() {
       "tolvux: the tolvuxu library's numeric routines from the shell\n"
       "\n"
       "usage: tolvux COMMAND [OPTIONS] [FILE]\n"
+      "       tolvux stats|spectrum|sine|fit [OPTIONS] FILE...|FOLDER   (one row a file)\n"
       "       tolvux COMMAND --help\n"
       "       tolvux --help | --version\n"
       "\n"
@@ -44,11 +46,12 @@ std::string overview() {
       "\n"
       "FILE holds numbers separated by white space, commas or new lines; '#' starts a comment that\n"
       "runs to the end of its line; \"-\" reads standard input. Numbers are decimal (1.5, -2e-3) or\n"
-      "hexadecimal floats as --exact prints them (0x1.8p+0), or inf and nan.\n"
+      "hexadecimal floats as --exact prints them (0x1.8p+0), or inf and nan. A first line with a\n"
+      "field that is not a number is a header line, whose fields name the columns (--column NAME).\n"
       "\n"
-      "exit status: 0 success; 1 the input cannot be read or is not the numbers asked for; 2 a\n"
-      "malformed command line; 3 the library refused the call (its status is named) or the version\n"
-      "check failed.\n";
+      "exit status: 0 success; 1 the input cannot be read or is not the numbers asked for, or memory\n"
+      "for it cannot be had; 2 a malformed command line; 3 the library refused the call (its status is\n"
+      "named) or the version check failed.\n";
   return text;
 }
 
@@ -122,6 +125,11 @@ int run(const std::vector<std::string>& words) {
     write(help(*command), stdout);
     return kExitSuccess;
   }
+  if (isBatch(*command, commandLine)) {
+    const BatchOutcome outcome = runBatch(*command, commandLine);
+    write(outcome.output, stdout);
+    return outcome.exitStatus;
+  }
   const std::vector<Report> reports = command->run(commandLine);
   write(render(reports, commandLine.outputStyle()), stdout);
   return kExitSuccess;
@@ -135,7 +143,7 @@ int main(int argc, char** argv) {
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const Failure& failure) {
-    fprintf(stderr, "tolvux: %s\n", failure.what());
+    fprintf(stderr, "tolvux: %s\n", oneLine(failure.what()).c_str());
     return failure.status();
   } catch (const std::bad_alloc&) {
     fprintf(stderr, "tolvux: out of memory\n");

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <ctype.h>
 #include <math.h>
 
 #include <charconv>
@@ -22,7 +23,8 @@ ParsedNumber parseNumber(std::string_view token) {
   if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
     first += 2;
     format = std::chars_format::hex;
-    if (*first == '+' || *first == '-') return {0.0, NumberError::kNotANumber};
+    // After 0x only the digits of a hexadecimal float: from_chars would take inf and nan there too.
+    if (!isxdigit(static_cast<unsigned char>(*first)) && *first != '.') return {0.0, NumberError::kNotANumber};
   }
   double magnitude = 0.0;
   const std::from_chars_result result = std::from_chars(first, last, magnitude, format);

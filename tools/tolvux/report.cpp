@@ -1,9 +1,12 @@
 #include "report.h"
 
+#include "failure.h"
+
 #include <math.h>
 #include <stdio.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace tolvux::internal {
 namespace {
@@ -37,7 +40,7 @@ void padTo(std::string& text, size_t width, size_t used) {
 }
 
 void renderTable(std::string& out, const Report& report, Notation notation) {
-  out += report.title;
+  out += oneLine(report.title);
   out += '\n';
   size_t labelWidth = 0;
   for (const Field& field : report.fields) labelWidth = std::max(labelWidth, field.label.size());
@@ -85,11 +88,51 @@ void renderTable(std::string& out, const Report& report, Notation notation) {
 
 // ---- JSON for programs ------------------------------------------------------------------------
 
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0 when it starts with a
+// byte that no such sequence starts with (a stray continuation, an overlong form, a surrogate).
+size_t utf8SequenceLength(std::string_view text) {
+  const auto byte = [&text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
+// A JSON string holds Unicode: bytes of a name that are not UTF-8 (a file name in Latin-1) become
+// U+FFFD, the replacement character, so that the output stays valid JSON.
 void appendJsonString(std::string& out, const std::string& text) {
   out += '"';
-  for (const char c : text) {
+  for (size_t i = 0; i < text.size();) {
+    const char c = text[i];
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    const size_t length = utf8SequenceLength(std::string_view(text).substr(i));
+    if (length == 0) {
+      out += "\\ufffd";
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      out.append(text, i, length);
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (byte < 0x20) {
@@ -99,6 +142,7 @@ void appendJsonString(std::string& out, const std::string& text) {
     } else {
       out += c;
     }
+    i += length;
   }
   out += '"';
 }
@@ -187,6 +231,107 @@ std::string render(const std::vector<Report>& reports, OutputStyle style) {
     out += "\n]";
   }
   out += '\n';
+  return out;
+}
+
+namespace {
+
+std::vector<std::string> rowKeys(const std::vector<Row>& rows) {
+  std::vector<std::string> keys;
+  for (const Row& row : rows) {
+    for (const Field& field : row.fields) {
+      if (std::find(keys.begin(), keys.end(), field.key) == keys.end()) keys.push_back(field.key);
+    }
+  }
+  return keys;
+}
+
+const Field* fieldNamed(const Row& row, const std::string& key) {
+  for (const Field& field : row.fields) {
+    if (field.key == key) return &field;
+  }
+  return nullptr;
+}
+
+std::string csvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string cell = "\"";
+  for (const char c : text) {
+    if (c == '"') cell += '"';
+    cell += c;
+  }
+  return cell + "\"";
+}
+
+}  // namespace
+
+std::string renderRows(const std::vector<Row>& rows, OutputStyle style) {
+  const std::vector<std::string> keys = rowKeys(rows);
+  std::string out;
+  if (style.json) {
+    for (const Row& row : rows) {
+      out += "{\"file\": ";
+      appendJsonString(out, row.file);
+      for (const Field& field : row.fields) {
+        out += ", ";
+        appendJsonString(out, field.key);
+        out += ": ";
+        appendJsonValue(out, field, style.notation);
+      }
+      if (!row.error.empty()) {
+        out += ", \"error\": ";
+        appendJsonString(out, row.error);
+      }
+      out += "}\n";
+    }
+    return out;
+  }
+  // The cells as text, a row of headings first; then CSV as it is, or the table aligned.
+  std::vector<std::vector<std::string>> cells;
+  std::vector<std::string> heading = {"file"};
+  heading.insert(heading.end(), keys.begin(), keys.end());
+  heading.push_back("error");
+  cells.push_back(heading);
+  for (const Row& row : rows) {
+    std::vector<std::string> line = {style.csv ? row.file : oneLine(row.file)};
+    for (const std::string& key : keys) {
+      const Field* field = fieldNamed(row, key);
+      line.push_back(field != nullptr ? fieldText(*field, style.notation) : "");
+    }
+    line.push_back(style.csv ? row.error : oneLine(row.error));
+    cells.push_back(std::move(line));
+  }
+  if (style.csv) {
+    for (const std::vector<std::string>& line : cells) {
+      for (size_t c = 0; c < line.size(); ++c) {
+        if (c != 0) out += ',';
+        out += csvCell(line[c]);
+      }
+      out += '\n';
+    }
+    return out;
+  }
+  // File names and messages left-aligned, numbers right-aligned; the error column only when a
+  // file failed.
+  bool anyError = false;
+  for (const Row& row : rows) anyError = anyError || !row.error.empty();
+  const size_t columns = heading.size() - (anyError ? 0 : 1);
+  std::vector<size_t> widths(columns, 0);
+  for (const std::vector<std::string>& line : cells) {
+    for (size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], line[c].size());
+  }
+  for (const std::vector<std::string>& line : cells) {
+    std::string text;
+    for (size_t c = 0; c < columns; ++c) {
+      const bool left = c == 0 || c + 1 == heading.size();
+      if (c != 0) text += "  ";
+      if (!left) padTo(text, widths[c], line[c].size());
+      text += line[c];
+      if (left && c + 1 < columns) padTo(text, widths[c], line[c].size());
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    out += text + '\n';
+  }
   return out;
 }
 

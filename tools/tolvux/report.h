@@ -14,9 +14,10 @@
 namespace tolvux::internal {
 
 struct Field {
+  using Value = std::variant<double, int64_t, std::string>;
   std::string key;    // the JSON member
   std::string label;  // the table's words for it
-  std::variant<double, int64_t, std::string> value;
+  Value value;
 };
 
 struct Column {
@@ -38,11 +39,24 @@ struct Report {
 struct OutputStyle {
   bool json = false;
   Notation notation = Notation::kShortest;
+  bool csv = false;  // rows of comma-separated values, as a batch of files prints them
 };
 
 // The reports as text for standard output: tables one after another, or in JSON one object for a
 // single report and an array of them for several.
 std::string render(const std::vector<Report>& reports, OutputStyle style);
+
+// One file of a batch: the fields of its report, or the message of its failure.
+struct Row {
+  std::string file;
+  std::vector<Field> fields;
+  std::string error;
+};
+
+// A batch's rows: an aligned table under one heading of the members' keys, a JSON object a line
+// with --json, or with --csv a heading line and a line a file (RFC 4180 quoting). The columns are
+// every key in the order first met; a failed file has its message in the column "error".
+std::string renderRows(const std::vector<Row>& rows, OutputStyle style);
 
 }  // namespace tolvux::internal
 

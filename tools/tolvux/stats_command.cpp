@@ -1,35 +1,46 @@
 // tolvux stats: the descriptive statistics of one series.
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands.h"
+#include "failure.h"
 #include "library_calls.h"
 #include "tolvuxu.hpp"
 
 namespace tolvux::internal {
 namespace {
 
-std::vector<Report> runStats(const CommandLine& commandLine) {
+StatsSettings readSettings(const CommandLine& commandLine) {
   StatsSettings settings;
   settings.bins = commandLine.integer("--bins", settings.bins, INT32_MIN);
   settings.threshold = commandLine.number("--threshold");
-  return {statsReport(readSamples(commandLine), settings)};
+  return settings;
+}
+
+std::vector<Report> runStats(const CommandLine& commandLine) {
+  return {statsReport(readSamples(commandLine), readSettings(commandLine))};
+}
+
+FileReport statsOfFile(const CommandLine& commandLine) {
+  const StatsSettings settings = readSettings(commandLine);
+  return [&commandLine, settings](const std::string& path) { return statsReport(readSamplesOf(commandLine, path), settings); };
 }
 
 }  // namespace
 
 const Command kStatsCommand = {
     "stats",
-    "FILE",
+    "FILE... | FOLDER",
     "mean, deviation, DC and AC levels, state levels and duty cycle",
     "The mean and the population standard deviation; the DC and AC (RMS) levels through the Hanning\n"
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
     "duty cycle, the fraction of samples not below --threshold.",
-    {{"--bins", "N", "histogram bins for the state levels (default 100)"},
-     {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"},
-     kColumnOption},
+    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+     {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
+    statsOfFile,
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
@@ -40,7 +51,15 @@ Report statsReport(const Series& samples, const StatsSettings& settings) {
   const double mean = chain.mean(values);
   const double deviation = chain.standardDeviation(values);
   const tolvuxu::AcDc levels = chain.estimateACDC(values);
-  const tolvuxu::StateLevels states = chain.stateLevels(values, settings.bins);
+  // The histogram is the one output whose size the command line sets: a failure to store it says so.
+  tolvuxu::StateLevels states;
+  try {
+    states = chain.stateLevels(values, settings.bins);
+  } catch (const std::bad_alloc&) {
+    const size_t bins = static_cast<size_t>(settings.bins);
+    throw Failure(kExitBadInput, samples.where() + ": out of memory: " + std::to_string(bins * sizeof(int32_t)) +
+                                     " bytes for a histogram of " + countOf(bins, "bin"));
+  }
   const double threshold = settings.threshold.value_or(states.low + states.amplitude / 2.0);
   const double duty = chain.dutyCycle(values, threshold);
 

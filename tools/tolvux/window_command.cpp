@@ -25,9 +25,8 @@ const Command kWindowCommand = {
     "samples through a cosine-sum window",
     "Multiplies the samples by the periodic cosine-sum window of the coefficients a0, a1, ... (term j\n"
     "enters with the sign (-1)^j), or by the Hanning window (0.5, 0.5), and prints the products.",
-    {{"--coefficients", "A0,A1,...", "the window's coefficients"},
-     {"--hanning", "", "the Hanning window"},
-     kColumnOption},
+    withSampleOptions({{"--coefficients", "A0,A1,...", "the window's coefficients"},
+     {"--hanning", "", "the Hanning window"}}),
     runWindow,
 };
 

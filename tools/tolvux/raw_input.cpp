@@ -1,0 +1,117 @@
+#include "raw_input.h"
+
+#include <errno.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "failure.h"
+
+#if defined(_WIN32)
+#  include <fcntl.h>
+#  include <io.h>
+#endif
+
+namespace tolvux::internal {
+namespace {
+
+// The sample at `bytes` in the format, as a double.
+double decode(const unsigned char* bytes, const RawFormat& format) {
+  uint64_t bits = 0;
+  for (int32_t i = 0; i < format.bytes; ++i) {
+    const int32_t from = format.bigEndian ? i : format.bytes - 1 - i;
+    bits = bits << 8 | bytes[from];
+  }
+  if (format.isFloat) {
+    if (format.bytes == 4) {
+      const auto narrow = static_cast<uint32_t>(bits);
+      float value;
+      memcpy(&value, &narrow, sizeof value);
+      return value;
+    }
+    double value;
+    memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+  const int32_t width = 8 * format.bytes;
+  // Two's complement of `width` bits, sign-extended through 64.
+  const int64_t value = static_cast<int64_t>(bits << (64 - width)) >> (64 - width);
+  return ldexp(static_cast<double>(value), 1 - width);
+}
+
+}  // namespace
+
+const char* const kRawFormatNames = "f64le, f32le, s16le, s24le, s32le, or f64be ... s32be";
+
+std::optional<RawFormat> rawFormatNamed(std::string_view name) {
+  const struct {
+    std::string_view stem;
+    bool isFloat;
+    int32_t bytes;
+  } kinds[] = {{"f64", true, 8}, {"f32", true, 4}, {"s16", false, 2}, {"s24", false, 3}, {"s32", false, 4}};
+  if (name.size() != 5) return std::nullopt;
+  const std::string_view order = name.substr(3);
+  if (order != "le" && order != "be") return std::nullopt;
+  for (const auto& kind : kinds) {
+    if (name.substr(0, 3) == kind.stem) return RawFormat{kind.isFloat, kind.bytes, order == "be", std::string(name)};
+  }
+  return std::nullopt;
+}
+
+Series readRaw(const std::string& path, const RawFormat& format, int32_t channels, int32_t channel) {
+  Series series;
+  FILE* file = stdin;
+  std::unique_ptr<FILE, int (*)(FILE*)> owned(nullptr, fclose);
+  if (path == "-") {
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    series.source = "<stdin>";
+  } else {
+    series.source = path;
+    owned.reset(fopen(path.c_str(), "rb"));
+    if (owned == nullptr) throw Failure(kExitBadInput, path + ": cannot be opened: " + strerror(errno));
+    file = owned.get();
+  }
+  series.lastLine = 0;
+  series.fullScale = !format.isFloat;
+  const size_t frameBytes = static_cast<size_t>(format.bytes) * static_cast<size_t>(channels);
+  const size_t offset = static_cast<size_t>(format.bytes) * static_cast<size_t>(channel - 1);
+  // Whole frames at a time, about 64 KiB of them; the bytes of a frame cut by a block's end carry over.
+  const size_t blockFrames = std::max<size_t>(1, (size_t{1} << 16) / frameBytes);
+  std::vector<unsigned char> block(blockFrames * frameBytes);
+  size_t carried = 0;
+  for (;;) {
+    const size_t read = fread(block.data() + carried, 1, block.size() - carried, file);
+    if (read == 0 && ferror(file)) throw Failure(kExitBadInput, series.source + ": cannot be read: " + strerror(errno));
+    const size_t available = carried + read;
+    const size_t frames = available / frameBytes;
+    if (series.values.capacity() - series.values.size() < frames) {
+      const size_t wanted = std::max(series.values.size() + frames, series.values.capacity() * 2);
+      try {
+        series.values.reserve(wanted);
+      } catch (const std::bad_alloc&) {
+        throw Failure(kExitBadInput, series.source + ": out of memory: " + std::to_string(wanted * sizeof(double)) +
+                                         " bytes for the samples read, " + std::to_string(series.values.size()) + " so far");
+      }
+    }
+    for (size_t f = 0; f < frames; ++f) series.values.push_back(decode(block.data() + f * frameBytes + offset, format));
+    carried = available - frames * frameBytes;
+    memmove(block.data(), block.data() + frames * frameBytes, carried);
+    if (read == 0) break;
+  }
+  if (ferror(file)) throw Failure(kExitBadInput, series.source + ": cannot be read: " + strerror(errno));
+  if (carried != 0) {
+    throw Failure(kExitBadInput, series.source + ": " + std::to_string(carried) + " bytes at the end, less than a frame of " +
+                                     std::to_string(channels) + " " + format.name + " samples");
+  }
+  if (series.values.empty()) throw Failure(kExitBadInput, series.source + ": the input holds no samples");
+  return series;
+}
+
+}  // namespace tolvux::internal
