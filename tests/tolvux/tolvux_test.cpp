@@ -229,6 +229,17 @@ struct SampleFileCase {
   std::vector<double> expected;
 };
 
+// The window of the single coefficient 1 prints the samples the tool read from the case's file, bit for bit.
+void expectTheSamplesOf(const SampleFileCase& row) {
+  SCOPED_TRACE(row.label);
+  std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
+  arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+  arguments.push_back(row.file);
+  const ToolRun run = runTool(arguments);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
+}
+
 TEST(TolvuxInput, BinarySamplesReadAtFullScale) {
   // Integer samples divided by 2^(bits - 1); the extremes of each width and a value in between.
   std::vector<SampleFileCase> cases;
@@ -254,15 +265,7 @@ TEST(TolvuxInput, BinarySamplesReadAtFullScale) {
                    {largest[0], largest[1]}});
   cases.push_back({"s24le and s32le at their largest", {"--format", "s24le"}, caseFile("top.s24", littleEndian(0x7FFFFF, 3)), {largest[2]}});
   cases.push_back({"s32le at its largest", {"--format", "s32le"}, caseFile("top.s32", littleEndian(0x7FFFFFFF, 4)), {largest[3]}});
-  for (const SampleFileCase& row : cases) {
-    SCOPED_TRACE(row.label);
-    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
-    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-    arguments.push_back(row.file);
-    const ToolRun run = runTool(arguments);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
-  }
+  for (const SampleFileCase& row : cases) expectTheSamplesOf(row);
 }
 
 TEST(TolvuxInput, WavFilesReadAtFullScaleWithTheirRate) {
@@ -286,15 +289,7 @@ TEST(TolvuxInput, WavFilesReadAtFullScaleWithTheirRate) {
       {"float", {}, wavFile("f32.wav", 3, 32, 1, 48000, f32), values},
       {"double", {}, wavFile("f64.wav", 3, 64, 1, 48000, f64), values},
   };
-  for (const SampleFileCase& row : cases) {
-    SCOPED_TRACE(row.label);
-    std::vector<std::string> arguments = {"window", "--coefficients", "1", "--json", "--exact"};
-    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
-    arguments.push_back(row.file);
-    const ToolRun run = runTool(arguments);
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_TRUE(sameBitsThroughout(row.expected, exactMember(run.out, "value")));
-  }
+  for (const SampleFileCase& row : cases) expectTheSamplesOf(row);
 
   // The file's rate is the default --rate, and its dB are re full scale.
   const ToolRun spectrum = runTool({"spectrum", "--json", "--channel", "2", cases[1].file});
