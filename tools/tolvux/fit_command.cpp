@@ -1,12 +1,9 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
 #include <math.h>
 
-#include <algorithm>
-#include <memory>
 #include <utility>
 #include <vector>
 
-#include "allocation.h"
 #include "commands.h"
 #include "failure.h"
 #include "library_calls.h"
