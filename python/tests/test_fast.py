@@ -164,3 +164,18 @@ def test_compiled_and_ctypes_calls_agree_to_the_bit(label, monkeypatch):
 def test_the_common_calls_take_the_compiled_path(label, call):
     # Agreement alone would also hold if every case fell back to ctypes.
     assert call(_native.fast) is not None, label
+
+
+@pytest.mark.parametrize(
+    "call, named",
+    [
+        (lambda: tolvuxu.state_levels(WAVE, 10), tolvuxu.StateLevels),
+        (lambda: tolvuxu.estimate_acdc(WAVE), tolvuxu.ACDC),
+        (lambda: tolvuxu.linear_fit(X, WAVE), tolvuxu.LineFit),
+    ],
+    ids=["state_levels", "estimate_acdc", "linear_fit"],
+)
+def test_several_results_come_as_their_named_tuple(call, named):
+    result = call()
+    assert type(result) is named
+    assert result == named(*result) and result._asdict().keys() == set(named._fields)

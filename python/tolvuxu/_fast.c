@@ -54,6 +54,30 @@ typedef void (*Entry)(void);
 static Entry entry[kEntryPoints];
 static PyObject* error_class; /* tolvuxu.TolvuxuError */
 
+/* The named tuples of the routines with several results, as the package registers them. */
+enum { kStateLevelsResult, kACDCResult, kLineFitResult, kResultTypes };
+static const char* const kResultNames[kResultTypes] = {"state_levels", "estimate_acdc", "linear_fit"};
+static PyTypeObject* result_types[kResultTypes];
+
+/* An instance of the routine's named tuple (a plain tuple until one is registered) holding the items,
+   whose references it takes; made as tuple.__new__ makes one of a subclass, without a tuple between. */
+static PyObject* named(int which, PyObject** items, Py_ssize_t n) {
+  for (Py_ssize_t k = 0; k < n; ++k) {
+    if (items[k] == NULL) {
+      for (Py_ssize_t j = 0; j < n; ++j) Py_XDECREF(items[j]);
+      return NULL;
+    }
+  }
+  PyTypeObject* type = result_types[which];
+  PyObject* result = type != NULL ? type->tp_alloc(type, n) : PyTuple_New(n);
+  if (result == NULL) {
+    for (Py_ssize_t j = 0; j < n; ++j) Py_DECREF(items[j]);
+    return NULL;
+  }
+  for (Py_ssize_t k = 0; k < n; ++k) PyTuple_SET_ITEM(result, k, items[k]);
+  return result;
+}
+
 #define UINT32_COUNT 0xFFFFFFFFu
 #define INT32_COUNT 0x7FFFFFFF
 
@@ -173,7 +197,8 @@ static PyObject* fast_estimate_acdc(PyObject* self, PyObject* const* args, Py_ss
   function(data, n, &ac, &dc, &status);
   Py_END_ALLOW_THREADS
   if (status < 0) return refused(status, kEstimateACDC);
-  return Py_BuildValue("dd", ac, dc);
+  PyObject* items[2] = {PyFloat_FromDouble(ac), PyFloat_FromDouble(dc)};
+  return named(kACDCResult, items, 2);
 }
 
 /* The array an in-place routine works on for (data, out), with a new reference: a new array holding
@@ -292,7 +317,9 @@ static PyObject* fast_state_levels(PyObject* self, PyObject* const* args, Py_ssi
     Py_DECREF(histogram);
     return refused(status, kStateLevels);
   }
-  return Py_BuildValue("dddN", low, high, amplitude, histogram);
+  PyObject* items[4] = {PyFloat_FromDouble(low), PyFloat_FromDouble(high), PyFloat_FromDouble(amplitude),
+                        (PyObject*)histogram};
+  return named(kStateLevelsResult, items, 4);
 }
 
 /* The points of a fit when x and y are both blocks of one length within `limit`. */
@@ -316,7 +343,8 @@ static PyObject* fast_linear_fit(PyObject* self, PyObject* const* args, Py_ssize
   function(x, y, n, &slope, &intercept, &status);
   Py_END_ALLOW_THREADS
   if (status < 0) return refused(status, kLinearFit);
-  return Py_BuildValue("dd", slope, intercept);
+  PyObject* items[2] = {PyFloat_FromDouble(slope), PyFloat_FromDouble(intercept)};
+  return named(kLineFitResult, items, 2);
 }
 
 /* polyfit(x, y, order): the order + 1 coefficients, lowest power first. */
@@ -368,7 +396,29 @@ static PyObject* fast_bind(PyObject* self, PyObject* args) {
   Py_RETURN_NONE;
 }
 
+/* result_type(routine, named_tuple): the class of a routine's results, a subclass of tuple. */
+static PyObject* fast_result_type(PyObject* self, PyObject* args) {
+  (void)self;
+  const char* routine;
+  PyObject* type;
+  if (!PyArg_ParseTuple(args, "sO!", &routine, &PyType_Type, &type)) return NULL;
+  if (!PyType_IsSubtype((PyTypeObject*)type, &PyTuple_Type)) {
+    PyErr_SetString(PyExc_TypeError, "a routine's results are a subclass of tuple");
+    return NULL;
+  }
+  for (int k = 0; k < kResultTypes; ++k) {
+    if (strcmp(routine, kResultNames[k]) == 0) {
+      Py_INCREF(type);
+      Py_XSETREF(result_types[k], (PyTypeObject*)type);
+      Py_RETURN_NONE;
+    }
+  }
+  PyErr_Format(PyExc_ValueError, "no routine %s has named results", routine);
+  return NULL;
+}
+
 static PyMethodDef methods[] = {
+    {"result_type", fast_result_type, METH_VARARGS, "result_type(routine, named_tuple): its results' class."},
     {"bind", fast_bind, METH_VARARGS, "bind(error_class, addresses): the entry points this module calls."},
     {"mean", (PyCFunction)(void (*)(void))fast_mean, METH_FASTCALL, "mean(samples, axis), or None."},
     {"std", (PyCFunction)(void (*)(void))fast_std, METH_FASTCALL, "std(samples, axis), or None."},

@@ -71,3 +71,9 @@ def _bind(module: ModuleType | None) -> Any:
 
 # The extension, or None; the routines look it up here on every call, so a test can set it to None.
 fast: Any = _bind(_load())
+
+
+def result_type(routine: str, named: type) -> None:
+    """Tells the extension the named tuple of a routine's results, which it then returns."""
+    if fast is not None:
+        fast.result_type(routine, named)

@@ -52,6 +52,9 @@ class LineFit(NamedTuple):
     intercept: Any
 
 
+_native.result_type("linear_fit", LineFit)
+
+
 def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit:
     """Least-squares straight line through the points, from four running sums and two true divisions.
 
@@ -87,7 +90,7 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     if fast is not None:
         line = fast.linear_fit(x, y)
         if line is not None:
-            return LineFit._make(line)
+            return line  # type: ignore[no-any-return]
     xs, ys = _points(x, y, axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_linearFitCoefFor, "nTOLVUX100_linearFitCoefFor"
     n = count(xs.shape[-1])

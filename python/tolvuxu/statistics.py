@@ -185,6 +185,9 @@ class StateLevels(NamedTuple):
     histogram: npt.NDArray[np.int32]  # int32 counts of `bins` equal bins from the smallest to the largest sample
 
 
+_native.result_type("state_levels", StateLevels)
+
+
 def state_levels(
     samples: npt.ArrayLike, bins: int = 100, axis: int = -1, *, workers: int | None = None
 ) -> StateLevels:
@@ -233,7 +236,7 @@ def state_levels(
     if fast is not None:
         levels = fast.state_levels(samples, bins, axis)
         if levels is not None:
-            return StateLevels._make(levels)
+            return levels  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     bins = _arrays.int32(bins, "bins")
     function = library.nTOLVUX100_findStateHisto

@@ -191,6 +191,9 @@ class ACDC(NamedTuple):
     dc: Any
 
 
+_native.result_type("estimate_acdc", ACDC)
+
+
 def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> ACDC:
     """AC (RMS) and DC levels through the Hanning window.
 
@@ -230,7 +233,7 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None
     if fast is not None:
         pair = fast.estimate_acdc(samples, axis)
         if pair is not None:
-            return ACDC._make(pair)
+            return pair  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     function, name = library.nTOLVUX100_estimateACDC, "nTOLVUX100_estimateACDC"
     if values.ndim == 1:
