@@ -6,19 +6,22 @@ folder (only the two modules: no tests, examples, tool or benchmarks), and insta
 temporary prefix, whose modules find each other through their RUNPATH of $ORIGIN. When
 TOLVUXU_CMAKE_BUILD_DIR names a configured build of the checkout, that build is brought up to date
 and installed instead. Nothing is downloaded.
+
+The extension tolvuxu._fast (the compiled 1-D calls) is built for the interpreter that runs this
+build, against its numpy's headers; it links nothing of the library's, whose entry points it is
+handed at import. Every floating-point operation is rounded on its own, as in the library's build.
 """
 
 import os
 import shutil
 import subprocess
 import sys
-import sysconfig
 import tempfile
 from pathlib import Path
 
-from setuptools import Distribution, setup
+import numpy
+from setuptools import Extension, setup
 from setuptools.command.build_py import build_py
-from wheel.bdist_wheel import bdist_wheel
 
 CHECKOUT = Path(__file__).resolve().parent.parent
 if sys.platform == "win32":
@@ -56,18 +59,12 @@ class build_py_with_modules(build_py):
                 os.chmod(package / name, 0o755)
 
 
-class NativeDistribution(Distribution):
-    """A distribution with native code in it (the library's modules), installed as platform files."""
+FAST = Extension(
+    "tolvuxu._fast",
+    ["tolvuxu/_fast.c"],
+    include_dirs=[numpy.get_include()],
+    define_macros=[("NPY_NO_DEPRECATED_API", "NPY_1_7_API_VERSION")],
+    extra_compile_args=[] if sys.platform == "win32" else ["-ffp-contract=off"],
+)
 
-    def has_ext_modules(self):
-        return True
-
-
-class platform_wheel(bdist_wheel):
-    """Tagged for this platform and any Python 3: the modules are native, but no extension module is."""
-
-    def get_tag(self):
-        return "py3", "none", sysconfig.get_platform().replace("-", "_").replace(".", "_")
-
-
-setup(distclass=NativeDistribution, cmdclass={"build_py": build_py_with_modules, "bdist_wheel": platform_wheel})
+setup(ext_modules=[FAST], cmdclass={"build_py": build_py_with_modules})

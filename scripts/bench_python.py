@@ -12,7 +12,8 @@ With --check, exits 1 when a call costs more than 0.8 us above the C call, or th
 samples more than 0.5 numpy.mean, or real_fft of 256 more than numpy.fft.rfft.
 
 The package is the one beside this script (python/), the library the one TOLVUXU_LIBRARY names, or
-the one the package finds.
+the one the package finds, and the compiled 1-D calls the ones TOLVUXU_FAST names (a build's
+python/fast/_fast*.so); without them the package's calls go through ctypes. The first line says which.
 """
 
 import argparse
@@ -28,6 +29,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "python"))
 import numpy as np  # noqa: E402
 
 import tolvuxu  # noqa: E402
+import tolvuxu._native  # noqa: E402
 from tolvuxu._calls import address  # noqa: E402
 
 lib = tolvuxu.library
@@ -127,6 +129,8 @@ def main():
             timings[case, kind].append(per_call(CASES[case][kind], options.calls))
 
     failures = []
+    fast = tolvuxu._native.fast
+    print(f"1-D calls through {'ctypes' if fast is None else fast.__file__}")
     print(f"{'routine':22s} {'package':>9s} {'C call':>9s} {'above C':>9s} {'numpy':>9s} {'ratio':>6s}   (us per call, medians)")
     for case, functions in CASES.items():
         package, c_call, zero = (statistics.median(timings[case, kind]) for kind in range(3))

@@ -92,6 +92,14 @@ def test_unfit_out_is_refused_before_any_call(name, transform, out, error):
         transform(SAMPLES, out=out)
 
 
+@pytest.mark.parametrize("layout, arrange", LAYOUTS, ids=[name for name, _ in LAYOUTS])
+@pytest.mark.parametrize("name, transform", IN_PLACE, ids=IN_PLACE_IDS)
+def test_samples_of_any_layout_reach_out(name, transform, layout, arrange):
+    out = np.full(SAMPLES.size, np.nan)
+    assert transform(arrange(SAMPLES), out=out) is out
+    assert_same_bits(out, transform(SAMPLES), layout)
+
+
 @pytest.mark.parametrize("name, transform", IN_PLACE, ids=IN_PLACE_IDS)
 def test_out_of_any_layout_receives_the_result(name, transform):
     expected = transform(SAMPLES)

@@ -1,6 +1,7 @@
-"""The package as a user installs it: a platform wheel carrying the library's two modules, built from
-the package's own folder and installed into a fresh virtual environment, which then loads the
-modules it carries from any folder without an environment variable."""
+"""The package as a user installs it: a wheel for this interpreter and platform carrying the library's
+two modules and the compiled 1-D calls, built from the package's own folder and installed into a
+fresh virtual environment, which then loads what it carries from any folder without an environment
+variable."""
 
 import os
 import shutil
@@ -18,12 +19,13 @@ pytestmark = pytest.mark.skipif(not BUILD or sys.platform == "win32", reason="ne
 CALL = (
     "import tolvuxu, numpy as np; "
     "print(tolvuxu.__version__, tolvuxu.library.module._name.startswith(tolvuxu.__path__[0]), "
-    "tolvuxu.mean(np.array([1.0, 2.0])), tolvuxu.version())"
+    "tolvuxu.mean(np.array([1.0, 2.0])), tolvuxu.version(), "
+    "tolvuxu._native.fast.__file__.startswith(tolvuxu.__path__[0]))"
 )
 
 
 def run(command, cwd, **environment):
-    env = {key: value for key, value in os.environ.items() if key not in ("TOLVUXU_LIBRARY", "LD_LIBRARY_PATH", "PYTHONPATH")}
+    env = {key: value for key, value in os.environ.items() if key not in ("TOLVUXU_LIBRARY", "TOLVUXU_FAST", "LD_LIBRARY_PATH", "PYTHONPATH")}
     # The modules come from this build, brought up to date and installed by the package's own build.
     env.update(TOLVUXU_CMAKE_BUILD_DIR=BUILD, PIP_NO_INDEX="1", **environment)
     done = subprocess.run(command, cwd=cwd, env=env, capture_output=True, text=True, timeout=240)
@@ -48,14 +50,16 @@ def fresh_venv(folder):
 def assert_installed_package_works_from_elsewhere(python, tmp_path):
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
-    assert run([str(python), "-c", CALL], elsewhere) == "18.6.0 True 1.5 18.6.0f0\n"
+    assert run([str(python), "-c", CALL], elsewhere) == "18.6.0 True 1.5 18.6.0f0 True\n"
 
 
-def test_the_wheel_is_a_platform_wheel_carrying_both_modules(source, tmp_path):
+def test_the_wheel_is_a_platform_wheel_carrying_both_modules_and_the_extension(source, tmp_path):
     run([sys.executable, "-m", "build", "--no-isolation", "--wheel", "--outdir", str(tmp_path), str(source)], tmp_path)
     (wheel,) = tmp_path.glob("*.whl")
-    assert wheel.name.startswith("tolvuxu-18.6.0-py3-none-linux_") and not wheel.name.endswith("-any.whl")
+    tag = f"cp{sys.version_info.major}{sys.version_info.minor}"
+    assert wheel.name.startswith(f"tolvuxu-18.6.0-{tag}-{tag}-linux_") and not wheel.name.endswith("-any.whl")
     names = zipfile.ZipFile(wheel).namelist()
+    assert any(name.startswith("tolvuxu/_fast.") and name.endswith(".so") for name in names), names
     for carried in ("tolvuxu/libtolvuxu.so.18", "tolvuxu/libvexaru.so.1", "tolvuxu/py.typed", "tolvuxu/report.py"):
         assert carried in names
     python = fresh_venv(tmp_path / "venv")

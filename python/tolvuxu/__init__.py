@@ -10,8 +10,9 @@ Arrays are converted once to C-contiguous, aligned float64 (the integer mean: in
 the library's status-chained entry points. A status the library stores raises `TolvuxuError` with
 its code; arguments that no entry point could take raise TypeError or ValueError before any call.
 
-ctypes releases the GIL during every call and the library takes no lock, so calls from several
-threads run in parallel; ``workers=`` spreads the slices of one batch over threads, as in
+A 1-D block that needs no conversion is handed over by the compiled calls of `tolvuxu._fast` where
+they are built, everything else through ctypes, with the same bits and refusals. Both release the
+GIL during every call and the library takes no lock, so calls from several threads run in parallel; ``workers=`` spreads the slices of one batch over threads, as in
 ``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
 `TolvuxuError` it is.
 

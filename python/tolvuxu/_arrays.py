@@ -27,7 +27,8 @@ FLOAT64 = np.dtype(np.float64)
 INT32 = np.dtype(np.int32)
 # numpy's flag bits NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED, and NPY_ARRAY_WRITEABLE: one read of
 # `flags.num` tells whether an array can be handed to the library as it is.
-_C_ALIGNED = 0x0001 | 0x0100
+_C_CONTIGUOUS = 0x0001
+_C_ALIGNED = _C_CONTIGUOUS | 0x0100
 _WRITEABLE = 0x0400
 
 
@@ -159,9 +160,13 @@ def transformed(
             out.flags.num & (_C_ALIGNED | _WRITEABLE) == _C_ALIGNED | _WRITEABLE
         ):
             # In place in the caller's own array there is nothing to copy; otherwise one block copy,
-            # cheaper for the short blocks of most calls than numpy's general copy.
+            # cheaper for the short blocks of most calls than numpy's general copy, when the values are
+            # one block themselves (every other element of a longer array is not).
             if out is not values:
-                ctypes.memmove(address(out), address(values), values.nbytes)
+                if values.flags.num & _C_CONTIGUOUS:
+                    ctypes.memmove(address(out), address(values), values.nbytes)
+                else:
+                    np.copyto(out, values)
             return out, None, 0
     array = real_array(values, name)
     index = normalize_axis(axis, array.ndim, name)

@@ -7,7 +7,7 @@ from typing import Any, NamedTuple
 import numpy as np
 import numpy.typing as npt
 
-from . import _arrays
+from . import _arrays, _native
 from ._calls import Rows, address, cells, count, each_slice, run
 from ._library import library
 
@@ -52,6 +52,9 @@ class LineFit(NamedTuple):
     intercept: Any
 
 
+_native.result_type("linear_fit", LineFit)
+
+
 def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit:
     """Least-squares straight line through the points, from four running sums and two true divisions.
 
@@ -82,6 +85,12 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     >>> tolvuxu.linear_fit([0.0, 1.0, 2.0], [1.0, 3.0, 5.0])
     LineFit(slope=2.0, intercept=1.0)
     """
+    # 1-D points that need no conversion go through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        line = fast.linear_fit(x, y)
+        if line is not None:
+            return line  # type: ignore[no-any-return]
     xs, ys = _points(x, y, axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_linearFitCoefFor, "nTOLVUX100_linearFitCoefFor"
     n = count(xs.shape[-1])
@@ -142,6 +151,11 @@ def polyfit(
     >>> tolvuxu.polyfit(x, 1.0 + 2.0 * x + 3.0 * x**2, 2).round(12)
     array([1., 2., 3.])
     """
+    fast = _native.fast
+    if fast is not None:
+        fitted = fast.polyfit(x, y, order)
+        if fitted is not None:
+            return fitted  # type: ignore[no-any-return]
     xs, ys = _points(x, y, axis, _arrays.INT32_COUNT)
     order = _arrays.int32(order, "order")
     if order < 0:

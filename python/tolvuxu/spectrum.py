@@ -5,7 +5,7 @@ from __future__ import annotations
 import numpy as np
 import numpy.typing as npt
 
-from . import _arrays
+from . import _arrays, _native
 from ._calls import in_place, transform_slices
 from ._library import library
 
@@ -55,6 +55,12 @@ def real_fft(
     >>> tolvuxu.real_fft([1.0, 2.0, 3.0, 4.0])
     array([10., -2., -2.,  2.])
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        result = fast.real_fft(data, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
     n = work.shape[-1]
     # The base-2 logarithm of a power of two; any other length is refused by the library.
@@ -105,6 +111,12 @@ def power_spectrum(
     >>> tolvuxu.power_spectrum([1.0, 2.0, 3.0, 4.0])
     array([6.25, 0.5 , 0.25, 0.5 ])
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        result = fast.power_spectrum(data, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
     if work.ndim == 1 and fill is None:
         in_place(library.nTOLVUX100_computeSpectrum, "nTOLVUX100_computeSpectrum", work, len(work))

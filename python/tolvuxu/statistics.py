@@ -8,7 +8,7 @@ from typing import Any, NamedTuple, Union
 import numpy as np
 import numpy.typing as npt
 
-from . import _arrays
+from . import _arrays, _native
 from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run
 from ._library import library
 
@@ -59,6 +59,12 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     >>> tolvuxu.mean(np.array([[1, 2], [3, 5]], dtype=np.int32))
     array([1.5, 4. ])
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        result = fast.mean(samples, axis)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     if (type(samples) is not np.ndarray or samples.dtype is not _arrays.FLOAT64) and _arrays.is_integer_array(samples):
         codes = _arrays.int32s(samples, "samples", axis, _arrays.UINT32_COUNT)
         if codes.ndim == 1:
@@ -105,6 +111,11 @@ def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -
     >>> tolvuxu.std([-1.0, -1.0, 2.0, 2.0, 2.0]).hex()
     '0x1.783ddb1a48e37p+0'
     """
+    fast = _native.fast
+    if fast is not None:
+        result = fast.std(samples, axis)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation"
     if values.ndim == 1:
@@ -148,6 +159,11 @@ def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, work
     >>> tolvuxu.duty_cycle([[0.0, 1.0], [1.0, 1.0]], 0.5)
     array([0.5, 1. ])
     """
+    fast = _native.fast
+    if fast is not None:
+        result = fast.duty_cycle(samples, threshold, axis)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     level = ctypes.c_double(_arrays.real(threshold, "threshold"))
     function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
@@ -167,6 +183,9 @@ class StateLevels(NamedTuple):
     high: Any
     amplitude: Any
     histogram: npt.NDArray[np.int32]  # int32 counts of `bins` equal bins from the smallest to the largest sample
+
+
+_native.result_type("state_levels", StateLevels)
 
 
 def state_levels(
@@ -212,6 +231,12 @@ def state_levels(
     >>> histogram
     array([2, 0, 0, 3], dtype=int32)
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        levels = fast.state_levels(samples, bins, axis)
+        if levels is not None:
+            return levels  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     bins = _arrays.int32(bins, "bins")
     function = library.nTOLVUX100_findStateHisto

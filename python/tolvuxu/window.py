@@ -7,7 +7,7 @@ from typing import Any, NamedTuple
 import numpy as np
 import numpy.typing as npt
 
-from . import _arrays
+from . import _arrays, _native
 from ._calls import Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_slices
 from ._library import library
 from .statistics import Reduced, _reduce
@@ -64,6 +64,12 @@ def cosine_window(
     >>> tolvuxu.cosine_window(np.ones(4), [0.5, 0.5])
     array([0. , 0.5, 1. , 0.5])
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        result = fast.cosine_window(samples, coefficients, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
     terms = _arrays.along(coefficients, "coefficients", -1, _arrays.INT32_COUNT)
     if terms.ndim != 1:
@@ -121,6 +127,12 @@ def hanning(
     array([0.        , 0.14644661, 0.5       , 0.85355339, 1.        ,
            0.85355339, 0.5       , 0.14644661])
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        result = fast.hanning(samples, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
     if work.ndim == 1 and fill is None:
         in_place(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, len(work))
@@ -160,6 +172,12 @@ def estimate_dc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None =
     >>> tolvuxu.estimate_dc(np.full(16, 2.5))
     2.5
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        result = fast.estimate_dc(samples, axis)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     if values.ndim == 1:
         return one_result(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, len(values))
@@ -171,6 +189,9 @@ class ACDC(NamedTuple):
 
     ac: Any
     dc: Any
+
+
+_native.result_type("estimate_acdc", ACDC)
 
 
 def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> ACDC:
@@ -207,6 +228,12 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None
     >>> round(ac, 12), round(dc, 12)
     (0.707106781187, 2.0)
     """
+    # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
+    fast = _native.fast
+    if fast is not None:
+        pair = fast.estimate_acdc(samples, axis)
+        if pair is not None:
+            return pair  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     function, name = library.nTOLVUX100_estimateACDC, "nTOLVUX100_estimateACDC"
     if values.ndim == 1:
