@@ -48,9 +48,9 @@ def _load() -> ModuleType | None:
             return None
         # Loaded from the named file; a file that does not load is an error, not a silent fallback.
         loader = importlib.machinery.ExtensionFileLoader("tolvuxu._fast", named)
-        spec = importlib.util.spec_from_file_location("tolvuxu._fast", named, loader=loader)
-        assert spec is not None
-        module = importlib.util.module_from_spec(spec)
+        location = importlib.util.spec_from_file_location("tolvuxu._fast", named, loader=loader)
+        assert location is not None
+        module = importlib.util.module_from_spec(location)
         loader.exec_module(module)
         return module
     try:
