@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "fit/givens_triangularize.h"
-#include "fit/reference_givens.h"
-#include "fit/reference_linear_fit.h"
+#include "reference_givens.h"
+#include "reference_linear_fit.h"
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
 #include "support/vector_paths.h"

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "fit/givens_triangularize.h"
-#include "fit/reference_givens.h"
-#include "fit/reference_linear_fit.h"
+#include "reference_givens.h"
+#include "reference_linear_fit.h"
 #include "fuzz_support.h"
 
 using namespace tolvuxu::fuzz;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "spectrum/reference_real_fft.h"
+#include "reference_real_fft.h"
 
 using namespace tolvuxu::fuzz;
 
@@ -58,7 +58,7 @@ Data decodeData(FuzzInput& input, const Length& length) {
 }
 
 // The values of a transform or a spectrum of count = 2^m >= 2 samples, as the reference gives them
-// (`reference` is referenceRealFft or referencePowerSpectrum). The library forms its powers inside the
+// (`reference` is reference::realFft or reference::powerSpectrum). The library forms its powers inside the
 // transform's last stage, so a NaN may come out with another sign or payload than the reference's.
 void requireReferenceValues(const Data& in, const Data& out, int32_t count,
                             void (*reference)(double* x, int64_t count, int32_t m)) {
@@ -87,7 +87,7 @@ void fuzzTransform(FuzzInput& input, const Trial& trial) {
         }
         FUZZ_REQUIRE(status >= 0);
         FUZZ_REQUIRE(vexaru::test::allocationCounts().requests == 0);
-        requireReferenceValues(in, out, count, tolvuxu::test::referenceRealFft);
+        requireReferenceValues(in, out, count, tolvuxu::reference::realFft);
       },
       [](const Data&, const Data&, const Data&) { FUZZ_REQUIRE(!"the transform takes no storage"); });
 }
@@ -108,7 +108,7 @@ void fuzzSpectrum(FuzzInput& input, const Trial& trial) {
         if (count == 1) {
           FUZZ_REQUIRE(sameBits(out.values[0], in.values[0] * in.values[0]));
         } else {
-          requireReferenceValues(in, out, count, tolvuxu::test::referencePowerSpectrum);
+          requireReferenceValues(in, out, count, tolvuxu::reference::powerSpectrum);
           for (int32_t k = 1; k < count; ++k) FUZZ_REQUIRE(sameBits(out.values[count - k], out.values[k]));
         }
       },

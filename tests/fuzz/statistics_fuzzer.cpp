@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "statistics/reference_statistics.h"
+#include "reference_statistics.h"
 
 using namespace tolvuxu::fuzz;
 

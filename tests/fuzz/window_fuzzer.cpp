@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "window/reference_window.h"
+#include "reference_window.h"
 
 using namespace tolvuxu::fuzz;
 

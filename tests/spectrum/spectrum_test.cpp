@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "spectrum/reference_real_fft.h"
+#include "reference_real_fft.h"
 #include "support/bit_exact.h"
 #include "support/vector_paths.h"
 #include "tolvuxu.h"
@@ -393,12 +393,12 @@ Samples spreadSamples(size_t n, std::mt19937_64& generator) {
 }
 
 Samples referenceTransform(Samples x) {
-  tolvuxu::test::referenceRealFft(x.data(), static_cast<int64_t>(x.size()), log2Of(x.size()));
+  tolvuxu::reference::realFft(x.data(), static_cast<int64_t>(x.size()), log2Of(x.size()));
   return x;
 }
 
 Samples referencePowers(Samples x) {
-  tolvuxu::test::referencePowerSpectrum(x.data(), static_cast<int64_t>(x.size()), log2Of(x.size()));
+  tolvuxu::reference::powerSpectrum(x.data(), static_cast<int64_t>(x.size()), log2Of(x.size()));
   return x;
 }
 

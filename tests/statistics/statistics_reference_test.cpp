@@ -10,7 +10,7 @@
 
 #include "frame/processor_features.h"
 #include "statistics/duty_cycle.h"
-#include "statistics/reference_statistics.h"
+#include "reference_statistics.h"
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
 #include "support/vector_paths.h"

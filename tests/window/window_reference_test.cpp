@@ -9,7 +9,7 @@
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
 #include "tolvuxu.h"
-#include "window/reference_window.h"
+#include "reference_window.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-// The straightforward duty cycle and state levels, one sample at a time in index order, against which
-// the library's vector paths are compared bit for bit.
-#ifndef TOLVUXU_TESTS_REFERENCE_STATISTICS_H
-#define TOLVUXU_TESTS_REFERENCE_STATISTICS_H
+// The straightforward means, deviation, duty cycle and state levels, one sample at a time in index
+// order, against which the library's vector paths are compared bit for bit.
+#ifndef TOLVUXU_REFERENCE_STATISTICS_H
+#define TOLVUXU_REFERENCE_STATISTICS_H
 
 #include <stdint.h>
 
@@ -11,6 +11,22 @@
 #include "tolvuxu.h"
 
 namespace tolvuxu::reference {
+
+// One running sum in index order and a true division by the count.
+template <typename Element>
+double mean(const Element* samples, uint32_t count) {
+  double sum = 0.0;
+  for (uint32_t i = 0; i < count; ++i) sum = sum + static_cast<double>(samples[i]);
+  return sum / static_cast<double>(count);
+}
+
+// Two passes: the mean, then the squared deviations from it, divided by the count before the root.
+inline double populationStandardDeviation(const double* samples, uint32_t count) {
+  const double average = mean(samples, count);
+  double squares = 0.0;
+  for (uint32_t i = 0; i < count; ++i) squares = squares + (samples[i] - average) * (samples[i] - average);
+  return std::sqrt(squares / static_cast<double>(count));
+}
 
 // Samples for which threshold > sample.
 inline uint32_t countBelowThreshold(const double* samples, uint32_t count, double threshold) {
@@ -88,4 +104,4 @@ inline StateLevels stateLevels(const double* samples, int32_t numSamples, int32_
 
 }  // namespace tolvuxu::reference
 
-#endif  // TOLVUXU_TESTS_REFERENCE_STATISTICS_H
+#endif  // TOLVUXU_REFERENCE_STATISTICS_H

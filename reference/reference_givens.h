@@ -1,8 +1,8 @@
 // The straightforward Givens triangularization, column by column and each column's rows in increasing
 // order, and the polynomial fit on it, against which the library's stepped sweep is compared bit for
 // bit.
-#ifndef TOLVUXU_TESTS_REFERENCE_GIVENS_H
-#define TOLVUXU_TESTS_REFERENCE_GIVENS_H
+#ifndef TOLVUXU_REFERENCE_GIVENS_H
+#define TOLVUXU_REFERENCE_GIVENS_H
 
 #include <math.h>
 #include <stdint.h>
@@ -71,4 +71,4 @@ inline std::vector<double> polyfit(const double* x, const double* y, int32_t num
 
 }  // namespace tolvuxu::reference
 
-#endif  // TOLVUXU_TESTS_REFERENCE_GIVENS_H
+#endif  // TOLVUXU_REFERENCE_GIVENS_H

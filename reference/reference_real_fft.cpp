@@ -1,13 +1,13 @@
-#include "spectrum/reference_real_fft.h"
+#include "reference_real_fft.h"
 
 #include <math.h>
 
 #include <utility>
 #include <vector>
 
-namespace tolvuxu::test {
+namespace tolvuxu::reference {
 
-void referenceRealFft(double* x, int64_t n, int32_t m) {
+void realFft(double* x, int64_t n, int32_t m) {
   const double r = 0x1.6a09e667f3bcdp-1;
   // Called through volatile pointers: the compiler would otherwise merge the sin and cos of one angle
   // into one sincos call, and the reference would no longer show that the library's sincos gives the
@@ -87,9 +87,9 @@ void referenceRealFft(double* x, int64_t n, int32_t m) {
   }
 }
 
-void referencePowerSpectrum(double* x, int64_t n, int32_t m) {
+void powerSpectrum(double* x, int64_t n, int32_t m) {
   std::vector<double> im(static_cast<size_t>(n), 0.0);
-  referenceRealFft(x, n, m);
+  realFft(x, n, m);
   for (int64_t k = 1; k < n / 2; ++k) im[k] = x[n - k];
   const double size = static_cast<double>(n);
   const double scale = 1.0 / (size * size);
@@ -101,4 +101,4 @@ void referencePowerSpectrum(double* x, int64_t n, int32_t m) {
   }
 }
 
-}  // namespace tolvuxu::test
+}  // namespace tolvuxu::reference

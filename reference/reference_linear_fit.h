@@ -1,8 +1,8 @@
 // The straightforward line fit, against which the library's is compared bit for bit: the written sums
 // and quotients, and where they overflow for finite points, the same on copies of the points scaled so
 // that the largest |x| and |y| lie in [1, 2), the quotients scaled back.
-#ifndef TOLVUXU_TESTS_REFERENCE_LINEAR_FIT_H
-#define TOLVUXU_TESTS_REFERENCE_LINEAR_FIT_H
+#ifndef TOLVUXU_REFERENCE_LINEAR_FIT_H
+#define TOLVUXU_REFERENCE_LINEAR_FIT_H
 
 #include <stdint.h>
 
@@ -50,4 +50,4 @@ inline Line linearFit(const double* x, const double* y, uint32_t numPoints) {
 
 }  // namespace tolvuxu::reference
 
-#endif  // TOLVUXU_TESTS_REFERENCE_LINEAR_FIT_H
+#endif  // TOLVUXU_REFERENCE_LINEAR_FIT_H

@@ -1,19 +1,19 @@
 // The straightforward transcription of the real FFT and the power spectrum: every loop in the order
 // that the transform's steps are written in, one butterfly at a time, the twiddles of each group taken
 // by four sine and cosine calls. The library's fast transform must give its bits exactly.
-#ifndef TOLVUXU_TESTS_SPECTRUM_REFERENCE_REAL_FFT_H
-#define TOLVUXU_TESTS_SPECTRUM_REFERENCE_REAL_FFT_H
+#ifndef TOLVUXU_REFERENCE_REAL_FFT_H
+#define TOLVUXU_REFERENCE_REAL_FFT_H
 
 #include <stdint.h>
 
-namespace tolvuxu::test {
+namespace tolvuxu::reference {
 
 // count = 2^m, m >= 1.
-void referenceRealFft(double* x, int64_t count, int32_t m);
+void realFft(double* x, int64_t count, int32_t m);
 
 // The normalised powers |X_k|^2 / N^2 of count = 2^m >= 2 samples, in place.
-void referencePowerSpectrum(double* x, int64_t count, int32_t m);
+void powerSpectrum(double* x, int64_t count, int32_t m);
 
-}  // namespace tolvuxu::test
+}  // namespace tolvuxu::reference
 
-#endif  // TOLVUXU_TESTS_SPECTRUM_REFERENCE_REAL_FFT_H
+#endif  // TOLVUXU_REFERENCE_REAL_FFT_H

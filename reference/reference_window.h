@@ -1,8 +1,8 @@
 // The straightforward cosine window, in place, and the DC and AC estimators on it: a copy of the
 // samples, the window, a running sum, and for the AC level a second copy less the DC level, windowed,
 // and its population deviation. The library's fused passes are compared with these bit for bit.
-#ifndef TOLVUXU_TESTS_REFERENCE_WINDOW_H
-#define TOLVUXU_TESTS_REFERENCE_WINDOW_H
+#ifndef TOLVUXU_REFERENCE_WINDOW_H
+#define TOLVUXU_REFERENCE_WINDOW_H
 
 #include <math.h>
 #include <stdint.h>
@@ -72,4 +72,4 @@ inline double estimateAC(const std::vector<double>& samples, double dc) {
 
 }  // namespace tolvuxu::reference
 
-#endif  // TOLVUXU_TESTS_REFERENCE_WINDOW_H
+#endif  // TOLVUXU_REFERENCE_WINDOW_H
