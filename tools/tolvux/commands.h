@@ -31,6 +31,9 @@ struct Command {
   // For the commands that take batches: reads the settings and returns what makes a file's report.
   FileReport (*batch)(const CommandLine& commandLine) = nullptr;
   size_t operandsOfOneRun = 1;  // fit takes XFILE YFILE
+  // For a command that prints a text of its own and chooses its exit status (validate): in place of
+  // `run`, fills `output` and returns the status.
+  int (*runToText)(const CommandLine& commandLine, std::string& output) = nullptr;
 };
 
 extern const Command kStatsCommand;
@@ -41,6 +44,7 @@ extern const Command kFitCommand;
 extern const Command kSineCommand;
 extern const Command kVersionCommand;
 extern const Command kDemoCommand;
+extern const Command kValidateCommand;
 
 struct StatsSettings {
   int32_t bins = 100;

@@ -17,8 +17,8 @@
 namespace tolvux::internal {
 namespace {
 
-const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kSineCommand,    &kFftCommand,
-                                    &kWindowCommand, &kFitCommand,     &kVersionCommand, &kDemoCommand};
+const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kSineCommand, &kFftCommand,    &kWindowCommand,
+                                    &kFitCommand,   &kVersionCommand,  &kDemoCommand, &kValidateCommand};
 
 const Command* findCommand(const std::string& name) {
   for (const Command* command : kCommands) {
@@ -124,6 +124,12 @@ int run(const std::vector<std::string>& words) {
   if (commandLine.has("--help")) {
     write(help(*command), stdout);
     return kExitSuccess;
+  }
+  if (command->runToText != nullptr) {
+    std::string output;
+    const int status = command->runToText(commandLine, output);
+    write(output, stdout);
+    return status;
   }
   if (isBatch(*command, commandLine)) {
     const BatchOutcome outcome = runBatch(*command, commandLine);

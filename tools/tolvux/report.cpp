@@ -117,6 +117,8 @@ size_t utf8SequenceLength(std::string_view text) {
   return length;
 }
 
+}  // namespace
+
 // A JSON string holds Unicode: bytes of a name that are not UTF-8 (a file name in Latin-1) become
 // U+FFFD, the replacement character, so that the output stays valid JSON.
 void appendJsonString(std::string& out, const std::string& text) {
@@ -146,6 +148,8 @@ void appendJsonString(std::string& out, const std::string& text) {
   }
   out += '"';
 }
+
+namespace {
 
 // JSON has no infinities, NaNs or hexadecimal numbers: those are written as strings ("inf", "nan",
 // "0x1.8p+0"), and finite values in the shortest notation as plain numbers.

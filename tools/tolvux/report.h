@@ -58,6 +58,9 @@ struct Row {
 // every key in the order first met; a failed file has its message in the column "error".
 std::string renderRows(const std::vector<Row>& rows, OutputStyle style);
 
+// Appends `text` as a JSON string, quoted and escaped; bytes that are not UTF-8 become U+FFFD.
+void appendJsonString(std::string& out, const std::string& text);
+
 }  // namespace tolvux::internal
 
 #endif  // TOLVUX_REPORT_H
