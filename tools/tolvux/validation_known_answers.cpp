@@ -68,13 +68,14 @@ Check sameVersion(std::string name, uint32_t expected, uint32_t computed) {
   return check;
 }
 
-// The captured text without the lines the platform prints of its own calls while VEXARU_TRACE is set.
-std::string withoutTraceLines(const std::string& text) {
+// The library's lines in what was captured, each beginning "[tolvuxu]": while VEXARU_TRACE is set the
+// platform prints lines of its own about each call, the version check's format among them.
+std::string libraryLines(const std::string& text) {
   std::string kept;
   for (size_t start = 0; start < text.size();) {
     const size_t end = text.find('\n', start);
     const size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (text.compare(start, 8, "vexaru: ") != 0) kept.append(text, start, next - start);
+    if (text.compare(start, 9, "[tolvuxu]") == 0) kept.append(text, start, next - start);
     start = next;
   }
   return kept;
@@ -220,7 +221,7 @@ void versions(std::vector<Check>& checks) {
     StandardErrorCapture capture;
     nTOLVUX100::compareVersion(tSSVersion(row.newest), tSSVersion(row.oldest), status, row.component);
     const bool captured = capture.capturing();
-    const std::string line = withoutTraceLines(capture.finish());
+    const std::string line = libraryLines(capture.finish());
     Check stored = sameValue(what + ": status", row.status, status);
     if (const char* name = tolvuxuStatusName(status); *name != '\0') stored.detail += std::string(" ") + name;
     checks.push_back(stored);
