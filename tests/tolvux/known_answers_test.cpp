@@ -42,7 +42,8 @@ TEST(KnownAnswers, StatisticsAreTheReferencesBits) {
   }
   for (const DeviationCase& row : kDeviationCases) {
     SCOPED_TRACE(std::string("populationStandardDeviation, ") + row.label);
-    EXPECT_TRUE(sameBits(row.deviation, reference::populationStandardDeviation(row.samples.data(), sizeOf(row.samples))));
+    EXPECT_TRUE(
+        sameBits(row.deviation, reference::populationStandardDeviation(row.samples.data(), sizeOf(row.samples))));
   }
   for (const DutyCycleCase& row : kDutyCycleCases) {
     SCOPED_TRACE(std::string("doubleDutyCycleWithThreshold, ") + row.label);

@@ -102,7 +102,10 @@ inline const std::vector<DeviationCase> kDeviationCases = {
 };
 
 inline const std::vector<DutyCycleCase> kDutyCycleCases = {
-    {"7 samples, ties and a NaN at threshold 0.5", {0.5, 0.4, NAN, 0.6, -0.0, 0.5, 0x1.fffffffffffffp-2}, 0.5, 0x1.2492492492492p-1},
+    {"7 samples, ties and a NaN at threshold 0.5",
+     {0.5, 0.4, NAN, 0.6, -0.0, 0.5, 0x1.fffffffffffffp-2},
+     0.5,
+     0x1.2492492492492p-1},
     {"6 samples, signed zeros at threshold 0", {-0.0, -1e-300, 0x1p-1074, 2.0, -2.0, 0.0}, 0.0, 0x1.5555555555555p-1},
 };
 

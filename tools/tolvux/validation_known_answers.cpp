@@ -31,11 +31,11 @@ int32_t signedSize(const std::vector<Element>& values) {
   return static_cast<int32_t>(values.size());
 }
 
-// A status-chained call's check: it must also leave its status, 0 on entry, as it was.
-Check keptStatus(Check check, int32_t status) {
-  if (status == 0) return check;
+// A status-chained call's check: it must also leave its status as it was on entry.
+Check keptStatus(Check check, int32_t status, int32_t entry = 0) {
+  if (status == entry) return check;
   check.passed = false;
-  check.detail = "status " + std::to_string(status) + " stored; " + check.detail;
+  check.detail = "status " + std::to_string(entry) + " became " + std::to_string(status) + "; " + check.detail;
   return check;
 }
 
@@ -86,6 +86,13 @@ std::string withoutNewline(std::string text) {
   return text;
 }
 
+// A text on one line of the record, quoted, its line ends written as \n.
+std::string quotedLines(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return quoted + "\"";
+}
+
 void statistics(std::vector<Check>& checks) {
   for (const MeanCase& row : kMeanCases) {
     const std::string what = std::string(", ") + row.label;
@@ -122,7 +129,8 @@ void statistics(std::vector<Check>& checks) {
     const std::string what = std::string(", ") + row.label;
     double duty = kSentinel;
     int32_t status = 0;
-    nTOLVUX100_doubleDutyCycleWithThreshold(row.samples.data(), row.threshold, unsignedSize(row.samples), &duty, &status);
+    nTOLVUX100_doubleDutyCycleWithThreshold(row.samples.data(), row.threshold, unsignedSize(row.samples), &duty,
+                                            &status);
     checks.push_back(keptStatus(sameBits("nTOLVUX100_doubleDutyCycleWithThreshold" + what, row.duty, duty), status));
     duty = kSentinel;
     tolvDoubleDutyCycleWithThreshold(row.samples.data(), row.threshold, unsignedSize(row.samples), &duty);
@@ -209,12 +217,11 @@ void fits(std::vector<Check>& checks) {
 void versions(std::vector<Check>& checks) {
   // The queries neither read nor write the status: a positive one must survive them.
   int32_t status = 5;
-  checks.push_back(keptStatus(
-      sameVersion("getCurrentVersion", kCurrentVersionCode, nTOLVUX100::getCurrentVersion(status).getCode()),
-      status - 5));
-  checks.push_back(keptStatus(sameVersion("getOldestCompatibleVersion", kOldestCompatibleVersionCode,
-                                          nTOLVUX100::getOldestCompatibleVersion(status).getCode()),
-                              status - 5));
+  const uint32_t current = nTOLVUX100::getCurrentVersion(status).getCode();
+  checks.push_back(keptStatus(sameVersion("getCurrentVersion", kCurrentVersionCode, current), status, 5));
+  const uint32_t oldestCompatible = nTOLVUX100::getOldestCompatibleVersion(status).getCode();
+  checks.push_back(
+      keptStatus(sameVersion("getOldestCompatibleVersion", kOldestCompatibleVersionCode, oldestCompatible), status, 5));
   for (const VersionCheckCase& row : kVersionCheckCases) {
     const std::string what = std::string("compareVersion, ") + row.label;
     status = 0;
@@ -233,8 +240,8 @@ void versions(std::vector<Check>& checks) {
     } else if (printed.passed) {
       printed.detail = expected.empty() ? "none issued" : "\"" + withoutNewline(expected) + "\"";
     } else {
-      printed.detail = "expected " + (expected.empty() ? std::string("none") : "\"" + expected + "\"") +
-                       ", captured \"" + line + "\"";
+      printed.detail = "expected " + (expected.empty() ? std::string("none") : quotedLines(expected)) +
+                       ", captured " + (line.empty() ? std::string("none") : quotedLines(line));
     }
     checks.push_back(printed);
   }
