@@ -1,5 +1,6 @@
 # Run by the test install_and_consume: installs BUILD_DIR into WORK_DIR/prefix, checks the installed
-# files, then builds the consumer in CONSUMER_DIR against that prefix through find_package and through
+# files (with the tool, the NIST sets of NIST_DIR among them) and runs the installed tool's validate
+# from the prefix, then builds the consumer in CONSUMER_DIR against that prefix through find_package and through
 # pkg-config, and runs each build (through EMULATOR, when given), expecting the same lines from both: the
 # C header's consumer and the C++ interface's, the latter built as C++17 and C++20 through the package.
 function(run what)
@@ -28,12 +29,43 @@ list(APPEND installed lib/cmake/tolvuxu/tolvuxuConfig.cmake lib/cmake/tolvuxu/to
                       lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc share/doc/tolvuxu/LICENSE)
 if(TOOL)
   list(APPEND installed bin/tolvux${EXECUTABLE_SUFFIX} share/man/man1/tolvux.1)
+  file(GLOB nist_sets RELATIVE ${NIST_DIR} ${NIST_DIR}/*.dat)
+  if(NOT nist_sets)
+    message(FATAL_ERROR "no NIST set in ${NIST_DIR}")
+  endif()
+  list(APPEND nist_sets README.md)
+  foreach(set IN LISTS nist_sets)
+    list(APPEND installed share/tolvuxu/nist/${set})
+  endforeach()
 endif()
 foreach(file IN LISTS installed)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "${file} is not installed into ${prefix}")
   endif()
 endforeach()
+foreach(set IN LISTS nist_sets)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${NIST_DIR}/${set} ${prefix}/share/tolvuxu/nist/${set}
+                  RESULT_VARIABLE different)
+  if(NOT different EQUAL 0)
+    message(FATAL_ERROR "share/tolvuxu/nist/${set} is not the copy of ${NIST_DIR}/${set}")
+  endif()
+endforeach()
+
+# The installed tool validates the library it loads from the prefix, with the NIST sets it finds
+# beside its own folder: run from another folder, with no search path set.
+if(TOOL)
+  file(MAKE_DIRECTORY ${WORK_DIR}/elsewhere)
+  execute_process(COMMAND ${EMULATOR} ${prefix}/bin/tolvux${EXECUTABLE_SUFFIX} validate
+                  WORKING_DIRECTORY ${WORK_DIR}/elsewhere RESULT_VARIABLE result OUTPUT_VARIABLE record
+                  ERROR_VARIABLE record)
+  string(REPLACE "\r\n" "\n" record "${record}")
+  if(NOT result EQUAL 0 OR NOT record MATCHES "\nPASSED: [0-9]+ checks, [0-9]+ passed, 0 failed\n$")
+    message(FATAL_ERROR "the installed tolvux validate failed (${result}):\n${record}")
+  endif()
+  if(NOT record MATCHES "\n  pass  Norris: linearFitCoefFor ")
+    message(FATAL_ERROR "the installed tolvux validate did not check the NIST sets:\n${record}")
+  endif()
+endif()
 
 # Every package file names the licence.
 foreach(file lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc lib/cmake/tolvuxu/tolvuxuConfig.cmake)

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "nist_accuracy.h"
 #include "run_tool.h"
 #include "support/bit_exact.h"
 #include "tolvuxu.h"
@@ -1155,6 +1156,66 @@ TEST(TolvuxDemo, RunsEveryCommandForPrograms) {
   }
   EXPECT_EQ(commands, (std::vector<std::string>{"stats", "spectrum", "sine", "fft", "window", "fit", "fit", "version"}));
   EXPECT_NE(run.out.find("\"mean\": \"0x1."), std::string::npos) << run.out;
+}
+
+// The checks of one section of a validation record: the lines from its title to the blank line.
+std::vector<std::string> sectionChecks(const std::string& record, const std::string& title) {
+  std::vector<std::string> checks;
+  const size_t start = record.find("\n" + title + "\n");
+  if (start == std::string::npos) return checks;
+  for (size_t at = start + title.size() + 2; at < record.size() && record[at] != '\n';) {
+    const size_t end = record.find('\n', at);
+    checks.push_back(record.substr(at, end - at));
+    at = end == std::string::npos ? record.size() : end + 1;
+  }
+  return checks;
+}
+
+// validate reads the NIST sets from share/tolvuxu/nist beside its own folder, here the build's copy,
+// and every result through sine and cosine passes; a set missing or cut short fails its checks
+// naming the file, and the record fails.
+TEST(TolvuxValidate, ReadsTheNistSetsBesideItsFolderAndNamesASetItCannotRead) {
+  const ToolRun run = runTool({"validate"});
+  const std::vector<std::string> trigonometric = sectionChecks(run.out, "Results through sine and cosine");
+  const std::vector<std::string> nist = sectionChecks(run.out, "NIST StRD accuracy");
+  using namespace tolvuxu::reference;
+  EXPECT_EQ(nist.size(), 2 * std::size(kUnivariateAccuracy) + std::size(kPolyfitAccuracy) + 1) << run.out;
+  EXPECT_FALSE(trigonometric.empty()) << run.out;
+  for (const std::vector<std::string>* checks : {&trigonometric, &nist}) {
+    for (const std::string& check : *checks) EXPECT_EQ(check.rfind("  pass  ", 0), 0u) << check;
+  }
+
+  const std::filesystem::path installed =
+      std::filesystem::path(TOLVUX_PATH).parent_path().parent_path() / "share" / "tolvuxu" / "nist";
+  const std::string folder = "tolvux_cases/nist";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::vector<std::string> sets;
+  for (const UnivariateAccuracy& row : kUnivariateAccuracy) sets.push_back(row.set);
+  for (const RegressionAccuracy& row : kPolyfitAccuracy) sets.push_back(row.set);
+  for (const std::string& set : sets) {
+    if (set != "Lew" && set != "Filip") std::filesystem::copy_file(installed / (set + ".dat"), folder + "/" + set + ".dat");
+  }
+  std::ifstream filip(installed / "Filip.dat", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(filip)), std::istreambuf_iterator<char>());
+  text.erase(text.rfind('\n', text.size() - 2) + 1);
+  std::ofstream(folder + "/Filip.dat", std::ios::binary) << text;
+
+  const ToolRun broken = runTool({"validate", "--nist-data", folder});
+  EXPECT_EQ(broken.exitStatus, kExitRefused);
+  std::vector<std::string> failures;
+  for (const std::string& check : sectionChecks(broken.out, "NIST StRD accuracy")) {
+    if (check.rfind("  FAIL  ", 0) == 0) failures.push_back(check);
+  }
+  ASSERT_EQ(failures.size(), 3u) << broken.out;
+  const std::pair<const char*, std::string> expected[] = {
+      {"Lew: doubleMean", "cannot open " + folder + "/Lew.dat"},
+      {"Lew: populationStandardDeviation", "cannot open " + folder + "/Lew.dat"},
+      {"Filip: polyfit", folder + "/Filip.dat: 81 observations, n is 82"}};
+  for (size_t i = 0; i < failures.size(); ++i) {
+    EXPECT_EQ(failures[i].find(expected[i].first), 8u) << failures[i];
+    EXPECT_NE(failures[i].find(expected[i].second), std::string::npos) << failures[i];
+  }
 }
 
 }  // namespace
