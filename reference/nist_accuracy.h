@@ -53,17 +53,25 @@ inline double sampleDeviationOf(double populationDeviation, uint32_t count) {
 
 constexpr double kExact = std::numeric_limits<double>::infinity();
 
+// How far below its figure a result may fall before it counts as lost accuracy: the figures are what
+// this library's algorithms reach, to two decimals.
+constexpr double kDigitsAllowance = 0.5;
+
+// The digits a result must reach against the figure of its set.
+constexpr double requiredDigits(double figure) { return figure == kExact ? kExact : figure - kDigitsAllowance; }
+
 struct UnivariateAccuracy {
   const char* set;
-  // Half a digit below the figures the library reaches; kExact where it gives the certified value.
+  // The digits the library reaches for the mean and the sample deviation; kExact where it gives the
+  // certified value.
   double meanDigits;
   double deviationDigits;
 };
 
 inline constexpr UnivariateAccuracy kUnivariateAccuracy[] = {
-    {"PiDigits", kExact, 14.4}, {"Lottery", 14.6, 15.2}, {"Lew", kExact, 14.5},
-    {"Mavro", kExact, 12.6},    {"Michelso", 15.2, 13.3}, {"NumAcc1", kExact, 15.4},
-    {"NumAcc2", 13.5, 14.1},    {"NumAcc3", 14.7, 8.9},   {"NumAcc4", 13.5, 7.7},
+    {"PiDigits", kExact, 14.91}, {"Lottery", 15.18, 15.71},  {"Lew", kExact, 15.09},
+    {"Mavro", kExact, 13.12},    {"Michelso", 15.72, 13.84}, {"NumAcc1", kExact, 15.95},
+    {"NumAcc2", 14.03, 14.60},   {"NumAcc3", 15.24, 9.46},   {"NumAcc4", 14.01, 8.25},
 };
 
 // ---- Linear regression sets: the polynomial and line fits ----------------------------------------
@@ -110,11 +118,8 @@ inline double correctDigits(const std::vector<double>& certified, const std::vec
 
 struct RegressionAccuracy {
   const char* set;
-  double digits;  // as reached by polyfit; half a digit less is allowed
+  double digits;  // as reached by the fit
 };
-
-// How much below a figure a result may fall.
-constexpr double kRegressionDigitsAllowance = 0.5;
 
 // Norris and Pontius, of lower difficulty, reach more than 11 digits; the others record what rotations
 // of the plain Vandermonde system reach.

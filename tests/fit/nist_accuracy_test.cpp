@@ -34,7 +34,7 @@ TEST(NistAccuracy, PolyfitReachesTheCertifiedCoefficients) {
     ASSERT_TRUE(tolvuxu::test::readNistSet(row.set, readRegressionSet, set));
     const double digits = correctDigits(set.certified, polyfitOf(set));
     printf("%-8s polyfit of degree %2d: %5.2f digits\n", row.set, set.degree, digits);
-    EXPECT_GE(digits, row.digits - kRegressionDigitsAllowance);
+    EXPECT_GE(digits, requiredDigits(row.digits));
   }
 }
 
@@ -49,7 +49,7 @@ TEST(NistAccuracy, LineFitReachesNorrisCertifiedCoefficients) {
   EXPECT_EQ(status, 0);
   const double digits = correctDigits(set.certified, {intercept, slope});
   printf("Norris   line fit:             %5.2f digits\n", digits);
-  EXPECT_GE(digits, kLineFitAccuracy.digits - kRegressionDigitsAllowance);
+  EXPECT_GE(digits, requiredDigits(kLineFitAccuracy.digits));
 }
 
 // Eleven columns and 82 rows: every rotation, in its order, leaves its mark on these bits.

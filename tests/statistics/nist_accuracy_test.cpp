@@ -27,9 +27,9 @@ TEST(NistAccuracy, MeanAndDeviationReachTheCertifiedDigits) {
     nTOLVUX100_populationStandardDeviation(set.data.data(), count, &deviation, &status);
     ASSERT_EQ(status, 0);
     const double sampleDeviation = sampleDeviationOf(deviation, count);
-    EXPECT_GE(digitsReached(mean, set.mean), row.meanDigits)
+    EXPECT_GE(digitsReached(mean, set.mean), requiredDigits(row.meanDigits))
         << "mean " << tolvuxu::test::describe(mean) << ", certified " << tolvuxu::test::describe(set.mean);
-    EXPECT_GE(digitsReached(sampleDeviation, set.sampleDeviation), row.deviationDigits)
+    EXPECT_GE(digitsReached(sampleDeviation, set.sampleDeviation), requiredDigits(row.deviationDigits))
         << "sample deviation " << tolvuxu::test::describe(sampleDeviation) << ", certified "
         << tolvuxu::test::describe(set.sampleDeviation);
   }

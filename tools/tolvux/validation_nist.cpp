@@ -26,18 +26,19 @@ std::string digitsText(double digits) {
   return text;
 }
 
-// "12.63 digits, at least 11.78", "exact, exact required".
-Check digitsCheck(std::string name, double reached, double required) {
-  const bool passed = reached >= required;
-  std::string detail = digitsText(reached) + ", ";
+// Passes when `reached` is within the allowance of `figure`, the digits this library reaches on the
+// set: "12.28 digits; this library reaches 12.28, at least 11.78 required".
+Check digitsCheck(std::string name, double reached, double figure) {
+  const double required = tolvuxu::reference::requiredDigits(figure);
+  std::string detail = digitsText(reached);
   if (required == kExact) {
-    detail += "exact required";
+    detail += "; this library gives the certified value";
   } else {
-    char text[40];
-    snprintf(text, sizeof text, "at least %.4g", required);
+    char text[80];
+    snprintf(text, sizeof text, "; this library reaches %.2f, at least %.2f required", figure, required);
     detail += text;
   }
-  return {std::move(name), passed, detail};
+  return {std::move(name), reached >= required, detail};
 }
 
 Check failedCheck(std::string name, std::string detail) { return {std::move(name), false, std::move(detail)}; }
@@ -80,7 +81,6 @@ double fitDigits(const std::vector<double>& certified, const std::vector<double>
 }
 
 void addRegressionChecks(const Settings& settings, Section& section) {
-  using tolvuxu::reference::kRegressionDigitsAllowance;
   for (const tolvuxu::reference::RegressionAccuracy& row : tolvuxu::reference::kPolyfitAccuracy) {
     const std::string name = std::string(row.set) + ": polyfit";
     tolvuxu::reference::RegressionSet set;
@@ -98,7 +98,7 @@ void addRegressionChecks(const Settings& settings, Section& section) {
       continue;
     }
     section.checks.push_back(
-        digitsCheck(name, fitDigits(set.certified, coefficients), row.digits - kRegressionDigitsAllowance));
+        digitsCheck(name, fitDigits(set.certified, coefficients), row.digits));
   }
 
   const tolvuxu::reference::RegressionAccuracy& line = tolvuxu::reference::kLineFitAccuracy;
@@ -119,7 +119,7 @@ void addRegressionChecks(const Settings& settings, Section& section) {
     return;
   }
   section.checks.push_back(
-      digitsCheck(name, fitDigits(set.certified, {intercept, slope}), line.digits - kRegressionDigitsAllowance));
+      digitsCheck(name, fitDigits(set.certified, {intercept, slope}), line.digits));
 }
 
 }  // namespace
