@@ -216,18 +216,24 @@ std::string moduleFileName(HMODULE module) {
   return length == 0 || length == MAX_PATH ? std::string() : std::string(path, length);
 }
 
+// GetProcAddress's result as the function type that converts to every other one.
+using AnyFunction = void (*)();
+AnyFunction anyFunction(FARPROC function) { return reinterpret_cast<AnyFunction>(function); }
+
 std::string operatingSystem() {
   std::string text = "Windows";
   HMODULE ntdll = GetModuleHandleA("ntdll.dll");
   using RtlGetVersionCall = LONG(WINAPI*)(OSVERSIONINFOW*);
   const auto rtlGetVersion =
-      ntdll == nullptr ? nullptr : reinterpret_cast<RtlGetVersionCall>(GetProcAddress(ntdll, "RtlGetVersion"));
+      ntdll == nullptr ? nullptr : reinterpret_cast<RtlGetVersionCall>(anyFunction(GetProcAddress(ntdll, "RtlGetVersion")));
   OSVERSIONINFOW version{};
   version.dwOSVersionInfoSize = sizeof version;
   // RtlGetVersion tells the true version, where GetVersionEx tells what the program's manifest asks.
   if (rtlGetVersion != nullptr && rtlGetVersion(&version) == 0) {
-    text += " " + std::to_string(version.dwMajorVersion) + "." + std::to_string(version.dwMinorVersion) + "." +
-            std::to_string(version.dwBuildNumber);
+    char numbers[48];
+    snprintf(numbers, sizeof numbers, " %lu.%lu.%lu", static_cast<unsigned long>(version.dwMajorVersion),
+             static_cast<unsigned long>(version.dwMinorVersion), static_cast<unsigned long>(version.dwBuildNumber));
+    text += numbers;
   }
   SYSTEM_INFO system{};
   GetNativeSystemInfo(&system);
@@ -235,7 +241,7 @@ std::string operatingSystem() {
   if (system.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_ARM64) text += " arm64";
   using WineGetVersionCall = const char*(CDECL*)();
   const auto wineGetVersion =
-      ntdll == nullptr ? nullptr : reinterpret_cast<WineGetVersionCall>(GetProcAddress(ntdll, "wine_get_version"));
+      ntdll == nullptr ? nullptr : reinterpret_cast<WineGetVersionCall>(anyFunction(GetProcAddress(ntdll, "wine_get_version")));
   if (wineGetVersion != nullptr) text += std::string(", under Wine ") + wineGetVersion();
   return text;
 }
