@@ -4,6 +4,7 @@
 #include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -68,7 +69,16 @@ std::string libraryPath() {
 #else
   Dl_info object;
   if (dladdr(libraryAddress(), &object) == 0 || object.dli_fname == nullptr) return kNotFound;
-  return object.dli_fname;
+  // The loader names the file as it found it ("bin/../lib/libtolvuxu.so.18" through the tool's
+  // $ORIGIN); its folder is resolved, but not the file's own name, the soname the loader asked for.
+  const std::string found = object.dli_fname;
+  const size_t slash = found.rfind('/');
+  if (slash == std::string::npos) return found;
+  char* folder = realpath(slash == 0 ? "/" : found.substr(0, slash).c_str(), nullptr);
+  if (folder == nullptr) return found;
+  std::string path = folder;
+  free(folder);
+  return (path == "/" ? "" : path) + found.substr(slash);
 #endif
 }
 
