@@ -89,10 +89,10 @@ endfunction()
 
 set(tolvuxu_no_section "no section of validate on this branch calls this routine yet")
 
-tolvuxu_faulty_module(mean_short_sum
+tolvuxu_faulty_module(mean_divisor_off_by_one
   FILE statistics/means.cpp
   REPLACE [[runningSum(samples, count) / static_cast<double>(count)]]
-  WITH [[runningSum(samples, count - 1) / static_cast<double>(count)]]
+  WITH [[runningSum(samples, count) / static_cast<double>(count + 1)]]
   CHECK doubleMean)
 tolvuxu_faulty_module(mean_reciprocal
   FILE statistics/means.cpp
