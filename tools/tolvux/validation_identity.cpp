@@ -166,7 +166,7 @@ int findBuildId(struct dl_phdr_info* info, size_t /*size*/, void* data) {
 std::string gnuBuildId() {
   BuildIdSearch search{reinterpret_cast<uintptr_t>(libraryAddress()), {}};
   dl_iterate_phdr(findBuildId, &search);
-  return search.text.empty() ? std::string(kNotFound) : search.text;
+  return search.text.empty() ? std::string("none") : search.text;
 }
 
 #endif
