@@ -7,8 +7,8 @@
 # A fault is made at configure time from the library's own file, by replacing a text of it; the
 # configuration fails when that text is gone, so that a change to the library cannot quietly turn a
 # fault into none. The file is a .cpp of tolvuxu_core, whose copy replaces its object; or a header,
-# whose copy comes first on the include path of the .cpp files given as RECOMPILE, whose copies
-# replace theirs. Everything else of the module comes from the real one: the objects of tolvuxu_core,
+# whose copy comes first on the include path of the .cpp files given as RECOMPILE, compiled anew in
+# place of their objects. Everything else of the module comes from the real one: the objects of tolvuxu_core,
 # and the sources, include folders, link options and names of the target tolvuxu.
 
 set(tolvuxu_fault_root ${CMAKE_CURRENT_BINARY_DIR}/faulty_modules)
@@ -26,8 +26,8 @@ endfunction()
 
 # tolvuxu_faulty_module(NAME FILE path REPLACE text WITH text CHECK regex [RECOMPILE cpp...]
 #                       [PENDING reason])
-# CHECK is what the FAIL line names (the routine); PENDING keeps the test of a fault that no section
-# of validate on this branch can see yet, reported by ctest as disabled, with the reason.
+# CHECK is what the FAIL line names (the routine). PENDING, with its reason, keeps the module built
+# but its test disabled (ctest lists it as such) while no check of validate can see the fault.
 function(tolvuxu_faulty_module name)
   cmake_parse_arguments(PARSE_ARGV 1 fault "" "FILE;REPLACE;WITH;CHECK;PENDING" "RECOMPILE")
   set(real ${PROJECT_SOURCE_DIR}/source/${fault_FILE})
@@ -86,6 +86,9 @@ function(tolvuxu_faulty_module name)
 endfunction()
 
 # ---- The faults: one routine each ------------------------------------------------------------------
+# Each row: the fault's name, the file and the text it replaces, and the routine whose check must fail.
+# Rows whose routine no section on this branch calls yet are PENDING; every module is built, and
+# shows its fault in the library's own suites run against it with LD_LIBRARY_PATH.
 
 set(tolvuxu_no_section "no section of validate on this branch calls this routine yet")
 
