@@ -87,8 +87,7 @@ endfunction()
 
 # ---- The faults: one routine each ------------------------------------------------------------------
 # Each row: the fault's name, the file and the text it replaces, and the routine whose check must fail.
-# Rows whose routine no section on this branch calls yet are PENDING; every module is built, and
-# shows its fault in the library's own suites run against it with LD_LIBRARY_PATH.
+# Rows whose routine no check of validate calls yet, or whose fault its data cannot tell, are PENDING.
 
 set(tolvuxu_no_section "no section of validate on this branch calls this routine yet")
 
