@@ -965,6 +965,126 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
   }
 }
 
+// ---- The validation record ---------------------------------------------------------------------
+
+// The record's lines but the one that says when it was made, which two runs need not share.
+std::string withoutTime(const std::string& record) {
+  std::string kept;
+  for (size_t at = 0; at < record.size();) {
+    const size_t end = std::min(record.find('\n', at), record.size() - 1) + 1;
+    const std::string_view line = std::string_view(record).substr(at, end - at);
+    if (line.rfind("validated at ", 0) != 0 && line.find("\"validated_at\": ") == std::string_view::npos) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+// The value of the identification's line `label` ("library version    18.6.0f0"), "" without one.
+std::string identificationValue(const std::string& record, const std::string& label) {
+  const size_t at = record.find("\n" + label + "  ");
+  if (at == std::string::npos) return "";
+  const size_t start = record.find_first_not_of(' ', at + 1 + label.size());
+  return record.substr(start, record.find('\n', start) - start);
+}
+
+// A light check of JSON: every bracket outside strings is closed by its own kind, nothing follows
+// the outermost one, and every string ends.
+::testing::AssertionResult balancedJson(const std::string& json) {
+  std::string open;
+  bool inString = false;
+  size_t outer = std::string::npos;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const char c = json[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    if (c == '{' || c == '[') open += c;
+    if (c == '}' || c == ']') {
+      if (open.empty() || open.back() != (c == '}' ? '{' : '[')) return ::testing::AssertionFailure() << "unmatched " << c << " at " << i;
+      open.pop_back();
+      if (open.empty() && outer == std::string::npos) outer = i;
+    }
+  }
+  if (inString || !open.empty()) return ::testing::AssertionFailure() << "unclosed string or bracket";
+  if (outer == std::string::npos || json.find_first_not_of(" \n", outer + 1) != std::string::npos) {
+    return ::testing::AssertionFailure() << "not one value";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TolvuxValidate, PassesOnTheBuiltLibraryAndEndsWithItsSummary) {
+  const ToolRun run = runTool({"validate"});
+  ASSERT_EQ(run.exitStatus, 0) << run.out << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out.rfind("tolvuxu validation record\n", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find("  FAIL  "), std::string::npos) << run.out;
+  const size_t lastLine = run.out.rfind('\n', run.out.size() - 2) + 1;
+  EXPECT_EQ(run.out.compare(lastLine, 8, "PASSED: "), 0) << run.out;
+
+  // The identification names the module this run loaded, and the build the module announces.
+  EXPECT_EQ(identificationValue(run.out, "library version"), "18.6.0f0");
+  EXPECT_EQ(identificationValue(run.out, "version code"), "0x1260C000");
+  EXPECT_EQ(identificationValue(run.out, "oldest compatible"), "1.0.0a0");
+  EXPECT_EQ(identificationValue(run.out, "build").rfind("18.6.0f0 ", 0), 0u) << run.out;
+  const std::string library = identificationValue(run.out, "library");
+#if defined(_WIN32)
+  EXPECT_EQ(library.substr(library.find_last_of("\\/") + 1), "tolvuxu.dll");
+#else
+  EXPECT_EQ(library.substr(library.rfind('/') + 1), "libtolvuxu.so.18");
+#endif
+  for (const char* label : {"validated at", "processor", "vector loops", "operating system", "C runtime"}) {
+    EXPECT_NE(identificationValue(run.out, label), "") << label << " missing in\n" << run.out;
+  }
+  EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;
+
+  const ToolRun json = runTool({"validate", "--json"});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_TRUE(balancedJson(json.out)) << json.out;
+  for (const char* member : {"\n  \"identification\": {", "\n  \"sections\": [", "\n  \"passed\": true,",
+                             "\n  \"summary\": \"PASSED: ", "\n    \"build\": \"18.6.0f0 "}) {
+    EXPECT_NE(json.out.find(member), std::string::npos) << member << " missing in\n" << json.out;
+  }
+}
+
+TEST(TolvuxValidate, OutputWritesTheRecordAndPrintsItsSummary) {
+  const ToolRun plain = runTool({"validate"});
+  const std::string summary = plain.out.substr(plain.out.rfind('\n', plain.out.size() - 2) + 1);
+  std::filesystem::create_directories("tolvux_cases");
+  for (const bool asJson : {false, true}) {
+    SCOPED_TRACE(asJson ? "--json" : "text");
+    const std::string path = asJson ? "tolvux_cases/record.json" : "tolvux_cases/record.txt";
+    std::filesystem::remove(path);
+    std::vector<std::string> arguments = {"validate", "--output", path};
+    if (asJson) arguments.push_back("--json");
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, summary);
+    std::ifstream file(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string printed = asJson ? runTool({"validate", "--json"}).out : plain.out;
+    EXPECT_EQ(withoutTime(written), withoutTime(printed));
+  }
+
+  const ToolRun unwritable = runTool({"validate", "--output", "tolvux_cases/no_such_folder/record.txt"});
+  EXPECT_EQ(unwritable.exitStatus, kExitBadInput);
+  EXPECT_EQ(unwritable.out, "");
+  EXPECT_NE(unwritable.err.find("no_such_folder/record.txt"), std::string::npos) << unwritable.err;
+}
+
+TEST(TolvuxValidate, RefusesOperandsAndExact) {
+  const std::vector<std::string> refused[] = {{"validate", "data.txt"}, {"validate", "-"}, {"validate", "--exact"}};
+  for (const std::vector<std::string>& arguments : refused) {
+    SCOPED_TRACE(describe(arguments));
+    const ToolRun run = runTool(arguments);
+    EXPECT_EQ(run.exitStatus, kExitUsage);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("tolvux: validate: ", 0), 0u) << run.err;
+  }
+}
+
 // ---- Versions, help and the demo ----------------------------------------------------------------
 
 TEST(TolvuxVersion, PrintsTheInstalledRange) {
@@ -1021,7 +1141,8 @@ TEST(TolvuxHelp, DescribesEveryCommandAndItsOptions) {
   EXPECT_EQ(overview.exitStatus, 0);
   const std::pair<const char*, const char*> commands[] = {
       {"stats", "--jobs N"},     {"spectrum", "--hanning"}, {"sine", "--harmonics H"}, {"fft", "--rate HZ"},  {"window", "--coefficients A0,A1,..."},
-      {"fit", "--order K"},      {"version", "--check OLDEST:NEWEST"}, {"demo", "--exact"}};
+      {"fit", "--order K"},      {"version", "--check OLDEST:NEWEST"}, {"demo", "--exact"},
+      {"validate", "--nist-data DIR"}};
   for (const auto& [command, option] : commands) {
     SCOPED_TRACE(command);
     EXPECT_NE(overview.out.find(std::string("\n  ") + command + " "), std::string::npos) << overview.out;

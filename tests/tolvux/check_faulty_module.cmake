@@ -1,0 +1,17 @@
+# Runs TOOL validate with the faulty module of FOLDER (file name MODULE) in place of the real one, and
+# requires the record to name that module, a FAIL line whose check matches CHECK, and exit status 3.
+set(ENV{LD_LIBRARY_PATH} ${FOLDER})
+execute_process(COMMAND ${TOOL} validate RESULT_VARIABLE status OUTPUT_VARIABLE record ERROR_VARIABLE errors)
+set(library ${FOLDER}/${MODULE})
+if(NOT record MATCHES "\nlibrary +([^\n]*)\n" OR NOT CMAKE_MATCH_1 STREQUAL library)
+  message(FATAL_ERROR "the record does not name the faulty module ${library}:\n${record}${errors}")
+endif()
+if(NOT status EQUAL 3)
+  message(FATAL_ERROR "exit status ${status}, not 3, with the faulty module ${library}:\n${record}${errors}")
+endif()
+if(NOT record MATCHES "\n  FAIL  [^\n]*(${CHECK})")
+  message(FATAL_ERROR "no FAIL line names ${CHECK}:\n${record}")
+endif()
+string(REGEX MATCHALL "\n  FAIL  [^\n]*" failures "${record}")
+string(REPLACE ";" "" failures "${failures}")
+message(STATUS "the faulty module fails:${failures}")

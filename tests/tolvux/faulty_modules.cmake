@@ -1,0 +1,178 @@
+# tolvux validate against faulty libraries: modules each built with one deliberate fault in one
+# routine, under the real module's file name and soname in a folder of their own. The real tolvux,
+# run with LD_LIBRARY_PATH at that folder, must load the faulty module (the record's library path
+# shows it: the tool's RUNPATH, unlike an RPATH, yields to LD_LIBRARY_PATH), fail with exit status 3
+# and print a FAIL line that names the faulty routine's check.
+#
+# A fault is made at configure time from the library's own file, by replacing a text of it; the
+# configuration fails when that text is gone, so that a change to the library cannot quietly turn a
+# fault into none. The file is a .cpp of tolvuxu_core, whose copy replaces its object; or a header,
+# whose copy comes first on the include path of the .cpp files given as RECOMPILE, compiled anew in
+# place of their objects. Everything else of the module comes from the real one: the objects of tolvuxu_core,
+# and the sources, include folders, link options and names of the target tolvuxu.
+
+set(tolvuxu_fault_root ${CMAKE_CURRENT_BINARY_DIR}/faulty_modules)
+
+# The objects of tolvuxu_core made from `files` (paths below source/), as a regular expression.
+function(tolvuxu_objects_of out)
+  set(patterns)
+  foreach(file IN LISTS ARGN)
+    string(REGEX REPLACE "([.+])" "\\\\\\1" escaped "${file}")
+    list(APPEND patterns "/${escaped}\\.(o|obj)$")
+  endforeach()
+  list(JOIN patterns "|" joined)
+  set(${out} "${joined}" PARENT_SCOPE)
+endfunction()
+
+# tolvuxu_faulty_module(NAME FILE path REPLACE text WITH text CHECK regex [RECOMPILE cpp...]
+#                       [PENDING reason])
+# CHECK is what the FAIL line names (the routine). PENDING, with its reason, keeps the module built
+# but its test disabled (ctest lists it as such) while no check of validate can see the fault.
+function(tolvuxu_faulty_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 fault "" "FILE;REPLACE;WITH;CHECK;PENDING" "RECOMPILE")
+  set(real ${PROJECT_SOURCE_DIR}/source/${fault_FILE})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
+  file(READ ${real} text)
+  string(FIND "${text}" "${fault_REPLACE}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "faulty module ${name}: source/${fault_FILE} no longer holds the text its fault replaces:\n"
+                        "${fault_REPLACE}")
+  endif()
+  string(REPLACE "${fault_REPLACE}" "${fault_WITH}" text "${text}")
+  set(folder ${tolvuxu_fault_root}/${name})
+  file(WRITE ${folder}/mutated.new "${text}")
+  configure_file(${folder}/mutated.new ${folder}/source/${fault_FILE} COPYONLY)
+
+  set(target tolvuxu_fault_${name})
+  if(fault_FILE MATCHES "\\.cpp$")
+    set(replaced ${fault_FILE})
+    set(sources ${folder}/source/${fault_FILE})
+  else()
+    set(replaced ${fault_RECOMPILE})
+    list(TRANSFORM fault_RECOMPILE PREPEND ${PROJECT_SOURCE_DIR}/source/ OUTPUT_VARIABLE sources)
+  endif()
+  tolvuxu_objects_of(pattern ${replaced})
+  get_target_property(module_sources tolvuxu SOURCES)
+  add_library(${target} SHARED ${sources} ${module_sources}
+                               $<FILTER:$<TARGET_OBJECTS:tolvuxu_core>,EXCLUDE,${pattern}>)
+  # The faulty copies first, then what tolvuxu_core and tolvuxu compile with.
+  get_filename_component(real_folder ${real} DIRECTORY)
+  target_include_directories(${target} BEFORE PRIVATE ${folder}/source)
+  target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu_core,INCLUDE_DIRECTORIES>
+                                               $<TARGET_PROPERTY:tolvuxu,INCLUDE_DIRECTORIES> ${real_folder})
+  target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu_core,COMPILE_DEFINITIONS>
+                                               $<TARGET_PROPERTY:tolvuxu,COMPILE_DEFINITIONS>)
+  target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu_core,COMPILE_OPTIONS>
+                                           $<TARGET_PROPERTY:tolvuxu,COMPILE_OPTIONS>)
+  target_link_libraries(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu_core,LINK_LIBRARIES>)
+  target_link_options(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu,LINK_OPTIONS>)
+  foreach(property VERSION SOVERSION LINK_DEPENDS)
+    get_target_property(value tolvuxu ${property})
+    if(value)
+      set_target_properties(${target} PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME tolvuxu LIBRARY_OUTPUT_DIRECTORY ${folder})
+  add_dependencies(tolvux_test ${target})
+
+  add_test(NAME tolvux_validate_finds_fault_${name}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tolvux> -DFOLDER=${folder}
+                   -DMODULE=$<TARGET_SONAME_FILE_NAME:tolvuxu> -DCHECK=${fault_CHECK}
+                   -P ${CMAKE_CURRENT_SOURCE_DIR}/check_faulty_module.cmake)
+  if(fault_PENDING)
+    set_tests_properties(tolvux_validate_finds_fault_${name} PROPERTIES DISABLED ON)
+    set_property(GLOBAL APPEND PROPERTY tolvuxu_pending_faults ${name})
+  endif()
+endfunction()
+
+# ---- The faults: one routine each ------------------------------------------------------------------
+# Each row: the fault's name, the file and the text it replaces, and the routine whose check must fail.
+# Rows whose routine no check of validate calls yet, or whose fault its data cannot tell, are PENDING.
+
+set(tolvuxu_no_section "no section of validate on this branch calls this routine yet")
+
+tolvuxu_faulty_module(mean_divisor_off_by_one
+  FILE statistics/means.cpp
+  REPLACE [[runningSum(samples, count) / static_cast<double>(count)]]
+  WITH [[runningSum(samples, count) / static_cast<double>(count + 1)]]
+  CHECK doubleMean)
+tolvuxu_faulty_module(mean_reciprocal
+  FILE statistics/means.cpp
+  REPLACE [[runningSum(samples, count) / static_cast<double>(count)]]
+  WITH [[runningSum(samples, count) * (1.0 / static_cast<double>(count))]]
+  CHECK doubleMean
+  PENDING "the known answer 0.1, 0.2, 0.7 sums to 1.0, whose third the reciprocal gives exactly too")
+tolvuxu_faulty_module(deviation_sample_divisor
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[return sqrt(squares / n);]]
+  WITH [[return sqrt(squares / (n - 1.0));]]
+  CHECK populationStandardDeviation
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(duty_cycle_equal_is_below
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[n += threshold > samples[i];]]
+  WITH [[n += threshold >= samples[i];]]
+  CHECK doubleDutyCycleWithThreshold
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(state_levels_bin_fraction
+  FILE statistics/state_levels.cpp
+  REPLACE [[return k * width + (width * 0.5 + minimum);]]
+  WITH [[return k * width + (width * 0.25 + minimum);]]
+  CHECK findStateHisto
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(window_recurrence_sign
+  FILE window/cosine_window.cpp
+  REPLACE [[sine[k] = s - (s * alpha[k] - c * beta[k]);]]
+  WITH [[sine[k] = s - (s * alpha[k] + c * beta[k]);]]
+  CHECK "genCosWin|hanning"
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(ac_mean_square
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[constexpr double kHanningMeanSquare = 0.375;]]
+  WITH [[constexpr double kHanningMeanSquare = 0.5;]]
+  CHECK estimateACDC
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(fft_butterfly_order
+  FILE spectrum/split_radix_body.inc
+  REPLACE [[x[3 * q] = x[3 * q] - x[2 * q];]]
+  WITH [[x[3 * q] = x[2 * q] - x[3 * q];]]
+  RECOMPILE spectrum/split_radix.cpp
+  CHECK "realFFT|computeSpectrum"
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(spectrum_scale
+  FILE spectrum/power_spectrum.cpp
+  REPLACE [[const double scale = 1.0 / (size * size);]]
+  WITH [[const double scale = 1.0 / size;]]
+  CHECK computeSpectrum
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(line_fit_operand_order
+  FILE fit/linear_fit.cpp
+  REPLACE [[sx * sx - sxx * n, sx * sy - sxy * n,]]
+  WITH [[sx * sx - sxx * n, sxy * n - sx * sy,]]
+  CHECK linearFitCoefFor
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(givens_step_order
+  FILE fit/givens_triangularize.h
+  REPLACE [[applyRotation(matrix, columns, j, i, rightHandSide, pivot * h, h * b);]]
+  WITH [[applyRotation(matrix, columns, j, i, rightHandSide, h * b, pivot * h);]]
+  RECOMPILE fit/givens_triangularize.cpp fit/polynomial_fit.cpp
+  CHECK polyfit
+  PENDING "${tolvuxu_no_section}")
+tolvuxu_faulty_module(version_test_order
+  FILE frame/version.cpp
+  REPLACE [[  if (newest < oldest) return kStatusBadVersionRange;
+  if (newest < kOldestCompatibleVersionCode) return kStatusLibraryTooNew;
+  if (oldest > kCurrentVersionCode) return kStatusLibraryTooOld;
+]]
+  WITH [[  if (newest < kOldestCompatibleVersionCode) return kStatusLibraryTooNew;
+  if (oldest > kCurrentVersionCode) return kStatusLibraryTooOld;
+  if (newest < oldest) return kStatusBadVersionRange;
+]]
+  CHECK compareVersion
+  PENDING "${tolvuxu_no_section}")
+
+get_property(pending GLOBAL PROPERTY tolvuxu_pending_faults)
+if(pending)
+  list(JOIN pending ", " pending)
+  message(STATUS "Faults that tolvux validate cannot see yet (their tests are disabled): ${pending}")
+endif()
