@@ -24,12 +24,10 @@ function(tolvuxu_objects_of out)
   set(${out} "${joined}" PARENT_SCOPE)
 endfunction()
 
-# tolvuxu_faulty_module(NAME FILE path REPLACE text WITH text CHECK regex [RECOMPILE cpp...]
-#                       [PENDING reason])
-# CHECK is what the FAIL line names (the routine). PENDING, with its reason, keeps the module built
-# but its test disabled (ctest lists it as such) while no check of validate can see the fault.
+# tolvuxu_faulty_module(NAME FILE path REPLACE text WITH text CHECK regex [RECOMPILE cpp...])
+# CHECK is what the FAIL line names: the routine.
 function(tolvuxu_faulty_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 fault "" "FILE;REPLACE;WITH;CHECK;PENDING" "RECOMPILE")
+  cmake_parse_arguments(PARSE_ARGV 1 fault "" "FILE;REPLACE;WITH;CHECK" "RECOMPILE")
   set(real ${PROJECT_SOURCE_DIR}/source/${fault_FILE})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
   file(READ ${real} text)
@@ -79,17 +77,10 @@ function(tolvuxu_faulty_module name)
            COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tolvux> -DFOLDER=${folder}
                    -DMODULE=$<TARGET_SONAME_FILE_NAME:tolvuxu> -DCHECK=${fault_CHECK}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/check_faulty_module.cmake)
-  if(fault_PENDING)
-    set_tests_properties(tolvux_validate_finds_fault_${name} PROPERTIES DISABLED ON)
-    set_property(GLOBAL APPEND PROPERTY tolvuxu_pending_faults ${name})
-  endif()
 endfunction()
 
 # ---- The faults: one routine each ------------------------------------------------------------------
 # Each row: the fault's name, the file and the text it replaces, and the routine whose check must fail.
-# Rows whose routine no check of validate calls yet, or whose fault its data cannot tell, are PENDING.
-
-set(tolvuxu_no_section "no section of validate on this branch calls this routine yet")
 
 tolvuxu_faulty_module(mean_divisor_off_by_one
   FILE statistics/means.cpp
@@ -100,64 +91,54 @@ tolvuxu_faulty_module(mean_reciprocal
   FILE statistics/means.cpp
   REPLACE [[runningSum(samples, count) / static_cast<double>(count)]]
   WITH [[runningSum(samples, count) * (1.0 / static_cast<double>(count))]]
-  CHECK doubleMean
-  PENDING "the known answer 0.1, 0.2, 0.7 sums to 1.0, whose third the reciprocal gives exactly too")
+  CHECK doubleMean)
 tolvuxu_faulty_module(deviation_sample_divisor
   FILE statistics/population_standard_deviation.cpp
   REPLACE [[return sqrt(squares / n);]]
   WITH [[return sqrt(squares / (n - 1.0));]]
-  CHECK populationStandardDeviation
-  PENDING "${tolvuxu_no_section}")
+  CHECK populationStandardDeviation)
 tolvuxu_faulty_module(duty_cycle_equal_is_below
   FILE statistics/duty_cycle.cpp
   REPLACE [[n += threshold > samples[i];]]
   WITH [[n += threshold >= samples[i];]]
-  CHECK doubleDutyCycleWithThreshold
-  PENDING "${tolvuxu_no_section}")
+  CHECK doubleDutyCycleWithThreshold)
 tolvuxu_faulty_module(state_levels_bin_fraction
   FILE statistics/state_levels.cpp
   REPLACE [[return k * width + (width * 0.5 + minimum);]]
   WITH [[return k * width + (width * 0.25 + minimum);]]
-  CHECK findStateHisto
-  PENDING "${tolvuxu_no_section}")
+  CHECK findStateHisto)
 tolvuxu_faulty_module(window_recurrence_sign
   FILE window/cosine_window.cpp
   REPLACE [[sine[k] = s - (s * alpha[k] - c * beta[k]);]]
   WITH [[sine[k] = s - (s * alpha[k] + c * beta[k]);]]
-  CHECK "genCosWin|hanning"
-  PENDING "${tolvuxu_no_section}")
+  CHECK "genCosWin|hanning")
 tolvuxu_faulty_module(ac_mean_square
   FILE window/dc_ac_estimation.cpp
   REPLACE [[constexpr double kHanningMeanSquare = 0.375;]]
   WITH [[constexpr double kHanningMeanSquare = 0.5;]]
-  CHECK estimateACDC
-  PENDING "${tolvuxu_no_section}")
+  CHECK estimateACDC)
 tolvuxu_faulty_module(fft_butterfly_order
   FILE spectrum/split_radix_body.inc
   REPLACE [[x[3 * q] = x[3 * q] - x[2 * q];]]
   WITH [[x[3 * q] = x[2 * q] - x[3 * q];]]
   RECOMPILE spectrum/split_radix.cpp
-  CHECK "realFFT|computeSpectrum"
-  PENDING "${tolvuxu_no_section}")
+  CHECK "realFFT|computeSpectrum")
 tolvuxu_faulty_module(spectrum_scale
   FILE spectrum/power_spectrum.cpp
   REPLACE [[const double scale = 1.0 / (size * size);]]
   WITH [[const double scale = 1.0 / size;]]
-  CHECK computeSpectrum
-  PENDING "${tolvuxu_no_section}")
+  CHECK computeSpectrum)
 tolvuxu_faulty_module(line_fit_operand_order
   FILE fit/linear_fit.cpp
   REPLACE [[sx * sx - sxx * n, sx * sy - sxy * n,]]
   WITH [[sx * sx - sxx * n, sxy * n - sx * sy,]]
-  CHECK linearFitCoefFor
-  PENDING "${tolvuxu_no_section}")
+  CHECK linearFitCoefFor)
 tolvuxu_faulty_module(givens_step_order
   FILE fit/givens_triangularize.h
   REPLACE [[applyRotation(matrix, columns, j, i, rightHandSide, pivot * h, h * b);]]
   WITH [[applyRotation(matrix, columns, j, i, rightHandSide, h * b, pivot * h);]]
   RECOMPILE fit/givens_triangularize.cpp fit/polynomial_fit.cpp
-  CHECK polyfit
-  PENDING "${tolvuxu_no_section}")
+  CHECK polyfit)
 tolvuxu_faulty_module(version_test_order
   FILE frame/version.cpp
   REPLACE [[  if (newest < oldest) return kStatusBadVersionRange;
@@ -168,11 +149,4 @@ tolvuxu_faulty_module(version_test_order
   if (oldest > kCurrentVersionCode) return kStatusLibraryTooOld;
   if (newest < oldest) return kStatusBadVersionRange;
 ]]
-  CHECK compareVersion
-  PENDING "${tolvuxu_no_section}")
-
-get_property(pending GLOBAL PROPERTY tolvuxu_pending_faults)
-if(pending)
-  list(JOIN pending ", " pending)
-  message(STATUS "Faults that tolvux validate cannot see yet (their tests are disabled): ${pending}")
-endif()
+  CHECK compareVersion)

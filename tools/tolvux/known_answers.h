@@ -84,6 +84,8 @@ struct PolyfitCase {
 
 inline const std::vector<MeanCase> kMeanCases = {
     {"7 samples whose sum rounds", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, 0x1.9999999999999p-2},
+    // A product by the reciprocal of the count gives 0x1.999999999999ap-3.
+    {"3 samples whose quotient is not a product by 1/3", {0.1, 0.2, 0.3}, 0x1.999999999999bp-3},
     {"a sum that loses and regains 1", {1e16, 1.0, -1e16, 1.0}, 0x1p-2},
     // The running sum starts from +0.0, which -0.0 added to leaves +0.0.
     {"negative zeros", {-0.0, -0.0, -0.0}, 0x0p+0},
