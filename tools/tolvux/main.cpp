@@ -51,7 +51,7 @@ std::string overview() {
       "\n"
       "exit status: 0 success; 1 the input cannot be read or is not the numbers asked for, or memory\n"
       "for it cannot be had; 2 a malformed command line; 3 the library refused the call (its status is\n"
-      "named) or the version check failed.\n";
+      "named), the version check failed, or a check of validate failed.\n";
   return text;
 }
 
