@@ -34,16 +34,16 @@ uint32_t sizeOf(const std::vector<Element>& values) {
 TEST(KnownAnswers, StatisticsAreTheReferencesBits) {
   for (const MeanCase& row : kMeanCases) {
     SCOPED_TRACE(std::string("doubleMean, ") + row.label);
-    EXPECT_TRUE(sameBits(row.mean, reference::mean(row.samples.data(), sizeOf(row.samples))));
+    EXPECT_TRUE(sameBits(row.result, reference::mean(row.samples.data(), sizeOf(row.samples))));
   }
   for (const Int32MeanCase& row : kInt32MeanCases) {
     SCOPED_TRACE(std::string("int32Mean, ") + row.label);
-    EXPECT_TRUE(sameBits(row.mean, reference::mean(row.samples.data(), sizeOf(row.samples))));
+    EXPECT_TRUE(sameBits(row.result, reference::mean(row.samples.data(), sizeOf(row.samples))));
   }
   for (const DeviationCase& row : kDeviationCases) {
     SCOPED_TRACE(std::string("populationStandardDeviation, ") + row.label);
     EXPECT_TRUE(
-        sameBits(row.deviation, reference::populationStandardDeviation(row.samples.data(), sizeOf(row.samples))));
+        sameBits(row.result, reference::populationStandardDeviation(row.samples.data(), sizeOf(row.samples))));
   }
   for (const DutyCycleCase& row : kDutyCycleCases) {
     SCOPED_TRACE(std::string("doubleDutyCycleWithThreshold, ") + row.label);

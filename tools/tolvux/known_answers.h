@@ -18,23 +18,16 @@
 
 namespace tolvux::internal::validation {
 
-struct MeanCase {
+// Samples and the one number a routine reduces them to: a mean or a deviation.
+template <typename Sample>
+struct ReductionCase {
   const char* label;
-  std::vector<double> samples;
-  double mean;
+  std::vector<Sample> samples;
+  double result;
 };
-
-struct Int32MeanCase {
-  const char* label;
-  std::vector<int32_t> samples;
-  double mean;
-};
-
-struct DeviationCase {
-  const char* label;
-  std::vector<double> samples;
-  double deviation;
-};
+using MeanCase = ReductionCase<double>;
+using Int32MeanCase = ReductionCase<int32_t>;
+using DeviationCase = ReductionCase<double>;
 
 struct DutyCycleCase {
   const char* label;

@@ -99,20 +99,20 @@ void statistics(std::vector<Check>& checks) {
     double mean = kSentinel;
     int32_t status = 0;
     nTOLVUX100_doubleMean(row.samples.data(), unsignedSize(row.samples), &mean, &status);
-    checks.push_back(keptStatus(sameBits("nTOLVUX100_doubleMean" + what, row.mean, mean), status));
+    checks.push_back(keptStatus(sameBits("nTOLVUX100_doubleMean" + what, row.result, mean), status));
     mean = kSentinel;
     tolvDoubleMean(row.samples.data(), unsignedSize(row.samples), &mean);
-    checks.push_back(sameBits("tolvDoubleMean" + what, row.mean, mean));
+    checks.push_back(sameBits("tolvDoubleMean" + what, row.result, mean));
   }
   for (const Int32MeanCase& row : kInt32MeanCases) {
     const std::string what = std::string(", ") + row.label;
     double mean = kSentinel;
     int32_t status = 0;
     nTOLVUX100_int32Mean(row.samples.data(), unsignedSize(row.samples), &mean, &status);
-    checks.push_back(keptStatus(sameBits("nTOLVUX100_int32Mean" + what, row.mean, mean), status));
+    checks.push_back(keptStatus(sameBits("nTOLVUX100_int32Mean" + what, row.result, mean), status));
     mean = kSentinel;
     tolvSignedLongMean(row.samples.data(), unsignedSize(row.samples), &mean);
-    checks.push_back(sameBits("tolvSignedLongMean" + what, row.mean, mean));
+    checks.push_back(sameBits("tolvSignedLongMean" + what, row.result, mean));
   }
   for (const DeviationCase& row : kDeviationCases) {
     const std::string what = std::string(", ") + row.label;
@@ -120,10 +120,10 @@ void statistics(std::vector<Check>& checks) {
     int32_t status = 0;
     nTOLVUX100_populationStandardDeviation(row.samples.data(), unsignedSize(row.samples), &deviation, &status);
     checks.push_back(
-        keptStatus(sameBits("nTOLVUX100_populationStandardDeviation" + what, row.deviation, deviation), status));
+        keptStatus(sameBits("nTOLVUX100_populationStandardDeviation" + what, row.result, deviation), status));
     deviation = kSentinel;
     tolvPopulationStandardDeviation(row.samples.data(), unsignedSize(row.samples), &deviation);
-    checks.push_back(sameBits("tolvPopulationStandardDeviation" + what, row.deviation, deviation));
+    checks.push_back(sameBits("tolvPopulationStandardDeviation" + what, row.result, deviation));
   }
   for (const DutyCycleCase& row : kDutyCycleCases) {
     const std::string what = std::string(", ") + row.label;
