@@ -93,38 +93,30 @@ std::string quotedLines(const std::string& text) {
   return quoted + "\"";
 }
 
+// A reduction of the samples to one number (a mean, the deviation), through both entry points.
+template <typename Element, typename Chained, typename Plain>
+void reductionChecks(std::vector<Check>& checks, const std::vector<ReductionCase<Element>>& cases,
+                     const char* chainedName, Chained chained, const char* plainName, Plain plain) {
+  for (const ReductionCase<Element>& row : cases) {
+    const std::string what = std::string(", ") + row.label;
+    double result = kSentinel;
+    int32_t status = 0;
+    chained(row.samples.data(), unsignedSize(row.samples), &result, &status);
+    checks.push_back(keptStatus(sameBits(chainedName + what, row.result, result), status));
+    result = kSentinel;
+    plain(row.samples.data(), unsignedSize(row.samples), &result);
+    checks.push_back(sameBits(plainName + what, row.result, result));
+  }
+}
+
 void statistics(std::vector<Check>& checks) {
-  for (const MeanCase& row : kMeanCases) {
-    const std::string what = std::string(", ") + row.label;
-    double mean = kSentinel;
-    int32_t status = 0;
-    nTOLVUX100_doubleMean(row.samples.data(), unsignedSize(row.samples), &mean, &status);
-    checks.push_back(keptStatus(sameBits("nTOLVUX100_doubleMean" + what, row.result, mean), status));
-    mean = kSentinel;
-    tolvDoubleMean(row.samples.data(), unsignedSize(row.samples), &mean);
-    checks.push_back(sameBits("tolvDoubleMean" + what, row.result, mean));
-  }
-  for (const Int32MeanCase& row : kInt32MeanCases) {
-    const std::string what = std::string(", ") + row.label;
-    double mean = kSentinel;
-    int32_t status = 0;
-    nTOLVUX100_int32Mean(row.samples.data(), unsignedSize(row.samples), &mean, &status);
-    checks.push_back(keptStatus(sameBits("nTOLVUX100_int32Mean" + what, row.result, mean), status));
-    mean = kSentinel;
-    tolvSignedLongMean(row.samples.data(), unsignedSize(row.samples), &mean);
-    checks.push_back(sameBits("tolvSignedLongMean" + what, row.result, mean));
-  }
-  for (const DeviationCase& row : kDeviationCases) {
-    const std::string what = std::string(", ") + row.label;
-    double deviation = kSentinel;
-    int32_t status = 0;
-    nTOLVUX100_populationStandardDeviation(row.samples.data(), unsignedSize(row.samples), &deviation, &status);
-    checks.push_back(
-        keptStatus(sameBits("nTOLVUX100_populationStandardDeviation" + what, row.result, deviation), status));
-    deviation = kSentinel;
-    tolvPopulationStandardDeviation(row.samples.data(), unsignedSize(row.samples), &deviation);
-    checks.push_back(sameBits("tolvPopulationStandardDeviation" + what, row.result, deviation));
-  }
+  reductionChecks(checks, kMeanCases, "nTOLVUX100_doubleMean", nTOLVUX100_doubleMean, "tolvDoubleMean",
+                  tolvDoubleMean);
+  reductionChecks(checks, kInt32MeanCases, "nTOLVUX100_int32Mean", nTOLVUX100_int32Mean, "tolvSignedLongMean",
+                  tolvSignedLongMean);
+  reductionChecks(checks, kDeviationCases, "nTOLVUX100_populationStandardDeviation",
+                  nTOLVUX100_populationStandardDeviation, "tolvPopulationStandardDeviation",
+                  tolvPopulationStandardDeviation);
   for (const DutyCycleCase& row : kDutyCycleCases) {
     const std::string what = std::string(", ") + row.label;
     double duty = kSentinel;
