@@ -168,48 +168,48 @@ Check statusRefused(std::string name, int32_t status) {
   return {std::move(name), false, "status " + std::to_string(status)};
 }
 
-void addWindowChecks(Section& section) {
-  const std::vector<double> hanning = {0.5, 0.5};
-  for (const int32_t n : kWindowCounts) {
-    const std::vector<double> samples = drawnSamples(static_cast<size_t>(n), 0x5eed0001u + static_cast<uint64_t>(n));
-    std::vector<double> expected(samples);
-    tolvuxu::reference::cosineWindow(expected.data(), n, hanning);
-    std::vector<double> computed(samples);
-    int32_t status = 0;
-    nTOLVUX100_hanning(computed.data(), n, &status);
-    const std::string hanningName = "nTOLVUX100_hanning, " + countText(n) + ": reference bits";
-    section.checks.push_back(status != 0 ? statusRefused(hanningName, status)
-                                         : sameBits(hanningName, expected, computed));
+// One window at one count, through both entry points: the status-chained one on drawn samples must
+// give the reference's bits, the plain one on ones (the window's own factors) must lie within the
+// cosine sum's bound. `what` names the window and the count in both checks.
+template <typename Chained, typename Plain>
+void addWindowCheckPair(Section& section, const std::vector<double>& coefficients, int32_t n, uint64_t seed,
+                        const std::string& what, const char* chainedName, Chained chained, const char* plainName,
+                        Plain plain) {
+  const std::vector<double> samples = drawnSamples(static_cast<size_t>(n), seed);
+  std::vector<double> expected(samples);
+  tolvuxu::reference::cosineWindow(expected.data(), n, coefficients);
+  std::vector<double> computed(samples);
+  int32_t status = 0;
+  chained(computed.data(), &status);
+  const std::string bitsName = chainedName + (", " + what) + ": reference bits";
+  section.checks.push_back(status != 0 ? statusRefused(bitsName, status) : sameBits(bitsName, expected, computed));
 
-    std::vector<double> factors(static_cast<size_t>(n), 1.0);
-    tolvHanning(factors.data(), n);
-    const std::vector<long double> closed = cosineSum(hanning, n);
-    const WindowBound bound(hanning, n);
-    BoundTally tally;
-    for (int64_t i = 0; i < n; ++i) tally.add(fabsl(factors[i] - closed[i]), bound.at(i), i);
-    section.checks.push_back(tally.check("tolvHanning, " + countText(n) + ": within the cosine sum's bound"));
+  std::vector<double> factors(static_cast<size_t>(n), 1.0);
+  plain(factors.data());
+  const std::vector<long double> closed = cosineSum(coefficients, n);
+  const WindowBound bound(coefficients, n);
+  BoundTally tally;
+  for (int64_t i = 0; i < n; ++i) tally.add(fabsl(factors[i] - closed[i]), bound.at(i), i);
+  section.checks.push_back(tally.check(plainName + (", " + what) + ": within the cosine sum's bound"));
+}
+
+void addWindowChecks(Section& section) {
+  for (const int32_t n : kWindowCounts) {
+    addWindowCheckPair(
+        section, {0.5, 0.5}, n, 0x5eed0001u + static_cast<uint64_t>(n), countText(n), "nTOLVUX100_hanning",
+        [n](double* x, int32_t* status) { nTOLVUX100_hanning(x, n, status); }, "tolvHanning",
+        [n](double* x) { tolvHanning(x, n); });
   }
   for (const WindowCase& window : kWindows) {
+    const double* coefficients = window.coefficients.data();
     const auto terms = static_cast<int32_t>(window.coefficients.size());
     const std::string label = std::to_string(terms) + " terms (" + window.name + "), ";
     for (const int32_t n : kWindowCounts) {
-      const std::vector<double> samples =
-          drawnSamples(static_cast<size_t>(n), 0x5eed0100u + static_cast<uint64_t>(n * 8 + terms));
-      std::vector<double> expected(samples);
-      tolvuxu::reference::cosineWindow(expected.data(), n, window.coefficients);
-      std::vector<double> computed(samples);
-      int32_t status = 0;
-      nTOLVUX100_genCosWin(computed.data(), n, window.coefficients.data(), terms, &status);
-      const std::string bitsName = "nTOLVUX100_genCosWin, " + label + countText(n) + ": reference bits";
-      section.checks.push_back(status != 0 ? statusRefused(bitsName, status) : sameBits(bitsName, expected, computed));
-
-      std::vector<double> factors(static_cast<size_t>(n), 1.0);
-      tolvGenCosWin(factors.data(), n, window.coefficients.data(), terms);
-      const std::vector<long double> closed = cosineSum(window.coefficients, n);
-      const WindowBound bound(window.coefficients, n);
-      BoundTally tally;
-      for (int64_t i = 0; i < n; ++i) tally.add(fabsl(factors[i] - closed[i]), bound.at(i), i);
-      section.checks.push_back(tally.check("tolvGenCosWin, " + label + countText(n) + ": within the cosine sum's bound"));
+      addWindowCheckPair(
+          section, window.coefficients, n, 0x5eed0100u + static_cast<uint64_t>(n * 8 + terms), label + countText(n),
+          "nTOLVUX100_genCosWin",
+          [=](double* x, int32_t* status) { nTOLVUX100_genCosWin(x, n, coefficients, terms, status); },
+          "tolvGenCosWin", [=](double* x) { tolvGenCosWin(x, n, coefficients, terms); });
     }
   }
 }
