@@ -3,9 +3,11 @@
 #include <charconv>
 
 #include "failure.h"
-#include "numbers.h"
+#include "number_text.h"
 
 namespace tolvux::internal {
+
+using namespace tolvuxu::measure::text;
 namespace {
 
 const OptionSpec* find(const std::vector<OptionSpec>& options, std::string_view name) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "message_text.h"
+
 namespace tolvux::internal {
 
 enum ExitStatus : int {
@@ -27,14 +29,8 @@ class Failure : public std::runtime_error {
   ExitStatus status_;
 };
 
-// `text` in double quotes for a message: bytes that a terminal would act on (control characters, and
-// everything outside printable ASCII) are written as \xNN, and a long text is cut after 40 characters,
-// so that a message about a file's contents stays one readable line whatever the file holds.
-std::string quoted(std::string_view text);
-
-// A message as one line for standard error: control characters, a new line in a file's name among
-// them, written as \xNN. The other bytes pass as they are, so that a name in UTF-8 reads as itself.
-std::string oneLine(std::string_view message);
+using tolvuxu::measure::text::oneLine;
+using tolvuxu::measure::text::quoted;
 
 }  // namespace tolvux::internal
 

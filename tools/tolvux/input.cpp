@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "failure.h"
-#include "numbers.h"
+#include "number_text.h"
 
 #if defined(_WIN32)
 #  include <fcntl.h>
@@ -19,6 +19,8 @@
 #endif
 
 namespace tolvux::internal {
+
+using namespace tolvuxu::measure::text;
 namespace {
 
 constexpr int kEndOfInput = -1;

@@ -9,9 +9,14 @@
 #include <variant>
 #include <vector>
 
-#include "numbers.h"
+#include "json_text.h"
+#include "number_text.h"
 
 namespace tolvux::internal {
+
+using tolvuxu::measure::text::appendNumber;
+using tolvuxu::measure::text::formatNumber;
+using tolvuxu::measure::text::Notation;
 
 struct Field {
   using Value = std::variant<double, int64_t, std::string>;
@@ -58,8 +63,7 @@ struct Row {
 // every key in the order first met; a failed file has its message in the column "error".
 std::string renderRows(const std::vector<Row>& rows, OutputStyle style);
 
-// Appends `text` as a JSON string, quoted and escaped; bytes that are not UTF-8 become U+FFFD.
-void appendJsonString(std::string& out, const std::string& text);
+using tolvuxu::measure::text::appendJsonString;
 
 }  // namespace tolvux::internal
 

@@ -11,7 +11,7 @@
 
 #include "commands.h"
 #include "failure.h"
-#include "numbers.h"
+#include "number_text.h"
 #include "report.h"
 #include "validation.h"
 
@@ -23,6 +23,8 @@
 #endif
 
 namespace tolvux::internal {
+
+using namespace tolvuxu::measure::text;
 namespace validation {
 
 std::string hexText(double value) { return formatNumber(value, Notation::kExact); }

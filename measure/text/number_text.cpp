@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "number_text.h"
 
 #include <ctype.h>
 #include <math.h>
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <system_error>
 
-namespace tolvux::internal {
+namespace tolvuxu::measure::text {
 
 ParsedNumber parseNumber(std::string_view token) {
   const char* first = token.data();
@@ -65,4 +65,4 @@ std::string formatNumber(double value, Notation notation) {
   return text;
 }
 
-}  // namespace tolvux::internal
+}  // namespace tolvuxu::measure::text

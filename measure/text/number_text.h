@@ -1,12 +1,12 @@
-// Numbers as tolvux reads and writes them: one parser for every number of the input and of the
-// options, and one formatter for every number it prints.
-#ifndef TOLVUX_NUMBERS_H
-#define TOLVUX_NUMBERS_H
+// Numbers as text: one parser for every number of a capture and of a command line's options, and one
+// formatter for every number that the tool prints and the validation record shows.
+#ifndef TOLVUXU_MEASURE_TEXT_NUMBER_TEXT_H
+#define TOLVUXU_MEASURE_TEXT_NUMBER_TEXT_H
 
 #include <string>
 #include <string_view>
 
-namespace tolvux::internal {
+namespace tolvuxu::measure::text {
 
 enum class NumberError { kNone, kNotANumber, kOutOfRange };
 
@@ -30,6 +30,6 @@ enum class Notation {
 void appendNumber(std::string& text, double value, Notation notation);
 std::string formatNumber(double value, Notation notation);
 
-}  // namespace tolvux::internal
+}  // namespace tolvuxu::measure::text
 
-#endif  // TOLVUX_NUMBERS_H
+#endif  // TOLVUXU_MEASURE_TEXT_NUMBER_TEXT_H

@@ -1,0 +1,22 @@
+// Texts of a capture in messages: quoted so that whatever a file holds, a message stays one readable
+// line.
+#ifndef TOLVUXU_MEASURE_TEXT_MESSAGE_TEXT_H
+#define TOLVUXU_MEASURE_TEXT_MESSAGE_TEXT_H
+
+#include <string>
+#include <string_view>
+
+namespace tolvuxu::measure::text {
+
+// `text` in double quotes for a message: bytes that a terminal would act on (control characters, and
+// everything outside printable ASCII) are written as \xNN, and a long text is cut after 40 characters,
+// so that a message about a file's contents stays one readable line whatever the file holds.
+std::string quoted(std::string_view text);
+
+// A message as one line for standard error: control characters, a new line in a file's name among
+// them, written as \xNN. The other bytes pass as they are, so that a name in UTF-8 reads as itself.
+std::string oneLine(std::string_view message);
+
+}  // namespace tolvuxu::measure::text
+
+#endif  // TOLVUXU_MEASURE_TEXT_MESSAGE_TEXT_H
