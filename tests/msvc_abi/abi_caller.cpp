@@ -1,12 +1,15 @@
-// A caller of all 29 functions of the Windows module, built by mingw-w64 and, for MSVC's ABI, by clang
-// and lld-link against the MSVC import libraries. It prints every version code and text, every status
-// and every double as its bits; the diagnostic lines of failed version checks come from the platform
-// library on standard error. Both builds must print the same, to the byte.
+// A caller of all 29 functions of the Windows module and of the measurement module's C interface,
+// built by mingw-w64 and, for MSVC's ABI, by clang and lld-link against the MSVC import libraries. It
+// prints every version code and text, every status and every double as its bits, and the size of
+// every struct that crosses the measurement module's boundary; the diagnostic lines of failed version
+// checks come from the platform library on standard error. Both builds must print the same, to the
+// byte.
 //
 // Built for MSVC's ABI it has no C runtime of its own and no Windows SDK: it brings its entry point
 // and _fltused, and takes its few system functions from kernel32 and msvcrt, declared here.
 #include <stdint.h>
 #include <tolvuxu.h>
+#include <tolvuxu_measure.h>
 #include <vexaru.h>
 
 extern "C" {
@@ -201,12 +204,67 @@ void callFits() {
   printStatus("polyfit with too few points", status);
 }
 
+// A struct laid out otherwise by the two compilers would be read wrongly across the boundary.
+void printStructSizes() {
+  const struct {
+    const char* name;
+    decltype(sizeof 0) size;
+  } structs[] = {{"tolvm_column", sizeof(tolvm_column)},
+                 {"tolvm_capture_options", sizeof(tolvm_capture_options)},
+                 {"tolvm_capture_info", sizeof(tolvm_capture_info)},
+                 {"tolvm_statistics_options", sizeof(tolvm_statistics_options)},
+                 {"tolvm_statistics_result", sizeof(tolvm_statistics_result)},
+                 {"tolvm_spectrum_options", sizeof(tolvm_spectrum_options)},
+                 {"tolvm_peak", sizeof(tolvm_peak)},
+                 {"tolvm_spectrum_result", sizeof(tolvm_spectrum_result)},
+                 {"tolvm_sine_options", sizeof(tolvm_sine_options)},
+                 {"tolvm_harmonic", sizeof(tolvm_harmonic)},
+                 {"tolvm_sine_result", sizeof(tolvm_sine_result)},
+                 {"tolvm_fit_options", sizeof(tolvm_fit_options)},
+                 {"tolvm_fit_result", sizeof(tolvm_fit_result)},
+                 {"tolvm_validation_options", sizeof(tolvm_validation_options)},
+                 {"tolvm_record_item", sizeof(tolvm_record_item)},
+                 {"tolvm_record_check", sizeof(tolvm_record_check)}};
+  char line[96];
+  for (const auto& entry : structs) {
+    _snprintf(line, sizeof line, "sizeof %s %u\n", entry.name, static_cast<unsigned>(entry.size));
+    print(line);
+  }
+}
+
+void callMeasureErrors() {
+  char line[192];
+  _snprintf(line, sizeof line, "tolvm_version %s\n", tolvm_version());
+  print(line);
+  const tolvm_error codes[] = {TOLVM_OK, TOLVM_ERROR_INVALID_ARGUMENT, TOLVM_ERROR_BAD_INPUT, TOLVM_ERROR_REFUSED,
+                               TOLVM_ERROR_OUT_OF_MEMORY, TOLVM_ERROR_UNSUPPORTED, -1};
+  for (tolvm_error code : codes) {
+    _snprintf(line, sizeof line, "tolvm_error_name %d %s\n", static_cast<int>(code), tolvm_error_name(code));
+    print(line);
+  }
+  _snprintf(line, sizeof line, "last error %d status %d message \"%s\"\n", static_cast<int>(tolvm_last_error_code()),
+            static_cast<int>(tolvm_last_error_status()), tolvm_last_error_message());
+  print(line);
+
+  // size_t in and out: a truncated text and the whole length.
+  const int32_t statuses[] = {kStatusInvalidCount, kStatusFlatSignal, -7};
+  for (int32_t status : statuses) {
+    char text[24];
+    const auto length = tolvm_describe_status(status, text, sizeof text);
+    _snprintf(line, sizeof line, "tolvm_describe_status %d length %u text %s\n", static_cast<int>(status),
+              static_cast<unsigned>(length), text);
+    print(line);
+  }
+}
+
 int run() {
   callVersions();
   callStatistics();
   callWindows();
   callSpectrum();
   callFits();
+  printStructSizes();
+  callMeasureErrors();
   return 0;
 }
 
