@@ -84,9 +84,10 @@ endforeach()
 set(expected_c_header "tolvuxu 18.6.0f0: mean 0.25, status 0\n")
 set(expected_cpp_interface
     "tolvuxu 18.6.0f0 from C++: mean 1, 9 results as the C calls' bits, 6 samples to transform refused with kStatusInvalidCount\n")
-set(expected_measure_c "tolvuxu measure 1.0.0: TOLVM_ERROR_REFUSED, kStatusInvalidCount (-50008): a count argument is out of its range\n")
+set(expected_measure_c
+    "tolvuxu measure 1.0.0: bin 3 of 8 at 375, TOLVM_ERROR_REFUSED, kStatusInvalidCount (-50008): a count argument is out of its range\n")
 set(expected_measure_cpp
-    "tolvuxu measure 1.0.0 from C++: TOLVM_ERROR_REFUSED, kStatusFlatSignal (-50150): the samples have no spread: the maximum is not above the minimum\n")
+    "tolvuxu measure 1.0.0 from C++: peak at 250, 6 samples refused with TOLVM_ERROR_REFUSED, kStatusInvalidCount (-50008): a count argument is out of its range\n")
 function(expect_consumer_output program expected)
   run("running ${program}" ${CMAKE_COMMAND} -E env ${run_environment} ${EMULATOR} ${program})
   string(REPLACE "\r\n" "\n" output "${output}")

@@ -257,6 +257,45 @@ void callMeasureErrors() {
   }
 }
 
+// Doubles and 64-bit counts by value, and structs and arrays through pointers.
+void callSpectra() {
+  double frequencies[2] = {tolvm_bin_frequency(3.0, 8, 1000.0), tolvm_bin_frequency(2.5, 1024, 48000.0)};
+  printDoubles("tolvm_bin_frequency", frequencies, 2);
+
+  double samples[64];
+  for (int i = 0; i < 64; ++i) samples[i] = 0.5 + 0.25 * ((i * 5) % 16) - 0.0625 * ((i * 11) % 7);
+  tolvm_spectrum_options options;
+  tolvm_spectrum_options_init(&options);
+  options.window = TOLVM_WINDOW_HANNING;
+  options.sample_rate = 1000.0;
+  tolvm_spectrum_result spectrum;
+  spectrum.size = sizeof spectrum;
+  tolvm_peak peaks[3];
+  printStatus("tolvm_find_peaks", tolvm_find_peaks(samples, 64, &options, &spectrum, peaks, 3));
+  const double levels[] = {spectrum.dc_power, spectrum.reference_power, static_cast<double>(spectrum.peak_count)};
+  printDoubles("spectrum", levels, 3);
+  for (const tolvm_peak& peak : peaks) {
+    const double fields[] = {static_cast<double>(peak.bin), peak.position, peak.frequency, peak.power, peak.decibels};
+    printDoubles("peak", fields, 5);
+  }
+
+  tolvm_sine_options sine;
+  tolvm_sine_options_init(&sine);
+  tolvm_sine_result test;
+  test.size = sizeof test;
+  tolvm_harmonic harmonics[2];
+  printStatus("tolvm_sine_test", tolvm_sine_test(samples, 64, &sine, &test, harmonics, 2));
+  const double figures[] = {test.fundamental_bin, test.amplitude, test.thd_db, test.snr_db, test.sinad_db, test.enob,
+                            test.sfdr_db, static_cast<double>(test.harmonic_count)};
+  printDoubles("sine-wave test", figures, 8);
+  printDoubles("harmonic powers", &harmonics[0].power, 1);
+
+  printStatus("tolvm_find_peaks of 6 samples", tolvm_find_peaks(samples, 6, &options, &spectrum, peaks, 3));
+  printStatus("core status", tolvm_last_error_status());
+  print(tolvm_last_error_message());
+  print("\n");
+}
+
 int run() {
   callVersions();
   callStatistics();
@@ -265,6 +304,7 @@ int run() {
   callFits();
   printStructSizes();
   callMeasureErrors();
+  callSpectra();
   return 0;
 }
 

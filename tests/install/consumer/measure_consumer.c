@@ -8,6 +8,7 @@
 int main(void) {
   char status[96];
   tolvm_describe_status(kStatusInvalidCount, status, sizeof status);
-  printf("tolvuxu measure %s: %s, %s\n", tolvm_version(), tolvm_error_name(TOLVM_ERROR_REFUSED), status);
+  printf("tolvuxu measure %s: bin 3 of 8 at %.17g, %s, %s\n", tolvm_version(), tolvm_bin_frequency(3.0, 8, 1000.0),
+         tolvm_error_name(TOLVM_ERROR_REFUSED), status);
   return 0;
 }

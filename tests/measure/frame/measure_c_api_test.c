@@ -1,5 +1,6 @@
 /* The measurement library's C interface as a C caller meets it: tolvuxu_measure.h compiled by a C
    compiler as C11, the module linked as a calibration program links it. */
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -70,6 +71,94 @@ static void testDescribeStatus(void) {
   check(tolvm_describe_status(kStatusInvalidCount, NULL, 0) == strlen(invalidCount), "the length alone, for sizing");
 }
 
+static int allBytesAre(const unsigned char* bytes, size_t count, unsigned char value) {
+  size_t i;
+  for (i = 0; i < count; ++i) {
+    if (bytes[i] != value) return 0;
+  }
+  return 1;
+}
+
+/* The init functions fill in the size and the defaults. */
+static void testOptionDefaults(void) {
+  tolvm_spectrum_options spectrum;
+  tolvm_sine_options sine;
+  memset(&spectrum, 0xA5, sizeof spectrum);
+  memset(&sine, 0xA5, sizeof sine);
+  tolvm_spectrum_options_init(&spectrum);
+  tolvm_sine_options_init(&sine);
+  check(spectrum.size == sizeof spectrum && spectrum.window == TOLVM_WINDOW_NONE && spectrum.peaks == 5 &&
+            spectrum.interpolate == 1 && spectrum.every_bin == 0 && isnan(spectrum.sample_rate) &&
+            spectrum.full_scale == 0,
+        "spectrum options' defaults");
+  check(sine.size == sizeof sine && sine.window == TOLVM_WINDOW_BLACKMAN_HARRIS && sine.harmonics == 5 &&
+            isnan(sine.sample_rate) && sine.full_scale == 0,
+        "sine-wave test options' defaults");
+}
+
+/* Structs that begin with their size: one below the first version's is refused and left as it was; one
+   from a caller built against a later version is read and written only as far as this version knows
+   it, its size kept. Eight samples of a cosine at bin 2 make a peak whose place is known. */
+static void testStructSizes(void) {
+  const double cosine[8] = {1.0, 0.0, -1.0, 0.0, 1.0, 0.0, -1.0, 0.0};
+  struct {
+    tolvm_spectrum_options options;
+    double later;
+  } grownOptions;
+  struct {
+    tolvm_spectrum_result result;
+    unsigned char later[24];
+  } grown;
+  tolvm_spectrum_options options;
+  tolvm_spectrum_result result;
+  tolvm_peak peak;
+  tolvm_error code;
+
+  memset(&result, 0xA5, sizeof result);
+  result.size = sizeof result - 1;
+  code = tolvm_find_peaks(cosine, 8, NULL, &result, &peak, 1);
+  check(code == TOLVM_ERROR_INVALID_ARGUMENT && tolvm_last_error_code() == TOLVM_ERROR_INVALID_ARGUMENT &&
+            strstr(tolvm_last_error_message(), "result->size") != NULL && tolvm_last_error_status() == 0,
+        "a result struct below its first version's size is refused");
+  check(result.size == sizeof result - 1 && allBytesAre((const unsigned char*)&result + sizeof result.size,
+                                                         sizeof result - sizeof result.size, 0xA5),
+        "a refused result struct is left as it was");
+
+  tolvm_spectrum_options_init(&options);
+  options.size = sizeof(size_t);
+  result.size = sizeof result;
+  check(tolvm_find_peaks(cosine, 8, &options, &result, &peak, 1) == TOLVM_ERROR_INVALID_ARGUMENT,
+        "an options struct below its first version's size is refused");
+
+  tolvm_spectrum_options_init(&grownOptions.options);
+  grownOptions.options.size = sizeof grownOptions;
+  grownOptions.options.peaks = 1;
+  grownOptions.later = 1.0;
+  memset(&grown, 0xA5, sizeof grown);
+  grown.result.size = sizeof grown;
+  code = tolvm_find_peaks(cosine, 8, &grownOptions.options, &grown.result, &peak, 1);
+  check(code == TOLVM_OK && grown.result.size == sizeof grown && grown.result.samples == 8 &&
+            grown.result.peak_count == 1 && peak.bin == 2,
+        "structs of a later version are read and written as this version knows them");
+  check(allBytesAre(grown.later, sizeof grown.later, 0xA5), "nothing written past this version's result");
+}
+
+/* A refusal by the core comes back as TOLVM_ERROR_REFUSED with the core's status and its message. */
+static void testRefusal(void) {
+  const double six[6] = {1.0, 2.0, 3.0, 4.0, 5.0, 6.0};
+  tolvm_spectrum_result result;
+  result.size = sizeof result;
+  check(tolvm_find_peaks(six, 6, NULL, &result, NULL, 0) == TOLVM_ERROR_REFUSED &&
+            tolvm_last_error_code() == TOLVM_ERROR_REFUSED && tolvm_last_error_status() == kStatusInvalidCount &&
+            strstr(tolvm_last_error_message(), "refused 6 samples") != NULL,
+        "the core's refusal, its status and its message");
+}
+
+static void testBinFrequency(void) {
+  check(tolvm_bin_frequency(3.0, 8, 1000.0) == 375.0 && tolvm_bin_frequency(2.5, 1024, 48000.0) == 117.1875,
+        "a bin's frequency");
+}
+
 static void testVersion(void) { check(strcmp(tolvm_version(), "1.0.0") == 0, "this library's version"); }
 
 int main(void) {
@@ -77,6 +166,10 @@ int main(void) {
   testErrorNames();
   testDescribeStatus();
   testVersion();
+  testOptionDefaults();
+  testStructSizes();
+  testRefusal();
+  testBinFrequency();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }
