@@ -11,6 +11,7 @@
 
 #include "failure.h"
 #include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 
@@ -33,6 +34,21 @@ decltype(auto) callLibrary(const std::string& where, const std::string& what, Ca
     throw refusal(error, where, what);
   } catch (const std::length_error& error) {
     throw tooLong(error, where);
+  }
+}
+
+// A failed call of the measurement library as the run's failure: "where: <its message>", with the exit
+// status of its kind of fault.
+Failure measureFailure(const tolvuxu::measure::Error& error, const std::string& where);
+
+// Runs `call`, which calls the measurement library through tolvuxu_measure.hpp, and returns what it
+// returns; a failure ends the run with measureFailure.
+template <typename Call>
+decltype(auto) callMeasure(const std::string& where, Call&& call) {
+  try {
+    return call();
+  } catch (const tolvuxu::measure::Error& error) {
+    throw measureFailure(error, where);
   }
 }
 
