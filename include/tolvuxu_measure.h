@@ -281,7 +281,7 @@ typedef struct tolvm_fit_result {
   int64_t points;
   int32_t order;            /* -1 for the line */
   double slope;             /* the line's; NaN for a polynomial */
-  double intercept;
+  double intercept;         /* the line's; NaN for a polynomial, whose c0 is coefficients[0] */
   double residual_rms;      /* sqrt(sum r^2 / n), r = y - f(x) */
   double largest_residual;  /* max |r|, the first of equal ones; NaN residuals passed over */
   double largest_residual_x;
