@@ -274,6 +274,87 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
 
 // ---- The validation record ----------------------------------------------------------------------
 
+// Where the record reads the NIST sets and what it names as its caller; an empty text takes the
+// library's default (share/tolvuxu/nist beside its folder; "tolvuxu_measure" and its version).
+struct ValidationOptions {
+  std::string nistFolder;
+  std::string caller;
+};
+
+// One line of the record's identification: "library", "library", "/usr/lib/libtolvuxu.so.18".
+struct RecordItem {
+  std::string key;
+  std::string label;
+  std::string value;
+};
+
+// One check, with the section it belongs to.
+struct RecordCheck {
+  std::string sectionKey;
+  std::string sectionTitle;
+  std::string name;
+  bool passed = false;
+  std::string detail;
+};
+
+// A validation record of the loaded core: a check that failed is part of it, passed() tells.
+class Record {
+ public:
+  explicit Record(tolvm_record* handle) : handle_(handle) {}
+
+  bool passed() const noexcept { return tolvm_record_passed(handle_.get()) != 0; }
+  size_t checkCount() const noexcept { return tolvm_record_check_count(handle_.get()); }
+  size_t failureCount() const noexcept { return tolvm_record_failure_count(handle_.get()); }
+
+  std::vector<RecordItem> items() const {
+    std::vector<RecordItem> items;
+    const size_t count = tolvm_record_item_count(handle_.get());
+    items.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      tolvm_record_item item{};
+      item.size = sizeof item;
+      detail::check(tolvm_record_item_at(handle_.get(), i, &item));
+      items.push_back({item.key, item.label, item.value});
+    }
+    return items;
+  }
+
+  std::vector<RecordCheck> checks() const {
+    std::vector<RecordCheck> checks;
+    const size_t count = checkCount();
+    checks.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      tolvm_record_check check{};
+      check.size = sizeof check;
+      detail::check(tolvm_record_check_at(handle_.get(), i, &check));
+      checks.push_back({check.section_key, check.section_title, check.name, check.passed != 0, check.detail});
+    }
+    return checks;
+  }
+
+  // The record for a laboratory's file, as one JSON object, and its last line.
+  std::string text() const { return tolvm_record_text(handle_.get()); }
+  std::string json() const { return tolvm_record_json(handle_.get()); }
+  std::string summary() const { return tolvm_record_summary(handle_.get()); }
+
+ private:
+  struct Free {
+    void operator()(tolvm_record* record) const noexcept { tolvm_record_free(record); }
+  };
+  std::unique_ptr<tolvm_record, Free> handle_;
+};
+
+// Checks the loaded core module and makes its record.
+inline Record validate(const ValidationOptions& options = {}) {
+  tolvm_validation_options given;
+  tolvm_validation_options_init(&given);
+  if (!options.nistFolder.empty()) given.nist_folder = options.nistFolder.c_str();
+  if (!options.caller.empty()) given.caller = options.caller.c_str();
+  tolvm_record* record = nullptr;
+  detail::check(tolvm_validate(&given, &record));
+  return Record(record);
+}
+
 }  // namespace tolvuxu::measure
 
 #endif  // TOLVUXU_MEASURE_HPP
