@@ -296,6 +296,56 @@ void callSpectra() {
   print("\n");
 }
 
+void callMeasureStatisticsAndFits() {
+  const double wave[] = {-1.0, -1.0, 2.0, 2.0, 2.0, 0.5, -0.9, 1.9};
+  tolvm_statistics_options options;
+  tolvm_statistics_options_init(&options);
+  options.bins = 5;
+  tolvm_statistics_result statistics;
+  statistics.size = sizeof statistics;
+  printStatus("tolvm_statistics", tolvm_statistics(wave, 8, &options, &statistics));
+  const double summary[] = {static_cast<double>(statistics.samples), statistics.mean, statistics.deviation,
+                            statistics.dc, statistics.ac, static_cast<double>(statistics.bins), statistics.low,
+                            statistics.high, statistics.amplitude, statistics.threshold, statistics.duty_cycle};
+  printDoubles("statistics", summary, 11);
+
+  const double x[] = {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0};
+  const double y[] = {1.1, 1.9, 3.2, 3.9, 5.1, 6.2, 6.8};
+  tolvm_fit_options order;
+  tolvm_fit_options_init(&order);
+  order.order = 2;
+  tolvm_fit_result fit;
+  fit.size = sizeof fit;
+  double coefficients[3] = {};
+  double fitted[7] = {};
+  double residuals[7] = {};
+  printStatus("tolvm_fit", tolvm_fit(x, y, 7, &order, &fit, coefficients, fitted, residuals));
+  const double figures[] = {static_cast<double>(fit.points), static_cast<double>(fit.order), fit.slope,
+                            fit.intercept, fit.residual_rms, fit.largest_residual, fit.largest_residual_x,
+                            fit.r_squared};
+  printDoubles("fit", figures, 8);
+  printDoubles("coefficients", coefficients, 3);
+  printDoubles("residuals", residuals, 7);
+}
+
+// The record through its opaque handle; its identification names the calling program, so only the
+// checks are printed.
+void callValidation() {
+  tolvm_record* record = nullptr;
+  printStatus("tolvm_validate", tolvm_validate(nullptr, &record));
+  char line[128];
+  _snprintf(line, sizeof line, "record passed %d, %u checks, %u failed\n", static_cast<int>(tolvm_record_passed(record)),
+            static_cast<unsigned>(tolvm_record_check_count(record)),
+            static_cast<unsigned>(tolvm_record_failure_count(record)));
+  print(line);
+  tolvm_record_check check;
+  check.size = sizeof check;
+  printStatus("tolvm_record_check_at", tolvm_record_check_at(record, 0, &check));
+  _snprintf(line, sizeof line, "first check %s: %s\n", check.section_key, check.name);
+  print(line);
+  tolvm_record_free(record);
+}
+
 int run() {
   callVersions();
   callStatistics();
@@ -305,6 +355,8 @@ int run() {
   printStructSizes();
   callMeasureErrors();
   callSpectra();
+  callMeasureStatisticsAndFits();
+  callValidation();
   return 0;
 }
 

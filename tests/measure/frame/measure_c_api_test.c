@@ -81,12 +81,26 @@ static int allBytesAre(const unsigned char* bytes, size_t count, unsigned char v
 
 /* The init functions fill in the size and the defaults. */
 static void testOptionDefaults(void) {
+  tolvm_statistics_options statistics;
   tolvm_spectrum_options spectrum;
   tolvm_sine_options sine;
+  tolvm_fit_options fit;
+  tolvm_validation_options validation;
+  memset(&statistics, 0xA5, sizeof statistics);
   memset(&spectrum, 0xA5, sizeof spectrum);
   memset(&sine, 0xA5, sizeof sine);
+  memset(&fit, 0xA5, sizeof fit);
+  memset(&validation, 0xA5, sizeof validation);
+  tolvm_statistics_options_init(&statistics);
   tolvm_spectrum_options_init(&spectrum);
   tolvm_sine_options_init(&sine);
+  tolvm_fit_options_init(&fit);
+  tolvm_validation_options_init(&validation);
+  check(statistics.size == sizeof statistics && statistics.bins == 100 && statistics.has_threshold == 0,
+        "statistics options' defaults");
+  check(fit.size == sizeof fit && fit.order == -1, "fit options' defaults: the straight line");
+  check(validation.size == sizeof validation && validation.nist_folder == NULL && validation.caller == NULL,
+        "validation options' defaults");
   check(spectrum.size == sizeof spectrum && spectrum.window == TOLVM_WINDOW_NONE && spectrum.peaks == 5 &&
             spectrum.interpolate == 1 && spectrum.every_bin == 0 && isnan(spectrum.sample_rate) &&
             spectrum.full_scale == 0,
@@ -154,6 +168,29 @@ static void testRefusal(void) {
         "the core's refusal, its status and its message");
 }
 
+/* A summary and a fit from C, options null for the defaults: the fields land where the header puts them. */
+static void testStatisticsAndFit(void) {
+  const double samples[5] = {-1.0, -1.0, 2.0, 2.0, 2.0};
+  const double x[4] = {0.0, 1.0, 2.0, 3.0};
+  const double y[4] = {1.0, 3.0, 5.0, 7.0};
+  tolvm_statistics_result statistics;
+  tolvm_fit_result fit;
+  double fitted[4] = {0.0, 0.0, 0.0, 0.0};
+  double residuals[4] = {1.0, 1.0, 1.0, 1.0};
+
+  statistics.size = sizeof statistics;
+  check(tolvm_statistics(samples, 5, NULL, &statistics) == TOLVM_OK && statistics.samples == 5 &&
+            statistics.mean == 0.8 && statistics.deviation == 0x1.783ddb1a48e37p+0 && statistics.bins == 100 &&
+            statistics.duty_cycle == 0.6,
+        "statistics of five samples");
+
+  fit.size = sizeof fit;
+  check(tolvm_fit(x, y, 4, NULL, &fit, NULL, fitted, residuals) == TOLVM_OK && fit.points == 4 && fit.order == -1 &&
+            fabs(fit.slope - 2.0) < 1e-14 && fabs(fit.intercept - 1.0) < 1e-14 && fabs(fitted[3] - 7.0) < 1e-14 &&
+            fabs(residuals[0]) < 1e-14 && fabs(fit.r_squared - 1.0) < 1e-14,
+        "the line through four points, its fitted values and residuals");
+}
+
 static void testBinFrequency(void) {
   check(tolvm_bin_frequency(3.0, 8, 1000.0) == 375.0 && tolvm_bin_frequency(2.5, 1024, 48000.0) == 117.1875,
         "a bin's frequency");
@@ -169,6 +206,7 @@ int main(void) {
   testOptionDefaults();
   testStructSizes();
   testRefusal();
+  testStatisticsAndFit();
   testBinFrequency();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
