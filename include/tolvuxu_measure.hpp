@@ -60,6 +60,82 @@ inline std::string describeStatus(int32_t status) {
 
 // ---- Captures -----------------------------------------------------------------------------------
 
+enum class CaptureKind : int32_t {
+  kAuto = TOLVM_CAPTURE_AUTO,  // a WAV file by its first bytes, anything else text
+  kText = TOLVM_CAPTURE_TEXT,
+  kWav = TOLVM_CAPTURE_WAV,
+  kRaw = TOLVM_CAPTURE_RAW,
+};
+
+// A column of a text capture: by its number from 1, or (number 0) by the name its header line gives.
+struct Column {
+  int32_t number = 0;
+  std::string name;
+};
+
+struct CaptureOptions {
+  CaptureKind kind = CaptureKind::kAuto;
+  std::optional<char> delimiter;  // none: any run of white space and commas; else ',', ';', '\t' or ' '
+  int64_t skipLines = 0;
+  std::vector<Column> columns;    // none: every number, as one series
+  std::string rawFormat;          // "s16le", ...: raw binary frames (with kind kRaw)
+  int32_t channels = 1;           // samples a raw frame
+  int32_t channel = 1;            // the channel read of a WAV file or raw frames, from 1
+};
+
+// One series of a capture, as tolvm_capture_info describes it.
+struct Series {
+  std::vector<double> samples;
+  std::string source;             // the path, or "<stdin>"
+  std::string name;               // the column's name in the header line, "" when it has none
+  int64_t lastLine = 0;           // the line of the last number; 0 for binary input
+  bool fullScale = false;         // samples scaled so that full scale is 1.0
+  std::optional<double> sampleRate;
+  CaptureKind kind = CaptureKind::kText;
+};
+
+// The series of the capture at `path` ("-": standard input): one, or one a chosen column.
+inline std::vector<Series> readCapture(const std::string& path, const CaptureOptions& options = {}) {
+  std::vector<tolvm_column> columns;
+  columns.reserve(options.columns.size());
+  for (const Column& column : options.columns) columns.push_back({column.number, column.name.c_str()});
+  tolvm_capture_options given;
+  tolvm_capture_options_init(&given);
+  given.kind = static_cast<int32_t>(options.kind);
+  given.delimiter = options.delimiter ? *options.delimiter : '\0';
+  given.skip_lines = options.skipLines;
+  given.columns = columns.empty() ? nullptr : columns.data();
+  given.column_count = columns.size();
+  given.raw_format = options.rawFormat.empty() ? nullptr : options.rawFormat.c_str();
+  given.channels = options.channels;
+  given.channel = options.channel;
+  tolvm_capture* read = nullptr;
+  detail::check(tolvm_capture_read(path.c_str(), &given, &read));
+  const std::unique_ptr<tolvm_capture, void (*)(tolvm_capture*)> capture(read, tolvm_capture_free);
+  std::vector<Series> series(tolvm_capture_series_count(read));
+  for (size_t i = 0; i < series.size(); ++i) {
+    tolvm_capture_info info;
+    info.size = sizeof info;
+    detail::check(tolvm_capture_info_of(read, i, &info));
+    int64_t count = 0;
+    const double* samples = tolvm_capture_samples(read, i, &count);
+    Series& one = series[i];
+    one.samples.assign(samples, samples + count);
+    one.source = info.source;
+    one.name = info.name;
+    one.lastLine = info.last_line;
+    one.fullScale = info.full_scale != 0;
+    one.sampleRate = detail::rateOrNone(info.sample_rate);
+    one.kind = static_cast<CaptureKind>(info.kind);
+  }
+  return series;
+}
+
+// Whether `path` is a regular file that starts as a WAV file does.
+inline bool isWavFile(const std::string& path) { return tolvm_capture_is_wav(path.c_str()) != 0; }
+// Whether this build reads WAV files.
+inline bool readsWav() { return tolvm_capture_reads_wav() != 0; }
+
 // ---- Statistics ---------------------------------------------------------------------------------
 
 struct StatisticsOptions {

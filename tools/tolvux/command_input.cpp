@@ -7,8 +7,7 @@
 #include <charconv>
 
 #include "failure.h"
-#include "raw_input.h"
-#include "wav_input.h"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -111,7 +110,7 @@ Series readSamples(const CommandLine& commandLine) {
 }
 
 Series readSamplesOf(const CommandLine& commandLine, const std::string& path) {
-  const bool text = !commandLine.has("--format") && !isWavFile(path);
+  const bool text = !commandLine.has("--format") && !tolvuxu::measure::isWavFile(path);
   const bool textOptions = commandLine.has("--column") || commandLine.has("--delimiter") || commandLine.has("--skip");
   if (text) {
     if (commandLine.has("--channels") || commandLine.has("--channel")) {
@@ -120,19 +119,29 @@ Series readSamplesOf(const CommandLine& commandLine, const std::string& path) {
     return readSeries(path, readLayout(commandLine), readColumn(commandLine));
   }
   if (textOptions) commandLine.fail("--column, --delimiter and --skip go with text, not a WAV file or --format");
-  const int32_t channel = commandLine.integer("--channel", 1, 1);
+  tolvuxu::measure::CaptureOptions options;
+  options.channel = commandLine.integer("--channel", 1, 1);
   if (!commandLine.has("--format")) {
     if (commandLine.has("--channels")) commandLine.fail("--channels goes with --format; a WAV file states its own");
-    return readWav(path, channel);
+    options.kind = tolvuxu::measure::CaptureKind::kWav;
+    return readCapturedSeries(path, options);
   }
-  const std::string_view name = *commandLine.text("--format");
-  const std::optional<RawFormat> format = rawFormatNamed(name);
-  if (!format) commandLine.fail("--format takes " + std::string(kRawFormatNames) + ", not " + quoted(name));
-  const int32_t channels = commandLine.integer("--channels", 1, 1);
-  if (channel > channels) {
-    commandLine.fail("--channel " + std::to_string(channel) + " of " + countOf(static_cast<size_t>(channels), "channel"));
+  options.kind = tolvuxu::measure::CaptureKind::kRaw;
+  options.rawFormat = *commandLine.text("--format");
+  options.channels = commandLine.integer("--channels", 1, 1);
+  if (options.channel > options.channels) {
+    commandLine.fail("--channel " + std::to_string(options.channel) + " of " +
+                     countOf(static_cast<size_t>(options.channels), "channel"));
   }
-  return readRaw(path, *format, channels, channel);
+  try {
+    return readCapturedSeries(path, options);
+  } catch (const Failure& failure) {
+    // The library names the format's field and the formats it takes; the tool names its option.
+    const std::string_view message = failure.what();
+    const size_t takes = message.find(" takes ");
+    if (failure.status() != kExitUsage || takes == std::string_view::npos) throw;
+    commandLine.fail("--format" + std::string(message.substr(takes)));
+  }
 }
 
 std::vector<int64_t> indicesBelow(int64_t count) {

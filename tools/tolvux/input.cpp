@@ -1,479 +1,53 @@
 #include "input.h"
 
-#include <errno.h>
-#include <stdio.h>
-#include <string.h>
-
-#include <algorithm>
-#include <array>
-#include <memory>
-#include <new>
-#include <string_view>
+#include <utility>
 
 #include "failure.h"
-#include "number_text.h"
-
-#if defined(_WIN32)
-#  include <fcntl.h>
-#  include <io.h>
-#endif
 
 namespace tolvux::internal {
-
-using namespace tolvuxu::measure::text;
 namespace {
 
-constexpr int kEndOfInput = -1;
+namespace measure = tolvuxu::measure;
 
-// The bytes of one input in blocks of a fixed size: the text is never held whole.
-class ByteStream {
- public:
-  explicit ByteStream(const std::string& path) : buffer_(std::make_unique<char[]>(kBlock)) {
-    if (path == "-") {
-#if defined(_WIN32)
-      // The bytes as they are: no CR LF translation, and no end of input at a Ctrl-Z.
-      _setmode(_fileno(stdin), _O_BINARY);
-#endif
-      name_ = "<stdin>";
-      file_ = stdin;
-      return;
-    }
-    name_ = path;
-    file_ = fopen(path.c_str(), "rb");
-    if (file_ == nullptr) throw Failure(kExitBadInput, path + ": cannot be opened: " + strerror(errno));
-    owned_ = true;
+ExitStatus exitStatusFor(tolvm_error code) {
+  switch (code) {
+    case TOLVM_ERROR_REFUSED:
+      return kExitRefused;
+    case TOLVM_ERROR_INVALID_ARGUMENT:
+      return kExitUsage;
+    default:
+      return kExitBadInput;
   }
-  ~ByteStream() {
-    if (owned_) fclose(file_);
-  }
-  ByteStream(const ByteStream&) = delete;
-  ByteStream& operator=(const ByteStream&) = delete;
-
-  const std::string& name() const { return name_; }
-
-  int next() {
-    if (at_ == end_ && !refill()) return kEndOfInput;
-    return static_cast<unsigned char>(buffer_[at_++]);
-  }
-
-  // The bytes read but not yet taken, and taking `count` of them: a run of digits is copied at once.
-  std::string_view buffered() const { return {buffer_.get() + at_, end_ - at_}; }
-  void take(size_t count) { at_ += count; }
-
- private:
-  static constexpr size_t kBlock = size_t{1} << 16;
-
-  bool refill() {
-    if (finished_) return false;
-    at_ = 0;
-    end_ = fread(buffer_.get(), 1, kBlock, file_);
-    if (end_ < kBlock) {
-      if (ferror(file_)) throw Failure(kExitBadInput, name_ + ": cannot be read: " + strerror(errno));
-      finished_ = true;
-    }
-    return end_ != 0;
-  }
-
-  std::unique_ptr<char[]> buffer_;
-  std::string name_;
-  FILE* file_ = nullptr;
-  bool owned_ = false;
-  bool finished_ = false;
-  size_t at_ = 0;
-  size_t end_ = 0;
-};
-
-enum class ByteClass : unsigned char {
-  kNumber,     // can belong to a number: digits, letters, signs, the point
-  kText,       // printable but never in a number: it may stand in a header line's names
-  kControl,    // never in text
-  kSeparator,  // ends a field
-  kBlank,      // around a field, ignored
-  kNewLine,
-  kComment,
-};
-
-using ByteClasses = std::array<ByteClass, 256>;
-
-ByteClasses classesFor(const std::optional<char>& delimiter) {
-  ByteClasses classes{};
-  for (int c = 0; c < 256; ++c) {
-    classes[c] = c < 0x20 || c == 0x7F ? ByteClass::kControl : ByteClass::kText;
-  }
-  for (int c = '0'; c <= '9'; ++c) classes[c] = ByteClass::kNumber;
-  for (int c = 'a'; c <= 'z'; ++c) classes[c] = ByteClass::kNumber;
-  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = ByteClass::kNumber;
-  for (unsigned char c : {'+', '-', '.', '_', '(', ')'}) classes[c] = ByteClass::kNumber;
-  classes['\n'] = ByteClass::kNewLine;
-  classes['#'] = ByteClass::kComment;
-  if (!delimiter) {
-    for (unsigned char c : {' ', '\t', '\r', '\v', '\f', ','}) classes[c] = ByteClass::kSeparator;
-  } else if (*delimiter == ' ') {
-    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) classes[c] = ByteClass::kSeparator;
-  } else {
-    for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) classes[c] = ByteClass::kBlank;
-    classes[static_cast<unsigned char>(*delimiter)] = ByteClass::kSeparator;
-  }
-  return classes;
 }
 
-// A field longer than this is not a number, and a field with a byte that no number holds is known
-// not to be one once it is as long as a message shows: neither is read further.
-constexpr size_t kLongestField = 4096;
-constexpr size_t kShownField = 41;
-constexpr size_t kLongestHeader = size_t{1} << 20;
-
-std::string place(const std::string& name, int64_t line) { return name + ":" + std::to_string(line); }
-
-[[noreturn]] void failNotANumber(const std::string& name, int64_t line, std::string_view text) {
-  throw Failure(kExitBadInput, place(name, line) + ": " + quoted(text) + " is not a number");
+std::vector<Series> read(const std::string& path, const measure::CaptureOptions& options) {
+  std::vector<measure::Series> captured;
+  try {
+    captured = measure::readCapture(path, options);
+  } catch (const measure::Error& error) {
+    throw Failure(exitStatusFor(error.code()), error.what());
+  }
+  std::vector<Series> series;
+  series.reserve(captured.size());
+  for (measure::Series& one : captured) {
+    Series made;
+    made.values = std::move(one.samples);
+    made.source = std::move(one.source);
+    made.lastLine = one.lastLine;
+    made.fullScale = one.fullScale;
+    made.sampleRate = one.sampleRate;
+    series.push_back(std::move(made));
+  }
+  return series;
 }
 
-double numberOf(const std::string& name, int64_t line, std::string_view text) {
-  const ParsedNumber number = parseNumber(text);
-  if (number.error == NumberError::kNotANumber) failNotANumber(name, line, text);
-  if (number.error == NumberError::kOutOfRange) {
-    throw Failure(kExitBadInput, place(name, line) + ": " + quoted(text) + " is out of the range of doubles");
-  }
-  return number.value;
-}
-
-// A header field as it names a column: without the blanks and the double quotes around it.
-std::string nameOf(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  return std::string(text);
-}
-
-// What the scanner finds, kept as the columns ask: every number, or the chosen columns of each line.
-class Collector {
- public:
-  Collector(std::string name, std::vector<ColumnChoice> columns)
-      : name_(std::move(name)), choices_(std::move(columns)), series_(std::max<size_t>(1, choices_.size())),
-        onThisLine_(choices_.size()), seen_(choices_.size()) {
-    for (Series& one : series_) one.source = name_;
-    for (const ColumnChoice& choice : choices_) numbers_.push_back(choice.number);
-  }
-
-  void header(int64_t line, const std::vector<std::string>& fields) {
-    headerLine_ = line;
-    for (size_t i = 0; i < choices_.size(); ++i) {
-      if (choices_[i].name.empty()) continue;
-      int32_t found = 0;
-      for (size_t f = 0; f < fields.size(); ++f) {
-        if (nameOf(fields[f]) != choices_[i].name) continue;
-        if (found != 0) {
-          throw Failure(kExitBadInput, place(name_, line) + ": the header line names " + choices_[i].describe() +
-                                           " twice, as columns " + std::to_string(found) + " and " +
-                                           std::to_string(f + 1));
-        }
-        found = static_cast<int32_t>(f + 1);
-      }
-      if (found == 0) {
-        std::string names;
-        for (const std::string& field : fields) names += (names.empty() ? "" : ", ") + quoted(nameOf(field));
-        throw Failure(kExitBadInput,
-                      place(name_, line) + ": the header line has no " + choices_[i].describe() + " (it names " + names + ")");
-      }
-      numbers_[i] = found;
-    }
-  }
-
-  // Whether the field at `index` of a line is read: every one for every number, else the chosen
-  // ones, so that a column of time stamps or notes beside them is passed over.
-  bool wants(int64_t index) const {
-    if (choices_.empty()) return true;
-    for (const int32_t number : numbers_) {
-      if (number == 0 || number == index + 1) return true;
-    }
-    return false;
-  }
-
-  void field(int64_t line, int64_t index, std::optional<double> value) {
-    if (choices_.empty()) {
-      if (value) keep(series_[0], *value, line);
-      return;
-    }
-    if (!namesResolved()) {
-      throw Failure(kExitBadInput, place(name_, line) + ": no header line names the columns, so " +
-                                       unresolved().describe() + " cannot be found");
-    }
-    for (size_t i = 0; i < numbers_.size(); ++i) {
-      if (numbers_[i] != index + 1) continue;
-      if (!value) throw Failure(kExitBadInput, place(name_, line) + ": " + choices_[i].describe() + " is empty");
-      onThisLine_[i] = *value;
-      seen_[i] = true;
-    }
-  }
-
-  void lineEnd(int64_t line, int64_t fields, std::string_view noun) {
-    if (choices_.empty() || fields == 0) return;
-    for (size_t i = 0; i < numbers_.size(); ++i) {
-      if (!seen_[i]) {
-        std::string which = "no " + choices_[i].describe();
-        if (!choices_[i].name.empty()) which += " (column " + std::to_string(numbers_[i]) + ")";
-        throw Failure(kExitBadInput, place(name_, line) + ": " + which + ": the line holds " + std::to_string(fields) +
-                                         " " + std::string(noun) + (fields == 1 ? "" : "s"));
-      }
-    }
-    for (size_t i = 0; i < numbers_.size(); ++i) {
-      keep(series_[i], onThisLine_[i], line);
-      seen_[i] = false;
-    }
-  }
-
-  std::vector<Series> finish(int64_t lastLine) {
-    if (series_.front().values.empty()) {
-      const std::string what =
-          headerLine_ != 0 ? "the input holds no numbers below its header line" : "the input holds no numbers";
-      throw Failure(kExitBadInput, place(name_, lastLine) + ": " + what);
-    }
-    return std::move(series_);
-  }
-
- private:
-  bool namesResolved() const {
-    for (int32_t number : numbers_) {
-      if (number == 0) return false;
-    }
-    return true;
-  }
-  const ColumnChoice& unresolved() const {
-    for (size_t i = 0; i < numbers_.size(); ++i) {
-      if (numbers_[i] == 0) return choices_[i];
-    }
-    return choices_.front();
-  }
-
-  // Grows the series' storage by doubling, so that it holds about 8 bytes a number, and says what the
-  // storage was for when it cannot be had.
-  void keep(Series& series, double value, int64_t line) {
-    std::vector<double>& values = series.values;
-    if (values.size() == values.capacity()) {
-      const size_t wanted = values.empty() ? size_t{1} << 12 : values.capacity() * 2;
-      try {
-        values.reserve(wanted);
-      } catch (const std::bad_alloc&) {
-        throw Failure(kExitBadInput, place(name_, line) + ": out of memory: " + std::to_string(wanted * sizeof(double)) +
-                                         " bytes for the numbers read, " + std::to_string(values.size()) + " so far");
-      } catch (const std::length_error&) {
-        throw Failure(kExitBadInput, place(name_, line) + ": more numbers than memory can hold (" +
-                                         std::to_string(values.size()) + " so far)");
-      }
-    }
-    values.push_back(value);
-    series.lastLine = line;
-  }
-
-  std::string name_;
-  std::vector<ColumnChoice> choices_;
-  std::vector<int32_t> numbers_;  // the chosen columns by number, 0 for a name not yet found
-  std::vector<Series> series_;
-  std::vector<double> onThisLine_;
-  std::vector<bool> seen_;
-  int64_t headerLine_ = 0;
-};
-
-// Reads the stream field by field. The first line that holds anything after the skipped ones is kept
-// until its end, to tell a header line from numbers; every later field is parsed when it ends.
-class Scanner {
- public:
-  Scanner(ByteStream& stream, const TextLayout& layout, Collector& collector)
-      : stream_(stream), classes_(classesFor(layout.delimiter)), everyDelimiterCounts_(layout.delimiter && *layout.delimiter != ' '),
-        skip_(layout.skip), collector_(collector) {}
-
-  int64_t run() {
-    int c = stream_.next();
-    // The byte-order mark that spreadsheets write at the start of a UTF-8 file.
-    if (c == 0xEF) {
-      const int second = stream_.next();
-      const int third = second == 0xBB ? stream_.next() : kEndOfInput;
-      if (second != 0xBB || third != 0xBF) failNotANumber(stream_.name(), 1, "\xEF");
-      c = stream_.next();
-    }
-    for (; c != kEndOfInput; c = stream_.next()) {
-      lineHasBytes_ = true;
-      if (skip_ > 0) {
-        if (c == '\n') endLine();
-        continue;
-      }
-      switch (classes_[static_cast<size_t>(c)]) {
-        case ByteClass::kNumber: {
-          const std::string_view rest = stream_.buffered();
-          size_t length = 0;
-          while (length < rest.size() && classes_[static_cast<unsigned char>(rest[length])] == ByteClass::kNumber) ++length;
-          const char first = static_cast<char>(c);
-          addToField(std::string_view(&first, 1));
-          if (length != 0) addToField(rest.substr(0, length));
-          stream_.take(length);
-          break;
-        }
-        case ByteClass::kText:
-        case ByteClass::kControl:
-          foreign_ = foreign_ || !firstLinePending() || classes_[static_cast<size_t>(c)] == ByteClass::kControl;
-          {
-            const char byte = static_cast<char>(c);
-            addToField(std::string_view(&byte, 1));
-          }
-          break;
-        case ByteClass::kBlank:
-          if (fieldStarted_) ++pendingBlanks_;
-          break;
-        case ByteClass::kSeparator:
-          if (everyDelimiterCounts_ || fieldStarted_) endField();
-          lineHasFields_ = lineHasFields_ || everyDelimiterCounts_;
-          break;
-        case ByteClass::kNewLine:
-          endLine();
-          break;
-        case ByteClass::kComment:
-          endFieldsOfLine();
-          while ((c = stream_.next()) != kEndOfInput && c != '\n') {
-          }
-          if (c == '\n') endLine();
-          if (c == kEndOfInput) return finish();
-          break;
-      }
-    }
-    return finish();
-  }
-
- private:
-  bool firstLinePending() const { return !pastFirstLine_; }
-
-  void addToField(std::string_view bytes) {
-    lineHasFields_ = true;
-    fieldStarted_ = true;
-    if (!firstLinePending() && !collector_.wants(fields_)) return;
-    if (pendingBlanks_ != 0) {
-      field_.append(pendingBlanks_, ' ');
-      pendingBlanks_ = 0;
-      foreign_ = foreign_ || !firstLinePending();
-    }
-    field_ += bytes;
-    if ((foreign_ && field_.size() >= kShownField) || field_.size() > kLongestField) {
-      failNotANumber(stream_.name(), line_, field_);
-    }
-  }
-
-  void endField() {
-    pendingBlanks_ = 0;
-    if (firstLinePending()) {
-      keepFirstField();
-    } else if (!collector_.wants(fields_)) {
-    } else if (field_.empty()) {
-      collector_.field(line_, fields_, std::nullopt);
-    } else {
-      if (foreign_) failNotANumber(stream_.name(), line_, field_);
-      collector_.field(line_, fields_, numberOf(stream_.name(), line_, field_));
-    }
-    ++fields_;
-    field_.clear();
-    fieldStarted_ = false;
-    foreign_ = false;
-  }
-
-  // The first line's fields as numbers, and as texts while they are short enough to be a header
-  // line's names: a line of a million numbers keeps 8 bytes a number, as later lines do.
-  void keepFirstField() {
-    const bool wanted = collector_.wants(fields_);
-    if (foreign_ && wanted) failNotANumber(stream_.name(), line_, field_);
-    const ParsedNumber number = field_.empty() ? ParsedNumber{} : parseNumber(field_);
-    if (number.error == NumberError::kOutOfRange && wanted) numberOf(stream_.name(), line_, field_);
-    // Of a line of numbers with other fields beside them, only the chosen fields need be numbers.
-    if (number.error == NumberError::kNotANumber && wanted) {
-      if (firstTextBytes_ > kLongestHeader) failNotANumber(stream_.name(), line_, field_);
-      header_ = true;
-    }
-    firstValues_.push_back(number.value);
-    firstEmpty_.push_back(field_.empty());
-    if (firstTextBytes_ <= kLongestHeader) {
-      firstTextBytes_ += field_.size() + 1;
-      firstTexts_.push_back(field_);
-      if (header_ && firstTextBytes_ > kLongestHeader) {
-        throw Failure(kExitBadInput, place(stream_.name(), line_) + ": a header line longer than " +
-                                         std::to_string(kLongestHeader) + " bytes");
-      }
-    }
-  }
-
-  // The last field of a line ends with it: with one delimiter a line "1;" holds an empty second field.
-  void endFieldsOfLine() {
-    if (fieldStarted_ || (everyDelimiterCounts_ && lineHasFields_)) endField();
-  }
-
-  void endLine() {
-    if (skip_ > 0) {
-      --skip_;
-    } else {
-      endFieldsOfLine();
-      if (firstLinePending()) {
-        if (!firstValues_.empty()) takeFirstLine();
-      } else {
-        collector_.lineEnd(line_, fields_, everyDelimiterCounts_ ? "field" : "number");
-      }
-    }
-    ++line_;
-    fields_ = 0;
-    lineHasBytes_ = false;
-    lineHasFields_ = false;
-  }
-
-  // A header line when any of its fields is not a number; else its numbers are the first ones.
-  void takeFirstLine() {
-    pastFirstLine_ = true;
-    if (header_) {
-      collector_.header(line_, firstTexts_);
-    } else {
-      for (size_t f = 0; f < firstValues_.size(); ++f) {
-        if (!collector_.wants(static_cast<int64_t>(f))) continue;
-        collector_.field(line_, static_cast<int64_t>(f),
-                         firstEmpty_[f] ? std::nullopt : std::optional<double>(firstValues_[f]));
-      }
-      collector_.lineEnd(line_, static_cast<int64_t>(firstValues_.size()), everyDelimiterCounts_ ? "field" : "number");
-    }
-    firstTexts_ = {};
-    firstValues_ = {};
-    firstEmpty_ = {};
-  }
-
-  // The line that messages about the whole input name: the last one that holds anything.
-  int64_t finish() {
-    if (lineHasBytes_) {
-      endLine();
-      return line_ - 1;
-    }
-    return line_ > 1 ? line_ - 1 : 1;
-  }
-
-  ByteStream& stream_;
-  const ByteClasses classes_;
-  const bool everyDelimiterCounts_;
-  int64_t skip_;
-  Collector& collector_;
-  std::string field_;  // the bytes of the field being read, when it is read
-  bool fieldStarted_ = false;
-  size_t pendingBlanks_ = 0;
-  bool foreign_ = false;  // the field holds a byte that no number holds
-  int64_t line_ = 1;
-  int64_t fields_ = 0;  // fields ended on this line
-  bool lineHasBytes_ = false;
-  bool lineHasFields_ = false;
-  bool pastFirstLine_ = false;
-  bool header_ = false;
-  std::vector<double> firstValues_;
-  std::vector<bool> firstEmpty_;
-  std::vector<std::string> firstTexts_;
-  size_t firstTextBytes_ = 0;
-};
-
-std::vector<Series> scan(const std::string& path, const TextLayout& layout, std::vector<ColumnChoice> columns) {
-  ByteStream stream(path);
-  Collector collector(stream.name(), std::move(columns));
-  Scanner scanner(stream, layout, collector);
-  const int64_t lastLine = scanner.run();
-  return collector.finish(lastLine);
+std::vector<Series> readText(const std::string& path, const TextLayout& layout, const std::vector<ColumnChoice>& columns) {
+  measure::CaptureOptions options;
+  options.kind = measure::CaptureKind::kText;
+  options.delimiter = layout.delimiter;
+  options.skipLines = layout.skip;
+  for (const ColumnChoice& column : columns) options.columns.push_back({column.number, column.name});
+  return read(path, options);
 }
 
 }  // namespace
@@ -487,12 +61,16 @@ std::string ColumnChoice::describe() const {
 Series readSeries(const std::string& path, const TextLayout& layout, const ColumnChoice& column) {
   std::vector<ColumnChoice> columns;
   if (!column.everyNumber()) columns.push_back(column);
-  return std::move(scan(path, layout, std::move(columns)).front());
+  return std::move(readText(path, layout, columns).front());
 }
 
 std::vector<Series> readColumns(const std::string& path, const TextLayout& layout,
                                 const std::vector<ColumnChoice>& columns) {
-  return scan(path, layout, columns);
+  return readText(path, layout, columns);
+}
+
+Series readCapturedSeries(const std::string& path, const tolvuxu::measure::CaptureOptions& options) {
+  return std::move(read(path, options).front());
 }
 
 }  // namespace tolvux::internal

@@ -1,8 +1,6 @@
-// The numbers of an input file or of standard input. Text is parsed as it streams in, so that memory
-// holds the numbers kept and little else: numbers are separated by white space and commas (or by the
-// one delimiter asked for), new lines end rows, and a '#' starts a comment that runs to the end of its
-// line. A first line with a field that is not a number is the header line, whose fields name the
-// columns.
+// The numbers of an input file or of standard input, as the measurement library's capture readers
+// give them: text with a header line, delimiters and columns, WAV files and raw binary frames. A
+// failure of the library becomes the tool's, with the exit status for its code.
 #ifndef TOLVUX_INPUT_H
 #define TOLVUX_INPUT_H
 
@@ -11,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 
@@ -52,6 +52,9 @@ Series readSeries(const std::string& path, const TextLayout& layout, const Colum
 // Several columns of one input in one pass; one series is read for each.
 std::vector<Series> readColumns(const std::string& path, const TextLayout& layout,
                                 const std::vector<ColumnChoice>& columns);
+
+// The one series of a WAV file or of raw frames, as `options` choose it.
+Series readCapturedSeries(const std::string& path, const tolvuxu::measure::CaptureOptions& options);
 
 }  // namespace tolvux::internal
 

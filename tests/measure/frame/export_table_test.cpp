@@ -6,7 +6,6 @@
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,15 +49,6 @@ std::vector<std::string> definitionFileNames() {
   return matches(text.substr(exports), std::regex(R"(\n[ \t]+([^ \t\r\n;=]+))"));
 }
 
-std::set<std::string> pendingFunctions() {
-  std::set<std::string> names;
-  std::istringstream list(TOLVUXU_MEASURE_PENDING);
-  for (std::string name; std::getline(list, name, ',');) {
-    if (!name.empty()) names.insert(name);
-  }
-  return names;
-}
-
 TEST(MeasureExportTable, ListsEveryFunctionOfTheHeaderOnceOnBothSystems) {
   const std::vector<std::string> declared = headerFunctions();
   const std::set<std::string> header(declared.begin(), declared.end());
@@ -80,22 +70,12 @@ TEST(MeasureExportTable, ListsEveryFunctionOfTheHeaderOnceOnBothSystems) {
   }
 }
 
-TEST(MeasureExportTable, ModuleExportsTheLandedFunctionsAndNothingElse) {
+TEST(MeasureExportTable, ModuleExportsTheHeaderFunctionsAndNothingElse) {
   const std::set<std::string> exported = tolvuxu::test::exportedSymbols(TOLVUXU_MEASURE_MODULE_PATH);
   ASSERT_FALSE(exported.empty()) << "no exports read from " << TOLVUXU_MEASURE_MODULE_PATH;
   const std::vector<std::string> declared = headerFunctions();
   const std::set<std::string> header(declared.begin(), declared.end());
-  const std::set<std::string> pending = pendingFunctions();
-
-  for (const std::string& name : pending) {
-    EXPECT_TRUE(header.count(name)) << name << " is pending but not declared";
-    EXPECT_FALSE(exported.count(name)) << name << " has landed: take it off tolvuxu_measure_pending";
-  }
-  for (const std::string& name : header) {
-    if (!pending.count(name)) {
-      EXPECT_TRUE(exported.count(name)) << name << " is not exported";
-    }
-  }
+  for (const std::string& name : header) EXPECT_TRUE(exported.count(name)) << name << " is not exported";
   for (const std::string& name : exported) EXPECT_TRUE(header.count(name)) << name << " is exported but not declared";
 }
 

@@ -1,5 +1,4 @@
-#include "raw_input.h"
-
+// The raw reader: whole frames at a time, about 64 KiB of them, each sample decoded from its bytes.
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
@@ -10,14 +9,15 @@
 #include <new>
 #include <vector>
 
-#include "failure.h"
+#include "boundary.h"
+#include "capture.h"
 
 #if defined(_WIN32)
 #  include <fcntl.h>
 #  include <io.h>
 #endif
 
-namespace tolvux::internal {
+namespace tolvuxu::measure::internal {
 namespace {
 
 // The sample at `bytes` in the format, as a double.
@@ -63,8 +63,8 @@ std::optional<RawFormat> rawFormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
-Series readRaw(const std::string& path, const RawFormat& format, int32_t channels, int32_t channel) {
-  Series series;
+CapturedSeries readRaw(const std::string& path, const RawFormat& format, int32_t channels, int32_t channel) {
+  CapturedSeries series;
   FILE* file = stdin;
   std::unique_ptr<FILE, int (*)(FILE*)> owned(nullptr, fclose);
   if (path == "-") {
@@ -75,11 +75,12 @@ Series readRaw(const std::string& path, const RawFormat& format, int32_t channel
   } else {
     series.source = path;
     owned.reset(fopen(path.c_str(), "rb"));
-    if (owned == nullptr) throw Failure(kExitBadInput, path + ": cannot be opened: " + strerror(errno));
+    if (owned == nullptr) fail(TOLVM_ERROR_BAD_INPUT, path + ": cannot be opened: " + strerror(errno));
     file = owned.get();
   }
   series.lastLine = 0;
   series.fullScale = !format.isFloat;
+  series.kind = TOLVM_CAPTURE_RAW;
   const size_t frameBytes = static_cast<size_t>(format.bytes) * static_cast<size_t>(channels);
   const size_t offset = static_cast<size_t>(format.bytes) * static_cast<size_t>(channel - 1);
   // Whole frames at a time, about 64 KiB of them; the bytes of a frame cut by a block's end carry over.
@@ -88,7 +89,7 @@ Series readRaw(const std::string& path, const RawFormat& format, int32_t channel
   size_t carried = 0;
   for (;;) {
     const size_t read = fread(block.data() + carried, 1, block.size() - carried, file);
-    if (read == 0 && ferror(file)) throw Failure(kExitBadInput, series.source + ": cannot be read: " + strerror(errno));
+    if (read == 0 && ferror(file)) fail(TOLVM_ERROR_BAD_INPUT, series.source + ": cannot be read: " + strerror(errno));
     const size_t available = carried + read;
     const size_t frames = available / frameBytes;
     if (series.values.capacity() - series.values.size() < frames) {
@@ -96,7 +97,7 @@ Series readRaw(const std::string& path, const RawFormat& format, int32_t channel
       try {
         series.values.reserve(wanted);
       } catch (const std::bad_alloc&) {
-        throw Failure(kExitBadInput, series.source + ": out of memory: " + std::to_string(wanted * sizeof(double)) +
+        fail(TOLVM_ERROR_OUT_OF_MEMORY, series.source + ": out of memory: " + std::to_string(wanted * sizeof(double)) +
                                          " bytes for the samples read, " + std::to_string(series.values.size()) + " so far");
       }
     }
@@ -105,13 +106,13 @@ Series readRaw(const std::string& path, const RawFormat& format, int32_t channel
     memmove(block.data(), block.data() + frames * frameBytes, carried);
     if (read == 0) break;
   }
-  if (ferror(file)) throw Failure(kExitBadInput, series.source + ": cannot be read: " + strerror(errno));
+  if (ferror(file)) fail(TOLVM_ERROR_BAD_INPUT, series.source + ": cannot be read: " + strerror(errno));
   if (carried != 0) {
-    throw Failure(kExitBadInput, series.source + ": " + std::to_string(carried) + " bytes at the end, less than a frame of " +
+    fail(TOLVM_ERROR_BAD_INPUT, series.source + ": " + std::to_string(carried) + " bytes at the end, less than a frame of " +
                                      std::to_string(channels) + " " + format.name + " samples");
   }
-  if (series.values.empty()) throw Failure(kExitBadInput, series.source + ": the input holds no samples");
+  if (series.values.empty()) fail(TOLVM_ERROR_BAD_INPUT, series.source + ": the input holds no samples");
   return series;
 }
 
-}  // namespace tolvux::internal
+}  // namespace tolvuxu::measure::internal

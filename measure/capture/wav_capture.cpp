@@ -1,5 +1,4 @@
-#include "wav_input.h"
-
+// The WAV reader, through libsndfile where the build found it (TOLVUXU_MEASURE_READS_WAV).
 #include <stdio.h>
 #include <string.h>
 
@@ -9,13 +8,14 @@
 #include <new>
 #include <vector>
 
-#include "failure.h"
+#include "boundary.h"
+#include "capture.h"
 
-#if defined(TOLVUX_READS_WAV)
+#if defined(TOLVUXU_MEASURE_READS_WAV)
 #  include <sndfile.h>
 #endif
 
-namespace tolvux::internal {
+namespace tolvuxu::measure::internal {
 
 bool isWavFile(const std::string& path) {
   // Only a regular file is looked into: the bytes of a pipe, once read here, would be gone.
@@ -27,12 +27,14 @@ bool isWavFile(const std::string& path) {
   return memcmp(magic, "RIFF", 4) == 0 || memcmp(magic, "RIFX", 4) == 0 || memcmp(magic, "RF64", 4) == 0;
 }
 
-#if defined(TOLVUX_READS_WAV)
+#if defined(TOLVUXU_MEASURE_READS_WAV)
 
-Series readWav(const std::string& path, int32_t channel) {
+bool readsWav() { return true; }
+
+CapturedSeries readWav(const std::string& path, int32_t channel) {
   SF_INFO info{};
   const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
-  if (file == nullptr) throw Failure(kExitBadInput, path + ": cannot be read as a WAV file: " + sf_strerror(nullptr));
+  if (file == nullptr) fail(TOLVM_ERROR_BAD_INPUT, path + ": cannot be read as a WAV file: " + sf_strerror(nullptr));
   switch (info.format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_U8:
     case SF_FORMAT_PCM_S8:
@@ -43,19 +45,20 @@ Series readWav(const std::string& path, int32_t channel) {
     case SF_FORMAT_DOUBLE:
       break;
     default:
-      throw Failure(kExitBadInput, path + ": a WAV file of an encoding other than PCM of 8 to 32 bits, float or double");
+      fail(TOLVM_ERROR_BAD_INPUT, path + ": a WAV file of an encoding other than PCM of 8 to 32 bits, float or double");
   }
   if (channel > info.channels) {
-    throw Failure(kExitBadInput, path + ": no channel " + std::to_string(channel) + ": the file holds " +
+    fail(TOLVM_ERROR_BAD_INPUT, path + ": no channel " + std::to_string(channel) + ": the file holds " +
                                      std::to_string(info.channels) + (info.channels == 1 ? " channel" : " channels"));
   }
   // Integer samples come divided by 2^(bits - 1), an exact scaling to full scale 1.0; floats as
   // they are stored.
   sf_command(file.get(), SFC_SET_NORM_DOUBLE, nullptr, SF_TRUE);
-  Series series;
+  CapturedSeries series;
   series.source = path;
   series.lastLine = 0;
   series.fullScale = true;
+  series.kind = TOLVM_CAPTURE_WAV;
   series.sampleRate = info.samplerate;
   // The count stated by the header, when it is one that memory could hold; the samples read decide.
   try {
@@ -63,7 +66,7 @@ Series readWav(const std::string& path, int32_t channel) {
       series.values.reserve(static_cast<size_t>(info.frames));
     }
   } catch (const std::bad_alloc&) {
-    throw Failure(kExitBadInput, path + ": out of memory: " + std::to_string(static_cast<uint64_t>(info.frames) * sizeof(double)) +
+    fail(TOLVM_ERROR_OUT_OF_MEMORY, path + ": out of memory: " + std::to_string(static_cast<uint64_t>(info.frames) * sizeof(double)) +
                                      " bytes for " + std::to_string(info.frames) + " samples");
   }
   constexpr sf_count_t kBlockFrames = 4096;
@@ -74,18 +77,20 @@ Series readWav(const std::string& path, int32_t channel) {
     }
   }
   if (sf_error(file.get()) != SF_ERR_NO_ERROR) {
-    throw Failure(kExitBadInput, path + ": cannot be read as a WAV file: " + sf_strerror(file.get()));
+    fail(TOLVM_ERROR_BAD_INPUT, path + ": cannot be read as a WAV file: " + sf_strerror(file.get()));
   }
-  if (series.values.empty()) throw Failure(kExitBadInput, path + ": the WAV file holds no samples");
+  if (series.values.empty()) fail(TOLVM_ERROR_BAD_INPUT, path + ": the WAV file holds no samples");
   return series;
 }
 
 #else
 
-Series readWav(const std::string& path, int32_t) {
-  throw Failure(kExitBadInput, path + ": a WAV file, and this tolvux is built without libsndfile, which reads them");
+bool readsWav() { return false; }
+
+CapturedSeries readWav(const std::string& path, int32_t) {
+  fail(TOLVM_ERROR_UNSUPPORTED, path + ": a WAV file, and this tolvux is built without libsndfile, which reads them");
 }
 
 #endif
 
-}  // namespace tolvux::internal
+}  // namespace tolvuxu::measure::internal

@@ -1,0 +1,366 @@
+// The captures through the C interface: text, raw frames and WAV files written here as fixtures, the
+// facts tolvm_capture_info gives of them, and the errors, each with its code and its message.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/bit_exact.h"
+#include "tolvuxu_measure.h"
+#include "tolvuxu_measure.hpp"
+
+#if defined(CAPTURE_TEST_WRITES_WAV)
+#  include <sndfile.h>
+#endif
+
+namespace {
+
+using tolvuxu::test::sameBits;
+
+std::string fixture(const std::string& name, const std::string& bytes) {
+  FILE* file = fopen(name.c_str(), "wb");
+  if (file == nullptr) return name;
+  fwrite(bytes.data(), 1, bytes.size(), file);
+  fclose(file);
+  return name;
+}
+
+tolvm_capture_options defaults() {
+  tolvm_capture_options options;
+  tolvm_capture_options_init(&options);
+  return options;
+}
+
+struct Read {
+  tolvm_error code = TOLVM_OK;
+  std::string message;
+  tolvm_capture* capture = nullptr;
+  ~Read() { tolvm_capture_free(capture); }
+
+  std::vector<double> samples(size_t series) const {
+    int64_t count = 0;
+    const double* values = tolvm_capture_samples(capture, series, &count);
+    return values == nullptr ? std::vector<double>{} : std::vector<double>(values, values + count);
+  }
+  tolvm_capture_info info(size_t series) const {
+    tolvm_capture_info info{};
+    info.size = sizeof info;
+    EXPECT_EQ(tolvm_capture_info_of(capture, series, &info), TOLVM_OK) << tolvm_last_error_message();
+    return info;
+  }
+};
+
+void read(Read& into, const std::string& path, const tolvm_capture_options& options) {
+  into.code = tolvm_capture_read(path.c_str(), &options, &into.capture);
+  if (into.code != TOLVM_OK) into.message = tolvm_last_error_message();
+}
+
+void expectSamples(const std::vector<double>& expected, const std::vector<double>& actual, const std::string& label) {
+  ASSERT_EQ(expected.size(), actual.size()) << label;
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(sameBits(expected[i], actual[i])) << label << " [" << i << "]";
+}
+
+TEST(Capture, TextColumnsByNameAndNumberCarryTheHeaderNames) {
+  const std::string path = fixture("columns.csv", "t,\"volts\",amps\n0,1.5,2\n# a note\n1,-0.25,3\n");
+  const tolvm_column columns[] = {{0, "volts"}, {3, nullptr}};
+  tolvm_capture_options options = defaults();
+  options.columns = columns;
+  options.column_count = 2;
+  Read capture;
+  read(capture, path, options);
+  ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+  ASSERT_EQ(tolvm_capture_series_count(capture.capture), 2u);
+  expectSamples({0x1.8p+0, -0x1p-2}, capture.samples(0), "volts");
+  expectSamples({2.0, 3.0}, capture.samples(1), "amps");
+  const tolvm_capture_info volts = capture.info(0);
+  EXPECT_EQ(volts.count, 2);
+  EXPECT_EQ(volts.last_line, 4);
+  EXPECT_EQ(volts.kind, TOLVM_CAPTURE_TEXT);
+  EXPECT_EQ(volts.full_scale, 0);
+  EXPECT_TRUE(isnan(volts.sample_rate));
+  EXPECT_STREQ(volts.source, "columns.csv");
+  EXPECT_STREQ(volts.name, "volts");
+  EXPECT_STREQ(capture.info(1).name, "amps");
+
+  // Every number, of a file without a header line: one series with no name.
+  Read every;
+  read(every, fixture("plain.txt", "1 2,3\n4\n"), defaults());
+  ASSERT_EQ(every.code, TOLVM_OK) << every.message;
+  expectSamples({1, 2, 3, 4}, every.samples(0), "every number");
+  EXPECT_STREQ(every.info(0).name, "");
+}
+
+TEST(Capture, DelimiterAndSkippedLines) {
+  // The skipped line would otherwise be taken for a header line.
+  const std::string path = fixture("semicolons.txt", "made by a logger, 2 columns\n1;2\n3 ; 4\n");
+  tolvm_capture_options options = defaults();
+  const tolvm_column second = {2, nullptr};
+  options.delimiter = ';';
+  options.skip_lines = 1;
+  options.columns = &second;
+  options.column_count = 1;
+  Read capture;
+  read(capture, path, options);
+  ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+  expectSamples({2, 4}, capture.samples(0), "column 2");
+  EXPECT_STREQ(capture.info(0).name, "");
+  EXPECT_EQ(capture.info(0).last_line, 3);
+}
+
+TEST(Capture, RawFramesDecodeToTheBit) {
+  struct Case {
+    const char* label;
+    const char* format;
+    int32_t channels;
+    int32_t channel;
+    std::string bytes;
+    std::vector<double> expected;
+    int32_t fullScale;
+  };
+  const std::vector<Case> cases = {
+      {"s16le at both ends", "s16le", 1, 1, std::string("\x00\x80\xff\x7f", 4), {-1.0, 0x1.fffcp-1}, 1},
+      {"s24be, second of two channels", "s24be", 2, 2, std::string("\x00\x00\x01\x80\x00\x00\x7f\xff\xff\x00\x00\x01", 12),
+       {-1.0, 0x1p-23}, 1},
+      {"f32le as stored", "f32le", 1, 1, std::string("\x00\x00\xc0\x3f\xcd\xcc\xcc\xbd", 8), {0x1.8p+0, -0x1.99999ap-4}, 0},
+  };
+  for (const Case& c : cases) {
+    tolvm_capture_options options = defaults();
+    options.kind = TOLVM_CAPTURE_RAW;
+    options.raw_format = c.format;
+    options.channels = c.channels;
+    options.channel = c.channel;
+    Read capture;
+    read(capture, fixture(std::string("raw_") + c.format + ".bin", c.bytes), options);
+    ASSERT_EQ(capture.code, TOLVM_OK) << c.label << ": " << capture.message;
+    expectSamples(c.expected, capture.samples(0), c.label);
+    const tolvm_capture_info info = capture.info(0);
+    EXPECT_EQ(info.kind, TOLVM_CAPTURE_RAW) << c.label;
+    EXPECT_EQ(info.full_scale, c.fullScale) << c.label;
+    EXPECT_EQ(info.last_line, 0) << c.label;
+  }
+}
+
+TEST(Capture, WavFilesStateTheirRate) {
+  const std::string text = fixture("not_a_wav.txt", "RIF\n");
+  EXPECT_EQ(tolvm_capture_is_wav(text.c_str()), 0);
+  EXPECT_EQ(tolvm_capture_is_wav("-"), 0);
+  EXPECT_EQ(tolvm_capture_is_wav(nullptr), 0);
+  const std::string path = "stereo.wav";
+#if defined(CAPTURE_TEST_WRITES_WAV)
+  ASSERT_EQ(tolvm_capture_reads_wav(), 1);
+  SF_INFO format{};
+  format.samplerate = 48000;
+  format.channels = 2;
+  format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &format);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  const short frames[] = {0, -32768, 16384, 32767};
+  ASSERT_EQ(sf_writef_short(file, frames, 2), 2);
+  sf_close(file);
+  EXPECT_EQ(tolvm_capture_is_wav(path.c_str()), 1);
+
+  tolvm_capture_options options = defaults();  // AUTO: known by its first bytes
+  options.channel = 2;
+  Read capture;
+  read(capture, path, options);
+  ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+  expectSamples({-1.0, 0x1.fffcp-1}, capture.samples(0), "channel 2");
+  const tolvm_capture_info info = capture.info(0);
+  EXPECT_EQ(info.kind, TOLVM_CAPTURE_WAV);
+  EXPECT_EQ(info.full_scale, 1);
+  EXPECT_TRUE(sameBits(48000.0, info.sample_rate));
+
+  Read third;
+  options.channel = 3;
+  read(third, path, options);
+  EXPECT_EQ(third.code, TOLVM_ERROR_BAD_INPUT);
+  EXPECT_EQ(third.message, "stereo.wav: no channel 3: the file holds 2 channels");
+#else
+  ASSERT_EQ(tolvm_capture_reads_wav(), 0);
+  tolvm_capture_options options = defaults();
+  options.kind = TOLVM_CAPTURE_WAV;
+  Read capture;
+  read(capture, fixture(path, "RIFF"), options);
+  EXPECT_EQ(capture.code, TOLVM_ERROR_UNSUPPORTED);
+#endif
+}
+
+TEST(Capture, ErrorsNameTheirPlaceAndLeaveTheHandleUnwritten) {
+  const std::string two = fixture("two.txt", "1\n2\n");
+  const std::string raw = fixture("six.s16", "abcdef");
+  const auto rawOf = [&](tolvm_capture_options& o) {
+    o.kind = TOLVM_CAPTURE_RAW;
+    o.raw_format = "s16le";
+  };
+  static const tolvm_column kBlankColumn = {0, ""};
+  static const tolvm_column kSecond = {2, nullptr};
+  struct Case {
+    const char* label;
+    std::string path;
+    std::function<void(tolvm_capture_options&)> set;
+    tolvm_error code;
+    std::string message;  // the whole message, or its start where the system's words follow
+  };
+  const std::vector<Case> cases = {
+      {"a file that is not there", "nowhere.txt", [](tolvm_capture_options&) {}, TOLVM_ERROR_BAD_INPUT,
+       "nowhere.txt: cannot be opened: "},
+      {"not a number", fixture("word.txt", "1\n2x\n"), [](tolvm_capture_options&) {}, TOLVM_ERROR_BAD_INPUT,
+       "word.txt:2: \"2x\" is not a number"},
+      {"a name the header lacks", fixture("header.csv", "t,v\n1,2\n"),
+       [](tolvm_capture_options& o) {
+         static const tolvm_column amps = {0, "amps"};
+         o.columns = &amps;
+         o.column_count = 1;
+       },
+       TOLVM_ERROR_BAD_INPUT, "header.csv:1: the header line has no column \"amps\" (it names \"t\", \"v\")"},
+      {"a line without the column", two,
+       [](tolvm_capture_options& o) {
+         o.columns = &kSecond;
+         o.column_count = 1;
+       },
+       TOLVM_ERROR_BAD_INPUT, "two.txt:1: no column 2: the line holds 1 number"},
+      {"a part of a frame", raw,
+       [&](tolvm_capture_options& o) {
+         rawOf(o);
+         o.channels = 2;
+       },
+       TOLVM_ERROR_BAD_INPUT, "six.s16: 2 bytes at the end, less than a frame of 2 s16le samples"},
+      {"an unknown format", raw, [](tolvm_capture_options& o) { o.kind = TOLVM_CAPTURE_RAW, o.raw_format = "s8"; },
+       TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: raw_format takes f64le, f32le, s16le, s24le, s32le, or f64be ... s32be, not \"s8\""},
+      {"raw without a format", raw, [](tolvm_capture_options& o) { o.kind = TOLVM_CAPTURE_RAW; },
+       TOLVM_ERROR_INVALID_ARGUMENT, "tolvm_capture_read: options->raw_format is null, and a raw capture needs one"},
+      {"a channel beyond the frame", raw,
+       [&](tolvm_capture_options& o) {
+         rawOf(o);
+         o.channels = 2;
+         o.channel = 3;
+       },
+       TOLVM_ERROR_INVALID_ARGUMENT, "tolvm_capture_read: options->channel is 3, beyond the 2 channels of a frame"},
+      {"channel 0", raw, [&](tolvm_capture_options& o) { rawOf(o), o.channel = 0; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->channel is 0, below 1"},
+      {"a column of raw frames", raw,
+       [&](tolvm_capture_options& o) {
+         rawOf(o);
+         o.columns = &kSecond;
+         o.column_count = 1;
+       },
+       TOLVM_ERROR_INVALID_ARGUMENT, "tolvm_capture_read: options->delimiter, skip_lines and columns go with text only"},
+      {"a channel of text", two, [](tolvm_capture_options& o) { o.channel = 2; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->channel goes with a WAV file or a raw capture, not text"},
+      {"a format for text", two, [](tolvm_capture_options& o) { o.raw_format = "s16le"; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->raw_format goes with TOLVM_CAPTURE_RAW only"},
+      {"an unknown delimiter", two, [](tolvm_capture_options& o) { o.delimiter = '|'; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->delimiter is byte 124, not ',', ';', '\\t' or ' '"},
+      {"lines skipped below 0", two, [](tolvm_capture_options& o) { o.skip_lines = -1; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->skip_lines is -1, below 0"},
+      {"a column of no number and no name", two,
+       [](tolvm_capture_options& o) {
+         o.columns = &kBlankColumn;
+         o.column_count = 1;
+       },
+       TOLVM_ERROR_INVALID_ARGUMENT, "tolvm_capture_read: options->columns[0] has neither a number nor a name"},
+      {"columns null with a count", two, [](tolvm_capture_options& o) { o.column_count = 1; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->columns is null, with a column_count of 1"},
+      {"an unknown kind", two, [](tolvm_capture_options& o) { o.kind = 9; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->kind is 9, not a tolvm_capture_kind"},
+      {"options of a size below the first version's", two, [](tolvm_capture_options& o) { o.size = 8; },
+       TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->size is 8, below the " + std::to_string(sizeof(tolvm_capture_options)) +
+           " bytes of its first version"},
+  };
+  for (const Case& c : cases) {
+    tolvm_capture_options options = defaults();
+    c.set(options);
+    int sentinel = 0;
+    tolvm_capture* capture = reinterpret_cast<tolvm_capture*>(&sentinel);
+    const tolvm_error code = tolvm_capture_read(c.path.c_str(), &options, &capture);
+    EXPECT_EQ(code, c.code) << c.label << ": " << tolvm_last_error_message();
+    EXPECT_EQ(tolvm_last_error_code(), c.code) << c.label;
+    EXPECT_EQ(std::string(tolvm_last_error_message()).substr(0, c.message.size()), c.message) << c.label;
+    EXPECT_EQ(capture, reinterpret_cast<tolvm_capture*>(&sentinel)) << c.label;
+  }
+}
+
+TEST(Capture, NullArgumentsAndSeriesItDoesNotHold) {
+  tolvm_capture* capture = nullptr;
+  EXPECT_EQ(tolvm_capture_read(nullptr, nullptr, &capture), TOLVM_ERROR_INVALID_ARGUMENT);
+  EXPECT_STREQ(tolvm_last_error_message(), "tolvm_capture_read: path is null");
+  EXPECT_EQ(tolvm_capture_read("two.txt", nullptr, nullptr), TOLVM_ERROR_INVALID_ARGUMENT);
+  EXPECT_STREQ(tolvm_last_error_message(), "tolvm_capture_read: capture is null");
+  tolvm_capture_options_init(nullptr);
+  tolvm_capture_free(nullptr);
+  EXPECT_EQ(tolvm_capture_series_count(nullptr), 0u);
+
+  Read read;
+  read.code = tolvm_capture_read(fixture("three.txt", "1 2 3\n").c_str(), nullptr, &read.capture);
+  ASSERT_EQ(read.code, TOLVM_OK);
+  int64_t count = -1;
+  EXPECT_EQ(tolvm_capture_samples(read.capture, 1, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_NE(tolvm_capture_samples(read.capture, 0, nullptr), nullptr);
+
+  tolvm_capture_info info{};
+  info.size = sizeof info;
+  EXPECT_EQ(tolvm_capture_info_of(read.capture, 1, &info), TOLVM_ERROR_INVALID_ARGUMENT);
+  EXPECT_STREQ(tolvm_last_error_message(), "tolvm_capture_info_of: series 1 of a capture of 1");
+  EXPECT_EQ(tolvm_capture_info_of(nullptr, 0, &info), TOLVM_ERROR_INVALID_ARGUMENT);
+  EXPECT_EQ(tolvm_capture_info_of(read.capture, 0, nullptr), TOLVM_ERROR_INVALID_ARGUMENT);
+  info.size = sizeof(size_t);
+  EXPECT_EQ(tolvm_capture_info_of(read.capture, 0, &info), TOLVM_ERROR_INVALID_ARGUMENT);
+
+  // A caller built against a later version: its struct is written as far as this version knows it.
+  struct {
+    tolvm_capture_info info;
+    uint64_t later;
+  } grown{};
+  grown.info.size = sizeof grown;
+  grown.later = 0x5eed;
+  ASSERT_EQ(tolvm_capture_info_of(read.capture, 0, &grown.info), TOLVM_OK);
+  EXPECT_EQ(grown.info.size, sizeof grown);
+  EXPECT_EQ(grown.info.count, 3);
+  EXPECT_EQ(grown.later, 0x5eedu);
+}
+
+TEST(Capture, EachThreadKeepsItsLastError) {
+  std::string other;
+  std::thread thread([&] {
+    tolvm_capture* capture = nullptr;
+    tolvm_capture_read("nowhere_else.txt", nullptr, &capture);
+    other = tolvm_last_error_message();
+  });
+  tolvm_capture* capture = nullptr;
+  tolvm_capture_read(fixture("empty.txt", "").c_str(), nullptr, &capture);
+  thread.join();
+  EXPECT_EQ(other.rfind("nowhere_else.txt: cannot be opened: ", 0), 0u) << other;
+  EXPECT_STREQ(tolvm_last_error_message(), "empty.txt:1: the input holds no numbers");
+  EXPECT_EQ(tolvm_last_error_code(), TOLVM_ERROR_BAD_INPUT);
+}
+
+TEST(Capture, CppLayerReadsSeriesAndThrowsTheCode) {
+  namespace measure = tolvuxu::measure;
+  measure::CaptureOptions options;
+  options.columns = {{0, "v"}};
+  const std::vector<measure::Series> series = measure::readCapture(fixture("cpp.csv", "t,v\n0,0.5\n1,0.75\n"), options);
+  ASSERT_EQ(series.size(), 1u);
+  expectSamples({0x1p-1, 0x1.8p-1}, series[0].samples, "v");
+  EXPECT_EQ(series[0].name, "v");
+  EXPECT_EQ(series[0].lastLine, 3);
+  EXPECT_EQ(series[0].kind, measure::CaptureKind::kText);
+  EXPECT_FALSE(series[0].sampleRate);
+
+  options.columns = {{0, "amps"}};
+  try {
+    measure::readCapture("cpp.csv", options);
+    ADD_FAILURE() << "no error for a missing column";
+  } catch (const measure::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_BAD_INPUT);
+    EXPECT_STREQ(error.what(), "cpp.csv:1: the header line has no column \"amps\" (it names \"t\", \"v\")");
+  }
+}
+
+}  // namespace
