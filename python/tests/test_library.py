@@ -194,7 +194,7 @@ def test_the_measurement_library_beside_the_package_is_found_after_the_core(tmp_
     copy_package(tmp_path)
     for module in (BUILT, Path(MEASURED)):
         shutil.copy(module.resolve(), tmp_path / "tolvuxu" / module.name)
-    result = run_measure(tmp_path, LD_LIBRARY_PATH=str(BUILT.parent))
+    result = run_measure(tmp_path)
     assert result.returncode == 0 and result.stdout == f"0.5 {tmp_path / 'tolvuxu' / tolvuxu.MEASURE_LIBRARY_NAME}\n", result.stderr
 
 

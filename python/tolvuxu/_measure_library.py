@@ -21,7 +21,7 @@ import os
 import sys
 from typing import Any
 
-from ._library import PACKAGE_DIR, LibraryNotFoundError, library
+from ._library import PACKAGE_DIR, LibraryNotFoundError, _open, library
 from ._status import MeasurementError
 
 if sys.platform == "win32":
@@ -244,7 +244,7 @@ def _load_module() -> ctypes.CDLL:
     named = os.environ.get("TOLVUXU_MEASURE_LIBRARY")
     if named:
         try:
-            return ctypes.CDLL(named)
+            return _open(named)
         except OSError as error:
             raise LibraryNotFoundError(
                 f"tolvuxu: TOLVUXU_MEASURE_LIBRARY names {named!r}, which cannot be loaded: {error}"
@@ -252,11 +252,11 @@ def _load_module() -> ctypes.CDLL:
     beside = PACKAGE_DIR / MEASURE_LIBRARY_NAME
     if beside.exists():
         try:
-            return ctypes.CDLL(str(beside))
+            return _open(beside)
         except OSError as error:
             raise LibraryNotFoundError(f"tolvuxu: {beside} cannot be loaded: {error}") from None
     try:
-        return ctypes.CDLL(MEASURE_LIBRARY_NAME, **({"winmode": 0} if sys.platform == "win32" else {}))
+        return _open(MEASURE_LIBRARY_NAME, **({"winmode": 0} if sys.platform == "win32" else {}))
     except OSError as error:
         raise LibraryNotFoundError(
             f"tolvuxu: the measurement library {MEASURE_LIBRARY_NAME} was not found. TOLVUXU_MEASURE_LIBRARY is "

@@ -89,7 +89,7 @@ def parse_number(field: str) -> float:
 
 def read_samples(path: str, **options: Any) -> Capture:
     """The capture at `path` (``"-"``: standard input) as the tool reads it, its samples all finite."""
-    capture = read_capture(path, **options)
+    capture: Capture = read_capture(path, **options)
     bad = np.flatnonzero(~np.isfinite(capture.samples))
     if bad.size:
         # A picture has no place for these; they are a fault in the input.
@@ -217,7 +217,7 @@ def _whole(low: int, high: int) -> Any:
 def _column(text: str) -> int | str:
     """A column by its number from 1, or by the name the header line gives it."""
     if re.fullmatch(r"[+-]?[0-9]+", text):
-        return _whole(1, 2**31 - 1)(text)
+        return int(_whole(1, 2**31 - 1)(text))
     return text
 
 

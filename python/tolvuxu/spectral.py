@@ -124,7 +124,7 @@ def find_peaks(
     capacity = array.size // 2 + 1 if every_bin else max(options.peaks, 0)
     while True:
         result = sized(SpectrumResult)
-        table = np.zeros(max(capacity, 1), dtype=_PEAK)
+        table: Any = np.zeros(max(capacity, 1), dtype=_PEAK)
         check(lib.tolvm_find_peaks(address(array), array.size, ctypes.byref(options), ctypes.byref(result),
                                    address(table), capacity))
         if not every_bin or result.peak_count <= capacity:
@@ -238,7 +238,7 @@ def sine_test(
     length = array.shape[-1]
     rows = array.reshape(total, length) if total else array.reshape(0, length)
     figures = np.empty((len(_FIGURES), total))
-    tables = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
+    tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
     counts = np.zeros(total, dtype=np.int64)
     lobe_bins = 0
     for k in range(total):
@@ -249,7 +249,7 @@ def sine_test(
                                   address(table), capacity))
         if result.harmonic_count > capacity:
             # More than asked for: measured again into room for all of them.
-            wider = np.zeros((total, int(result.harmonic_count)), dtype=_HARMONIC)
+            wider: Any = np.zeros((total, int(result.harmonic_count)), dtype=_HARMONIC)
             wider[:, :capacity] = tables[:, :capacity]
             tables, capacity = wider, int(result.harmonic_count)
             result = sized(SineResult)
@@ -268,4 +268,4 @@ def sine_test(
     columns = Harmonics(*(np.array(table_rows[name]).reshape(batch + (width,)) for name in Harmonics._fields))
     shaped = [figure.reshape(batch) for figure in figures]
     values: list[Any] = [float(figure[()]) for figure in shaped] if not batch else shaped
-    return SineTest(length, lobe_bins, *values, columns)
+    return SineTest._make([length, lobe_bins, *values, columns])

@@ -72,5 +72,4 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
         options.threshold = _arrays.real(threshold, "threshold")
     result = sized(StatisticsResult)
     check(lib.tolvm_statistics(address(array), array.size, ctypes.byref(options), ctypes.byref(result)))
-    return Summary(*(int(value) if name in ("samples", "bins") else float(value)
-                     for name, value in ((name, getattr(result, name)) for name in Summary._fields)))
+    return Summary._make(getattr(result, name) for name in Summary._fields)
