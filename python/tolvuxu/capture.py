@@ -118,7 +118,7 @@ def read_capture(
     channels: int = 1,
     channel: int = 1,
 ) -> Any:
-    """Reads a capture as the tolvux tool does.
+    r"""Reads a capture as the tolvux tool does.
 
     Parameters
     ----------
@@ -133,7 +133,7 @@ def read_capture(
     columns : sequence of int or str, optional
         Several columns at once, one `Capture` each; in place of `column`.
     delimiter : str, optional
-        Split fields at this character only: ``","``, ``";"``, ``"\\t"`` or ``" "``. Default: any run
+        Split fields at this character only: ``","``, ``";"``, ``"\t"`` or ``" "``. Default: any run
         of white space and commas.
     skip : int, optional
         Lines passed over whole before the header line or the first number.
@@ -187,7 +187,20 @@ def read_capture(
 
 
 def reads_wav() -> bool:
-    """Whether this build of the measurement library reads WAV files."""
+    """Whether this build of the measurement library reads WAV files (it does through libsndfile).
+
+    Returns
+    -------
+    bool
+        True where `read_capture` reads WAV files; elsewhere it raises ``TOLVM_ERROR_UNSUPPORTED``
+        for one.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> tolvuxu.reads_wav() in (True, False)
+    True
+    """
     return bool(measure_library.tolvm_capture_reads_wav())
 
 
