@@ -16,6 +16,11 @@ GIL during every call and the library takes no lock, so calls from several threa
 ``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
 `TolvuxuError` it is.
 
+The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `fit_residuals`,
+`validate`) call the measurement library, ``libtolvuxu_measure.so.1``, loaded on the first of them
+and bound to the core that the package loaded; they give the figures that the tolvux tool prints for
+the same input, and raise `MeasurementError` with the library's message where it fails.
+
 At import the loaded library is checked with its own ``compareVersion`` against the versions the
 package serves; another library, or one of another major version, raises `LibraryNotFoundError`.
 """
