@@ -225,7 +225,7 @@ typedef struct tolvm_spectrum_result {
 
 TOLVM_API void tolvm_spectrum_options_init(tolvm_spectrum_options* options);
 /* The one-sided power spectrum of the samples, its power at DC and its strongest peaks into `peaks`
-   (room for `capacity`). */
+   (room for `capacity`; may be null when capacity is 0). options may be null for the defaults. */
 TOLVM_API tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
                                        tolvm_spectrum_result* result, tolvm_peak* peaks, int64_t capacity);
 
@@ -264,7 +264,8 @@ typedef struct tolvm_sine_result {
 
 TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);
 /* The sine-wave test by the spectral method of IEEE Std 1241 (see measure/spectral/sine_test.cpp for
-   its definitions), the harmonics table into `harmonics` (room for `capacity`). */
+   its definitions), the harmonics table into `harmonics` (room for `capacity`; may be null when
+   capacity is 0). options may be null for the defaults. */
 TOLVM_API tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,
                                       tolvm_sine_result* result, tolvm_harmonic* harmonics, int64_t capacity);
 

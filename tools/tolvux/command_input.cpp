@@ -143,22 +143,16 @@ std::vector<int64_t> indicesBelow(int64_t count) {
 
 Column binColumn(const std::vector<int64_t>& bins) { return {"bin", "bin", bins}; }
 
-double binFrequency(double bin, int64_t n, double rate) {
-  // bin / n first: n is a power of two, so the quotient is exact and the one rounding is that of the
-  // product, as in bin * rate / n, which overflows for a rate near the largest double.
-  return bin / static_cast<double>(n) * rate;
-}
-
 Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate) {
   std::vector<double> frequencies;
   frequencies.reserve(bins.size());
-  for (const int64_t k : bins) frequencies.push_back(binFrequency(static_cast<double>(k), n, rate));
+  for (const int64_t k : bins) frequencies.push_back(tolvuxu::measure::binFrequency(static_cast<double>(k), n, rate));
   return {"frequency", "frequency (Hz)", std::move(frequencies)};
 }
 
 DecibelReference decibelReferenceFor(const Series& samples) {
-  if (samples.fullScale) return {0.5, "re full scale (a full-scale sine is 0 dBFS)", "dBFS"};
-  return {1.0, "re 1 unit^2", "dB"};
+  if (samples.fullScale) return {"re full scale (a full-scale sine is 0 dBFS)", "dBFS"};
+  return {"re 1 unit^2", "dB"};
 }
 
 std::string countOf(size_t count, std::string_view noun) {

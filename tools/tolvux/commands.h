@@ -13,8 +13,8 @@
 
 #include "command_line.h"
 #include "input.h"
-#include "peak_search.h"
 #include "report.h"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 
@@ -80,7 +80,7 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
 std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
 
 struct SineSettings {
-  SpectrumWindow window = SpectrumWindow::kBlackmanHarris;
+  tolvuxu::measure::Window window = tolvuxu::measure::Window::kBlackmanHarris;
   int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
   std::optional<double> rate;
 };
@@ -123,17 +123,14 @@ Series readSamplesOf(const CommandLine& commandLine, const std::string& path);
 
 // The numbers 0 .. count - 1: the indices of samples, the bins of a transform.
 std::vector<int64_t> indicesBelow(int64_t count);
-// The column of a transform's bins, and for a rate their frequencies k · rate / n, n the number of
-// samples transformed.
+// The column of a transform's bins, and for a rate their frequencies, n the number of samples
+// transformed.
 Column binColumn(const std::vector<int64_t>& bins);
 Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate);
-// The frequency of a bin, or of a point between bins, of a transform of n samples, n a power of two.
-double binFrequency(double bin, int64_t n, double rate);
 
-// The power that 0 dB stands for: 1 unit^2 for numbers in a file, and for the samples of a sound
-// file the power of a full-scale sine, 1/2, as dBFS counts it.
+// How a report names the reference of its decibels: re 1 unit^2 for numbers in a file, and re full
+// scale for the samples of a sound file (the library gives the power it stands for).
 struct DecibelReference {
-  double power;
   std::string name;     // "re 1 unit^2", "re full scale (dBFS)"
   std::string heading;  // "dB", "dBFS"
 };

@@ -20,4 +20,11 @@ Failure tooLong(const std::length_error& error, const std::string& where) {
   return Failure(kExitBadInput, where + ": " + error.what());
 }
 
+Failure measureFailure(const tolvuxu::measure::Error& error, const std::string& where) {
+  ExitStatus status = kExitBadInput;  // bad input, no memory, an input this build cannot read
+  if (error.code() == TOLVM_ERROR_REFUSED) status = kExitRefused;
+  if (error.code() == TOLVM_ERROR_INVALID_ARGUMENT) status = kExitUsage;
+  return Failure(status, where + ": " + error.what());
+}
+
 }  // namespace tolvux::internal

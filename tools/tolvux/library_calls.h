@@ -11,6 +11,7 @@
 
 #include "failure.h"
 #include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 
@@ -33,6 +34,20 @@ decltype(auto) callLibrary(const std::string& where, const std::string& what, Ca
     throw refusal(error, where, what);
   } catch (const std::length_error& error) {
     throw tooLong(error, where);
+  }
+}
+
+// A failed call of the measurement library as the failure of a run on the series at `where`:
+// "where: <its message>", with the exit status of its code.
+Failure measureFailure(const tolvuxu::measure::Error& error, const std::string& where);
+
+// Runs `call`, which makes calls of tolvuxu_measure.hpp on one series, and returns what it returns.
+template <typename Call>
+decltype(auto) callMeasure(const std::string& where, Call&& call) {
+  try {
+    return call();
+  } catch (const tolvuxu::measure::Error& error) {
+    throw measureFailure(error, where);
   }
 }
 

@@ -3,8 +3,7 @@
 
 #include "commands.h"
 #include "library_calls.h"
-#include "peak_search.h"
-#include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -65,50 +64,45 @@ const Command kSpectrumCommand = {
 };
 
 Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
-  const int64_t count = static_cast<int64_t>(samples.values.size());
-  const std::string where = samples.where();
-  std::vector<double> powers = samples.values;
-  if (settings.hanning) callLibrary(where, countOf(powers.size(), "sample"), [&] { tolvuxu::hanningInPlace(powers); });
-  callLibrary(where, countOf(powers.size(), "sample") + " (it takes a power of two)",
-              [&] { tolvuxu::powerSpectrumInPlace(powers); });
-
-  const SpectrumWindow window = settings.hanning ? SpectrumWindow::kHanning : SpectrumWindow::kRectangular;
-  const int64_t n = count;
-  const std::vector<int64_t> bins =
-      settings.all ? indicesBelow(n / 2 + 1) : strongestPeaks(powers, n, mainLobeHalfWidth(window), settings.peaks);
+  tolvuxu::measure::SpectrumOptions options;
+  options.window = settings.hanning ? tolvuxu::measure::Window::kHanning : tolvuxu::measure::Window::kNone;
+  options.peaks = settings.peaks;
+  options.interpolate = settings.interpolate;
+  options.everyBin = settings.all;
+  options.sampleRate = settings.rate;
+  options.fullScale = samples.fullScale;
+  const tolvuxu::measure::Spectrum spectrum =
+      callMeasure(samples.where(), [&] { return tolvuxu::measure::findPeaks(samples.values, options); });
   const DecibelReference reference = decibelReferenceFor(samples);
 
   Report report = reportOn("spectrum", "power spectrum of", samples);
   report.fields = {
-      {"samples", "samples", count},
+      {"samples", "samples", spectrum.samples},
       {"window", "window", std::string(settings.hanning ? "Hanning" : "none")},
   };
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
-  report.fields.push_back({"dc_power", "power at DC", powers[0]});
+  report.fields.push_back({"dc_power", "power at DC", spectrum.dcPower});
   report.fields.push_back({"db_reference", "dB reference", reference.name});
 
   report.tableKey = settings.all ? "bins" : "peaks";
   report.tableTitle = settings.all ? "every bin from 0 to N/2, one-sided power"
                                    : "strongest peaks above DC, one-sided power";
-  report.columns.push_back(binColumn(bins));
-  const bool between = !settings.all && settings.interpolate;
+  std::vector<int64_t> bins;
   std::vector<double> positions;
-  for (const int64_t k : bins) {
-    positions.push_back(between ? interpolatedBin(powers, n, k, window) : static_cast<double>(k));
-  }
-  if (between) report.columns.push_back({"position", "position (bins)", positions});
-  if (settings.rate) {
-    std::vector<double> frequencies;
-    for (const double position : positions) frequencies.push_back(binFrequency(position, n, *settings.rate));
-    report.columns.push_back({"frequency", "frequency (Hz)", std::move(frequencies)});
-  }
-  std::vector<double> selected;
+  std::vector<double> frequencies;
+  std::vector<double> powers;
   std::vector<double> levels;
-  for (const int64_t k : bins) {
-    selected.push_back(oneSidedPower(powers, n, k));
-    levels.push_back(decibels(selected.back(), reference.power));
+  for (const tolvuxu::measure::Peak& peak : spectrum.peaks) {
+    bins.push_back(peak.bin);
+    positions.push_back(peak.position);
+    frequencies.push_back(peak.frequency);
+    powers.push_back(peak.power);
+    levels.push_back(peak.decibels);
   }
-  report.columns.push_back({"power", "power", std::move(selected)});
+  report.columns.push_back(binColumn(bins));
+  if (!settings.all && settings.interpolate) report.columns.push_back({"position", "position (bins)", std::move(positions)});
+  if (settings.rate) report.columns.push_back({"frequency", "frequency (Hz)", std::move(frequencies)});
+  report.columns.push_back({"power", "power", std::move(powers)});
   report.columns.push_back({"db", reference.heading, std::move(levels)});
   return report;
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace tolvux::internal {
+namespace tolvuxu::measure::internal {
 
 int64_t mainLobeHalfWidth(SpectrumWindow window) {
   switch (window) {
@@ -85,4 +85,4 @@ double interpolatedBin(const std::vector<double>& powers, int64_t n, int64_t k, 
 
 double decibels(double power, double reference) { return 10.0 * log10(power / reference); }
 
-}  // namespace tolvux::internal
+}  // namespace tolvuxu::measure::internal

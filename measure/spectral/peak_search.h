@@ -1,15 +1,14 @@
 // Reading a power spectrum as a measurement: the one-sided power of a bin, the bins that DC's main
 // lobe covers, the strongest local maxima above it, and a peak's position between bins for the
 // window the samples went through.
-#ifndef TOLVUX_PEAK_SEARCH_H
-#define TOLVUX_PEAK_SEARCH_H
+#ifndef TOLVUXU_MEASURE_SPECTRAL_PEAK_SEARCH_H
+#define TOLVUXU_MEASURE_SPECTRAL_PEAK_SEARCH_H
 
 #include <stdint.h>
 
-#include <string>
 #include <vector>
 
-namespace tolvux::internal {
+namespace tolvuxu::measure::internal {
 
 // The minimum four-term Blackman-Harris window (0.35875, 0.48829, 0.14128, 0.01168; side lobes
 // below -92 dB) serves the sine-wave test, whose noise lies far below the Hanning window's leakage.
@@ -46,6 +45,6 @@ std::vector<double> windowCoefficients(SpectrumWindow window);
 // 10 log10(power / reference): decibels of a power re the reference power.
 double decibels(double power, double reference);
 
-}  // namespace tolvux::internal
+}  // namespace tolvuxu::measure::internal
 
-#endif  // TOLVUX_PEAK_SEARCH_H
+#endif  // TOLVUXU_MEASURE_SPECTRAL_PEAK_SEARCH_H

@@ -1,0 +1,47 @@
+// The spectral measurements of the C interface's "Spectra" section, as the internal C++ functions
+// that its entry points wrap: the peaks of a one-sided power spectrum and the sine-wave test. Both
+// take options already read from the caller's struct and return their result whole, so that the
+// entry points write nothing when a measurement fails.
+#ifndef TOLVUXU_MEASURE_SPECTRAL_SPECTRAL_H
+#define TOLVUXU_MEASURE_SPECTRAL_SPECTRAL_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "peak_search.h"
+#include "tolvuxu_measure.h"
+
+namespace tolvuxu::measure::internal {
+
+// The frequency of bin `bin`, or of a position between bins, of a transform of n samples.
+double binFrequency(double bin, int64_t n, double rate);
+
+// The power that 0 dB stands for: 1 unit^2, or re full scale the power of a full-scale sine, 1/2,
+// as dBFS counts it.
+double referencePower(bool fullScale);
+
+struct SpectrumPeaks {
+  tolvm_spectrum_result result;
+  std::vector<tolvm_peak> peaks;  // all peak_count of them
+};
+
+// Refuses a window other than none or Hanning, a negative peak count, a rate that is neither NaN
+// nor finite above 0, and the refusals of the core's window and power spectrum.
+SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectrum_options& options);
+
+struct SineTest {
+  tolvm_sine_result result;
+  std::vector<tolvm_harmonic> harmonics;  // all harmonic_count of them
+};
+
+SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options& options);
+
+// The window a caller's option names, or a TOLVM_ERROR_INVALID_ARGUMENT naming `function`.
+SpectrumWindow windowOf(int32_t window, const char* function);
+// A rate option, NaN or finite above 0, or a TOLVM_ERROR_INVALID_ARGUMENT naming `function`.
+void requireRate(double rate, const char* function);
+
+}  // namespace tolvuxu::measure::internal
+
+#endif  // TOLVUXU_MEASURE_SPECTRAL_SPECTRAL_H

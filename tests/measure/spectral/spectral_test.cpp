@@ -1,0 +1,488 @@
+// Spectral peaks and the sine-wave test: held to the bits the tool printed before the measurements
+// left it, to signals whose peaks, powers and distortion are known in closed form, to a long-double
+// DFT of one sine-wave test, and at the C boundary to its errors and the capacity of its arrays.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <string.h>
+
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "support/bit_exact.h"
+#include "tolvuxu_measure.h"
+#include "tolvuxu_measure.hpp"
+
+namespace {
+
+namespace tm = tolvuxu::measure;
+using Samples = std::vector<double>;
+
+// A quantised tone of 5.3 cycles with a second harmonic, an offset and a pattern of small errors,
+// as integers, so that its text and its doubles are the same numbers everywhere.
+const Samples kTone64 = {
+    14,   533,  891,  992,  850,  506,  34,   -442, -821, -1005, -902, -549, -24,  502,  865,  997,
+    873,  531,  75,   -404, -805, -996, -927, -579, -61,  459,  849,  1000, 884,  566,  116,  -376,
+    -777, -998, -938, -609, -110, 427,  832,  992,  904,  600,  146,  -337, -759, -986,  -949, -648,
+    -147, 393,  802,  992,  923,  622,  186,  -308, -729, -973, -968, -676, -184, 348,   782,  991};
+
+// amplitude sin(2 pi cycles i / n) + the harmonics' amplitudes at 2, 3, ... times the frequency.
+Samples sineWave(int64_t n, double cycles, double amplitude, const std::vector<double>& harmonics = {}) {
+  Samples samples(static_cast<size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    const double turn = 2.0 * std::numbers::pi * cycles * static_cast<double>(i) / static_cast<double>(n);
+    double value = amplitude * std::sin(turn);
+    for (size_t h = 0; h < harmonics.size(); ++h) value += harmonics[h] * std::sin(static_cast<double>(h + 2) * turn);
+    samples[static_cast<size_t>(i)] = value;
+  }
+  return samples;
+}
+
+tm::SineOptions sineOptions(tm::Window window, int32_t harmonics = 5) {
+  tm::SineOptions options;
+  options.window = window;
+  options.harmonics = harmonics;
+  return options;
+}
+
+// ---- The bits of the tool's output before the move -----------------------------------------------
+
+struct SineBits {
+  tm::Window window;
+  double fundamentalBin, fundamentalFrequency, amplitude, fundamentalDb, thdDb, snrDb, sinadDb, enob, sfdrDb;
+  double harmonic3Power, harmonic4Dbc;
+};
+
+TEST(SpectralBits, TheSineWaveTestOfAToneKeepsItsBitsThroughEachWindow) {
+  const SineBits cases[] = {
+      {tm::Window::kBlackmanHarris, 0x1.533cc00b2a315p+2, 0x1.4b49538ae7343p+6, 0x1.f2ffe2c195da6p+9, 0x1.c7c746d941d24p+5,
+       -0x1.ea2c0a9d211aep+4, 0x1.d21d8b20a8439p+5, 0x1.ea0d5baf266cep+4, 0x1.32e7b4d7095f5p+2, 0x1.eb77c1d3e31fcp+4,
+       0x1.e6606cc96b757p-2, -0x1.88ea89903cb2bp+5},
+      {tm::Window::kHanning, 0x1.533ebffcf12c7p+2, 0x1.4b4b477d03856p+6, 0x1.f469ec2b31302p+9, 0x1.c7f99ebf2a81bp+5,
+       -0x1.e3f8ae165b0c1p+4, 0x1.282917e74c72p+5, 0x1.d6b58e4383f3fp+4, 0x1.260d78e49182ap+2, 0x1.e4de9a327d392p+4,
+       0x1.70e419e5a0592p-1, -0x1.9681758dbf0c6p+5},
+      {tm::Window::kNone, 0x1.5373dcc6e3c41p+2, 0x1.4b7f259a3a6d7p+6, 0x1.dca4d6882daecp+9, 0x1.c497ec0f43136p+5,
+       -0x1.20b5e1e8c562cp+4, 0x1.5eb349e3c1e4ep+3, 0x1.45ddb806e1a2ap+3, 0x1.663366855145p+0, 0x1.c5faaa4fa4cd8p+3,
+       0x1.7029e524113d3p+10, -0x1.ad8e953a7308cp+4},
+  };
+  for (const SineBits& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.window));
+    tm::SineOptions options = sineOptions(c.window, 3);
+    options.sampleRate = 1000.0;
+    const tm::SineTest test = tm::sineTest(kTone64, options);
+    EXPECT_EQ(test.samples, 64);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.fundamentalBin, test.fundamentalBin);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.fundamentalFrequency, test.fundamentalFrequency);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.amplitude, test.amplitude);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.fundamentalDb, test.fundamentalDb);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.thdDb, test.thdDb);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.snrDb, test.snrDb);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.sinadDb, test.sinadDb);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.enob, test.enob);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.sfdrDb, test.sfdrDb);
+    ASSERT_EQ(test.harmonics.size(), 3u);
+    EXPECT_EQ(test.harmonics[1].order, 3);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.harmonic3Power, test.harmonics[1].power);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.harmonic4Dbc, test.harmonics[2].dbc);
+  }
+}
+
+TEST(SpectralBits, ThePeaksOfAToneKeepTheirBits) {
+  tm::SpectrumOptions hanning;
+  hanning.window = tm::Window::kHanning;
+  hanning.peaks = 3;
+  const tm::Spectrum windowed = tm::findPeaks(kTone64, hanning);
+  EXPECT_SAME_BITS_WHERE_TRIG_AGREES(0x1.f6a7e48538c46p+2, windowed.dcPower);
+  ASSERT_EQ(windowed.peaks.size(), 3u);
+  const int64_t bins[] = {5, 11, 23};
+  const double positions[] = {0x1.533ebffcf12c7p+2, 0x1.5278c8a563e13p+3, 0x1.747e708d76828p+4};
+  const double powers[] = {0x1.b2fcd608c92aap+16, 0x1.6a9006ade8528p+6, 0x1.5a1c4d57f61bap+0};
+  const double levels[] = {0x1.93bcc3030278ep+5, 0x1.392bf35cdc22fp+4, 0x1.4f4bb24c4f053p+0};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(windowed.peaks[i].bin, bins[i]);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(positions[i], windowed.peaks[i].position);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(powers[i], windowed.peaks[i].power);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(levels[i], windowed.peaks[i].decibels);
+    EXPECT_TRUE(std::isnan(windowed.peaks[i].frequency));
+  }
+
+  tm::SpectrumOptions plain;
+  plain.sampleRate = 1000.0;
+  const tm::Spectrum spectrum = tm::findPeaks(kTone64, plain);
+  EXPECT_SAME_BITS_WHERE_TRIG_AGREES(0x1.7a6c9p+10, spectrum.dcPower);
+  ASSERT_EQ(spectrum.peaks.size(), 5u);
+  // Of the five strongest, strongest first: not in the order of their bins.
+  EXPECT_EQ(spectrum.peaks[3].bin, 29);
+  EXPECT_EQ(spectrum.peaks[4].bin, 25);
+  EXPECT_SAME_BITS_WHERE_TRIG_AGREES(0x1.bd79cfb42c39ap+8, spectrum.peaks[3].frequency);
+  EXPECT_SAME_BITS_WHERE_TRIG_AGREES(0x1.c3d6e8f7c5493p+7, spectrum.peaks[4].power);
+  EXPECT_SAME_BITS_WHERE_TRIG_AGREES(0x1.78a1f6b3b27f3p+4, spectrum.peaks[4].decibels);
+}
+
+// ---- Closed-form signals -------------------------------------------------------------------------
+
+// c + A cos(2 pi 4 i / 16) + b (-1)^i, written out: DC has c^2, bin 4 (and its mirror 12) A^2 / 2 in
+// all, the Nyquist bin b^2, neither of them doubled.
+TEST(SpectralPeaks, EveryBinGivesTheOneSidedPowers) {
+  const double c = 0.25, a = 1.0, b = 0.125;
+  Samples samples;
+  const double cosine[] = {1.0, 0.0, -1.0, 0.0};
+  for (int i = 0; i < 16; ++i) samples.push_back(c + a * cosine[i % 4] + (i % 2 == 0 ? b : -b));
+  tm::SpectrumOptions options;
+  options.everyBin = true;
+  options.fullScale = true;
+  options.sampleRate = 16000.0;
+  const tm::Spectrum spectrum = tm::findPeaks(samples, options);
+  ASSERT_EQ(spectrum.peaks.size(), 9u);
+  EXPECT_EQ(spectrum.referencePower, 0.5);
+  EXPECT_NEAR(spectrum.dcPower, c * c, 1e-16);
+  for (size_t k = 0; k < 9; ++k) {
+    const tm::Peak& bin = spectrum.peaks[k];
+    EXPECT_EQ(bin.bin, static_cast<int64_t>(k));
+    EXPECT_EQ(bin.position, static_cast<double>(k));
+    EXPECT_EQ(bin.frequency, 1000.0 * static_cast<double>(k));
+    const double expected = k == 0 ? c * c : k == 4 ? a * a / 2.0 : k == 8 ? b * b : 0.0;
+    EXPECT_NEAR(bin.power, expected, 1e-15) << "bin " << k;
+  }
+  // A full-scale sine is 0 dBFS.
+  EXPECT_NEAR(spectrum.peaks[4].decibels, 0.0, 1e-12);
+}
+
+TEST(SpectralPeaks, APeakAtTheNyquistBinStaysThere) {
+  Samples samples;
+  for (int i = 0; i < 32; ++i) samples.push_back(i % 2 == 0 ? 1.0 : -1.0);
+  tm::SpectrumOptions options;
+  options.peaks = 1;
+  options.sampleRate = 48000.0;
+  const tm::Spectrum spectrum = tm::findPeaks(samples, options);
+  ASSERT_EQ(spectrum.peaks.size(), 1u);
+  EXPECT_EQ(spectrum.peaks[0].bin, 16);
+  EXPECT_EQ(spectrum.peaks[0].position, 16.0);
+  EXPECT_EQ(spectrum.peaks[0].frequency, 24000.0);
+  EXPECT_NEAR(spectrum.peaks[0].power, 1.0, 1e-15);
+}
+
+// A sine of amplitude 0.75 on a bin and between bins: the peak's position (Grandke's estimate, exact
+// but for the leakage of the tone's mirror image) and, on the bin, its power through the window.
+TEST(SpectralPeaks, ASineOnAndBetweenBinsThroughEachWindow) {
+  struct Case {
+    tm::Window window;
+    double cycles;
+    double positionTolerance;
+    double powerOnTheBin;  // NaN between bins
+  } cases[] = {
+      {tm::Window::kNone, 100.0, 1e-9, 0.75 * 0.75 / 2.0},
+      {tm::Window::kHanning, 100.0, 1e-9, 0.75 * 0.75 / 2.0 / 4.0},
+      {tm::Window::kNone, 100.25, 2e-3, NAN},
+      {tm::Window::kHanning, 100.25, 1e-4, NAN},
+      {tm::Window::kHanning, 100.7, 1e-4, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.window)) + " at " + std::to_string(c.cycles));
+    tm::SpectrumOptions options;
+    options.window = c.window;
+    options.peaks = 1;
+    const tm::Spectrum spectrum = tm::findPeaks(sineWave(1024, c.cycles, 0.75), options);
+    ASSERT_EQ(spectrum.peaks.size(), 1u);
+    EXPECT_EQ(spectrum.peaks[0].bin, std::lround(c.cycles));
+    EXPECT_NEAR(spectrum.peaks[0].position, c.cycles, c.positionTolerance);
+    if (!std::isnan(c.powerOnTheBin)) {
+      EXPECT_NEAR(spectrum.peaks[0].power, c.powerOnTheBin, 1e-14);
+    }
+  }
+}
+
+TEST(SpectralPeaks, WithoutInterpolationEachPeakIsAtItsBin) {
+  tm::SpectrumOptions options;
+  options.interpolate = false;
+  const tm::Spectrum spectrum = tm::findPeaks(kTone64, options);
+  ASSERT_FALSE(spectrum.peaks.empty());
+  for (const tm::Peak& peak : spectrum.peaks) EXPECT_EQ(peak.position, static_cast<double>(peak.bin));
+}
+
+// A clean tone through each window: its amplitude from the power of its lobe, its place between
+// bins, and noise no higher than the window's leakage outside the lobe, summed over every bin.
+TEST(SineTest, ACleanToneThroughEachWindow) {
+  struct Case {
+    tm::Window window;
+    double cycles;
+    double amplitudeTolerance;
+    double positionTolerance;
+    double leastSnr;
+  } cases[] = {
+      {tm::Window::kBlackmanHarris, 1234.567, 1e-4, 2e-2, 80.0},
+      {tm::Window::kHanning, 1234.567, 1e-2, 1e-4, 25.0},
+      {tm::Window::kHanning, 1234.0, 1e-12, 1e-9, 250.0},
+      {tm::Window::kNone, 1234.0, 1e-12, 1e-9, 250.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.window)) + " at " + std::to_string(c.cycles));
+    const tm::SineTest test = tm::sineTest(sineWave(16384, c.cycles, 0.5), sineOptions(c.window));
+    EXPECT_NEAR(test.amplitude, 0.5, 0.5 * c.amplitudeTolerance);
+    EXPECT_NEAR(test.fundamentalBin, c.cycles, c.positionTolerance);
+    EXPECT_GT(test.snrDb, c.leastSnr);
+    EXPECT_NEAR(test.fundamentalDb, 10.0 * std::log10(test.amplitude * test.amplitude / 2.0), 1e-12);
+  }
+}
+
+// Harmonics of 1/100 and 1/1000 of a coherent unit sine: -40 and -60 dBc, THD 10 log10(1e-4 + 1e-6),
+// and no noise, so SINAD is -THD and SFDR the second harmonic's 40 dB. Of 3000 cycles in 8192
+// samples the harmonics fold into 0 .. 4096: 6000 to 8192 - 6000, 9000 to 9000 - 8192, 12000 to 3808.
+TEST(SineTest, HarmonicsOfKnownAmplitudeGiveTheirDistortion) {
+  const tm::SineTest test = tm::sineTest(sineWave(8192, 3000, 1.0, {0.01, 0.001, 0.0001}), sineOptions(tm::Window::kNone, 3));
+  const double thd = 10.0 * std::log10(1e-4 + 1e-6 + 1e-8);
+  EXPECT_NEAR(test.thdDb, thd, 1e-9);
+  EXPECT_NEAR(test.sinadDb, -thd, 1e-6);
+  EXPECT_NEAR(test.sfdrDb, 40.0, 1e-9);
+  EXPECT_GT(test.snrDb, 200.0);
+  ASSERT_EQ(test.harmonics.size(), 3u);
+  const double positions[] = {2192.0, 808.0, 3808.0};  // 6000, 9000 and 12000 folded
+  const double dbc[] = {-40.0, -60.0, -80.0};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(test.harmonics[i].order, static_cast<int32_t>(i + 2));
+    EXPECT_NEAR(test.harmonics[i].position, positions[i], 1e-9);
+    EXPECT_NEAR(test.harmonics[i].dbc, dbc[i], 1e-6);
+    EXPECT_TRUE(std::isnan(test.harmonics[i].frequency));
+  }
+}
+
+// An independent computation of one test: the DFT in long double of a coherent tone with a second
+// harmonic and a pattern of errors, its one-sided powers, and the rectangular window's lobes of one
+// bin each side (DC bin 0; the tone bins 4 to 6; the harmonics at 10, 15, 20 and 25).
+TEST(SineTest, SinadAndThdAgreeWithALongDoubleDft) {
+  constexpr int64_t n = 64;
+  Samples samples = sineWave(n, 5, 0.8, {0.02});
+  for (int64_t i = 0; i < n; ++i) samples[static_cast<size_t>(i)] += 1e-3 * static_cast<double>((i * 37) % 11 - 5);
+  std::vector<long double> power(n / 2 + 1);
+  for (int64_t k = 0; k <= n / 2; ++k) {
+    long double re = 0.0L, im = 0.0L;
+    for (int64_t i = 0; i < n; ++i) {
+      const long double turn = 2.0L * std::numbers::pi_v<long double> * static_cast<long double>(k * i % n) / n;
+      re += samples[static_cast<size_t>(i)] * std::cos(turn);
+      im -= samples[static_cast<size_t>(i)] * std::sin(turn);
+    }
+    const long double twoSided = (re * re + im * im) / (static_cast<long double>(n) * n);
+    power[static_cast<size_t>(k)] = k == 0 || k == n / 2 ? twoSided : 2.0L * twoSided;
+  }
+  const auto lobe = [&power](int64_t centre) { return power[centre - 1] + power[centre] + power[centre + 1]; };
+  long double total = 0.0L;
+  for (const long double p : power) total += p;
+  const long double fundamental = lobe(5);
+  const long double harmonics = lobe(10) + lobe(15) + lobe(20) + lobe(25);
+  const long double sinad = 10.0L * std::log10(fundamental / (total - power[0] - fundamental));
+  const long double thd = 10.0L * std::log10(harmonics / fundamental);
+
+  const tm::SineTest test = tm::sineTest(samples, sineOptions(tm::Window::kNone, 4));
+  EXPECT_NEAR(test.sinadDb, static_cast<double>(sinad), 1e-10);
+  EXPECT_NEAR(test.thdDb, static_cast<double>(thd), 1e-10);
+  EXPECT_NEAR(test.enob, (static_cast<double>(sinad) - 1.76) / 6.02, 1e-10);
+}
+
+// ---- The C interface -----------------------------------------------------------------------------
+
+TEST(SpectralInterface, BinFrequencyDividesByTheCountFirst) {
+  EXPECT_EQ(tolvm_bin_frequency(3.0, 8, 1000.0), 375.0);
+  EXPECT_EQ(tolvm_bin_frequency(2.5, 1024, 48000.0), 117.1875);
+  // bin * rate would overflow before the division.
+  EXPECT_EQ(tolvm_bin_frequency(512.0, 1024, DBL_MAX), DBL_MAX / 2.0);
+  EXPECT_EQ(tm::binFrequency(1.0, 4, 8.0), 2.0);
+}
+
+// Bytes that a call must leave alone.
+constexpr unsigned char kUntouched = 0xA5;
+
+template <typename Struct>
+Struct untouched() {
+  Struct value;
+  memset(&value, kUntouched, sizeof value);
+  return value;
+}
+
+template <typename Struct>
+bool isUntouched(const Struct& value, size_t from = 0) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  for (size_t i = from; i < sizeof value; ++i) {
+    if (bytes[i] != kUntouched) return false;
+  }
+  return true;
+}
+
+struct Refusal {
+  std::string what;
+  tolvm_error code;
+  std::string message;
+};
+
+void expectFailure(tolvm_error code, tolvm_error expected, const std::string& message) {
+  EXPECT_EQ(code, expected) << tolvm_error_name(code) << ": " << tolvm_last_error_message();
+  EXPECT_EQ(tolvm_last_error_code(), expected);
+  EXPECT_NE(std::string(tolvm_last_error_message()).find(message), std::string::npos) << tolvm_last_error_message();
+}
+
+TEST(SpectralInterface, FindPeaksRefusesWhatNoCallCouldTake) {
+  const Samples samples(16, 1.0);
+  tolvm_peak room[4];
+  struct Case {
+    std::string what;
+    const double* samples;
+    int64_t count;
+    void (*change)(tolvm_spectrum_options&);
+    bool nullResult;
+    size_t resultSize;
+    tolvm_peak* peaks;
+    int64_t capacity;
+    std::string message;
+  };
+  const auto none = [](tolvm_spectrum_options&) {};
+  const Case cases[] = {
+      {"null samples", nullptr, 16, none, false, sizeof(tolvm_spectrum_result), room, 4, "tolvm_find_peaks: samples is null"},
+      {"a negative count", samples.data(), -1, none, false, sizeof(tolvm_spectrum_result), room, 4, "count is negative"},
+      {"null result", samples.data(), 16, none, true, 0, room, 4, "tolvm_find_peaks: result is null"},
+      {"a short result", samples.data(), 16, none, false, 8, room, 4, "result->size is 8, below the"},
+      {"null peaks", samples.data(), 16, none, false, sizeof(tolvm_spectrum_result), nullptr, 4, "peaks is null"},
+      {"a negative capacity", samples.data(), 16, none, false, sizeof(tolvm_spectrum_result), room, -1, "capacity is negative"},
+      {"a short options", samples.data(), 16, [](tolvm_spectrum_options& o) { o.size = 4; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->size is 4, below the"},
+      {"Blackman-Harris", samples.data(), 16, [](tolvm_spectrum_options& o) { o.window = TOLVM_WINDOW_BLACKMAN_HARRIS; },
+       false, sizeof(tolvm_spectrum_result), room, 4, "takes TOLVM_WINDOW_NONE or TOLVM_WINDOW_HANNING"},
+      {"no window", samples.data(), 16, [](tolvm_spectrum_options& o) { o.window = 7; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->window is 7, not a tolvm_window"},
+      {"negative peaks", samples.data(), 16, [](tolvm_spectrum_options& o) { o.peaks = -1; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->peaks is negative"},
+      {"a rate of 0", samples.data(), 16, [](tolvm_spectrum_options& o) { o.sample_rate = 0.0; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "sample_rate is neither NaN nor finite above 0"},
+      {"an infinite rate", samples.data(), 16, [](tolvm_spectrum_options& o) { o.sample_rate = INFINITY; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "sample_rate is neither NaN nor finite above 0"},
+      {"full scale 2", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale = 2; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "full_scale is neither 0 nor 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tolvm_spectrum_options options;
+    tolvm_spectrum_options_init(&options);
+    c.change(options);
+    tolvm_spectrum_result result = untouched<tolvm_spectrum_result>();
+    result.size = c.resultSize;
+    memset(room, kUntouched, sizeof room);
+    expectFailure(tolvm_find_peaks(c.samples, c.count, &options, c.nullResult ? nullptr : &result, c.peaks, c.capacity),
+                  TOLVM_ERROR_INVALID_ARGUMENT, c.message);
+    EXPECT_TRUE(isUntouched(result, sizeof result.size));
+    EXPECT_TRUE(isUntouched(room));
+  }
+}
+
+TEST(SpectralInterface, SineTestRefusesWhatNoCallCouldTake) {
+  const Samples samples = sineWave(64, 5, 1.0);
+  const auto with = [&samples](void (*change)(tolvm_sine_options&), tolvm_harmonic* harmonics, int64_t capacity) {
+    tolvm_sine_options options;
+    tolvm_sine_options_init(&options);
+    change(options);
+    tolvm_sine_result result = untouched<tolvm_sine_result>();
+    result.size = sizeof result;
+    const tolvm_error code = tolvm_sine_test(samples.data(), 64, &options, &result, harmonics, capacity);
+    EXPECT_TRUE(isUntouched(result, sizeof result.size));
+    return code;
+  };
+  tolvm_harmonic room[2];
+  expectFailure(with([](tolvm_sine_options& o) { o.harmonics = -1; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_sine_test: options->harmonics is -1");
+  expectFailure(with([](tolvm_sine_options& o) { o.harmonics = INT32_MAX; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "options->harmonics is 2147483647");
+  expectFailure(with([](tolvm_sine_options& o) { o.window = -1; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "options->window is -1");
+  expectFailure(with([](tolvm_sine_options& o) { o.sample_rate = -48000.0; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "sample_rate is neither NaN nor finite above 0");
+  expectFailure(with([](tolvm_sine_options& o) { o.size = 0; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "options->size is 0");
+  expectFailure(with([](tolvm_sine_options&) {}, nullptr, 2), TOLVM_ERROR_INVALID_ARGUMENT, "harmonics is null");
+
+  tolvm_sine_result result;
+  result.size = sizeof result;
+  expectFailure(tolvm_sine_test(samples.data(), 64, nullptr, nullptr, nullptr, 0), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_sine_test: result is null");
+  // Null options are the defaults, and no harmonics need no array.
+  EXPECT_EQ(tolvm_sine_test(samples.data(), 64, nullptr, &result, nullptr, 0), TOLVM_OK);
+  EXPECT_EQ(result.harmonic_count, 5);
+  EXPECT_EQ(result.lobe_bins, 4);
+}
+
+TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
+  const Samples six = {1, 2, 3, 4, 5, 6};
+  tolvm_spectrum_result spectrum = untouched<tolvm_spectrum_result>();
+  spectrum.size = sizeof spectrum;
+  expectFailure(tolvm_find_peaks(six.data(), 6, nullptr, &spectrum, nullptr, 0), TOLVM_ERROR_REFUSED,
+                "nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008): ");
+  EXPECT_EQ(tolvm_last_error_status(), -50008);
+  EXPECT_TRUE(isUntouched(spectrum, sizeof spectrum.size));
+
+  try {
+    tm::sineTest(six, sineOptions(tm::Window::kHanning));
+    ADD_FAILURE() << "six samples were taken";
+  } catch (const tm::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_REFUSED);
+    EXPECT_EQ(error.status(), -50008);
+    EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two)", 0), 0u)
+        << error.what();
+  }
+}
+
+TEST(SpectralInterface, AFlatSeriesHasNoToneForTheSineWaveTest) {
+  const Samples flat(8, 1.0);
+  tolvm_sine_result result = untouched<tolvm_sine_result>();
+  result.size = sizeof result;
+  expectFailure(tolvm_sine_test(flat.data(), 8, nullptr, &result, nullptr, 0), TOLVM_ERROR_BAD_INPUT,
+                "no tone above DC for the sine-wave test in 8 samples");
+  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 8 samples");
+  EXPECT_TRUE(isUntouched(result, sizeof result.size));
+}
+
+// peak_count and harmonic_count count everything found; the arrays get as many as they have room
+// for, and nothing past it.
+TEST(SpectralInterface, ResultsBeyondTheCapacityAreCountedNotWritten) {
+  tolvm_spectrum_options options;
+  tolvm_spectrum_options_init(&options);
+  options.every_bin = 1;
+  tolvm_spectrum_result spectrum;
+  spectrum.size = sizeof spectrum;
+  tolvm_peak peaks[4];
+  memset(peaks, kUntouched, sizeof peaks);
+  ASSERT_EQ(tolvm_find_peaks(kTone64.data(), 64, &options, &spectrum, peaks, 3), TOLVM_OK);
+  EXPECT_EQ(spectrum.peak_count, 33);
+  EXPECT_EQ(peaks[2].bin, 2);
+  EXPECT_TRUE(isUntouched(peaks[3]));
+  EXPECT_EQ(tolvm_find_peaks(kTone64.data(), 64, &options, &spectrum, nullptr, 0), TOLVM_OK);
+  EXPECT_EQ(spectrum.peak_count, 33);
+
+  tolvm_sine_options sine;
+  tolvm_sine_options_init(&sine);
+  sine.harmonics = 7;
+  tolvm_sine_result result;
+  result.size = sizeof result;
+  tolvm_harmonic harmonics[3];
+  memset(harmonics, kUntouched, sizeof harmonics);
+  ASSERT_EQ(tolvm_sine_test(kTone64.data(), 64, &sine, &result, harmonics, 2), TOLVM_OK);
+  EXPECT_EQ(result.harmonic_count, 7);
+  EXPECT_EQ(harmonics[1].order, 3);
+  EXPECT_TRUE(isUntouched(harmonics[2]));
+}
+
+// A caller built against a later version passes larger structs: this version writes its own fields
+// and keeps the caller's size and the bytes beyond.
+TEST(SpectralInterface, ALargerResultKeepsItsSizeAndItsLaterBytes) {
+  struct Later {
+    tolvm_sine_result known;
+    double later;
+  } later;
+  memset(&later, kUntouched, sizeof later);
+  later.known.size = sizeof later;
+  ASSERT_EQ(tolvm_sine_test(kTone64.data(), 64, nullptr, &later.known, nullptr, 0), TOLVM_OK);
+  EXPECT_EQ(later.known.size, sizeof later);
+  EXPECT_EQ(later.known.samples, 64);
+  unsigned char beyond[sizeof(double)];
+  memcpy(beyond, &later.later, sizeof beyond);
+  for (const unsigned char byte : beyond) EXPECT_EQ(byte, kUntouched);
+}
+
+}  // namespace
