@@ -281,7 +281,7 @@ typedef struct tolvm_fit_result {
   int64_t points;
   int32_t order;            /* -1 for the line */
   double slope;             /* the line's; NaN for a polynomial */
-  double intercept;
+  double intercept;         /* the line's; NaN for a polynomial, whose c0 is coefficients[0] */
   double residual_rms;      /* sqrt(sum r^2 / n), r = y - f(x) */
   double largest_residual;  /* max |r|, the first of equal ones; NaN residuals passed over */
   double largest_residual_x;
@@ -324,8 +324,10 @@ typedef struct tolvm_record_check {
 } tolvm_record_check;
 
 TOLVM_API void tolvm_validation_options_init(tolvm_validation_options* options);
-/* Checks the loaded core module and makes its record in *record. A check that fails is part of the
-   record, not an error: tolvm_record_passed tells. */
+/* Checks the loaded core module and makes its record in *record, freed by tolvm_record_free. A check
+   that fails is part of the record, not an error: tolvm_record_passed tells. A null record or an
+   options->size below its first version's gives TOLVM_ERROR_INVALID_ARGUMENT; *record is untouched on
+   failure. */
 TOLVM_API tolvm_error tolvm_validate(const tolvm_validation_options* options, tolvm_record** record);
 TOLVM_API int32_t tolvm_record_passed(const tolvm_record* record);
 TOLVM_API size_t tolvm_record_item_count(const tolvm_record* record);
@@ -338,6 +340,9 @@ TOLVM_API tolvm_error tolvm_record_check_at(const tolvm_record* record, size_t i
 TOLVM_API const char* tolvm_record_text(const tolvm_record* record);
 TOLVM_API const char* tolvm_record_json(const tolvm_record* record);
 TOLVM_API const char* tolvm_record_summary(const tolvm_record* record);
+/* A null record reads as no record: 0 from the tests and counts, "" from the texts; freeing it does
+   nothing. An index beyond the record, a null record or item/check, or a struct size below its first
+   version's gives TOLVM_ERROR_INVALID_ARGUMENT, and the struct is untouched. */
 TOLVM_API void tolvm_record_free(tolvm_record* record);
 
 #ifdef __cplusplus

@@ -62,6 +62,38 @@ inline std::string describeStatus(int32_t status) {
 
 // ---- Statistics ---------------------------------------------------------------------------------
 
+struct StatisticsOptions {
+  int32_t bins = 100;                // histogram bins for the state levels
+  std::optional<double> threshold;   // the duty cycle's; absent: the midpoint low + amplitude / 2
+};
+
+struct Statistics {
+  int64_t samples;
+  double mean;
+  double deviation;  // population standard deviation
+  double dc;         // DC level through the Hanning window
+  double ac;         // AC (RMS) level through the Hanning window
+  int32_t bins;
+  double low;        // state levels from the histogram
+  double high;
+  double amplitude;
+  double threshold;  // the one given, or the midpoint
+  double dutyCycle;  // the fraction of samples not below the threshold
+};
+
+inline Statistics statistics(ArrayView<const double> samples, const StatisticsOptions& options = {}) {
+  tolvm_statistics_options given;
+  tolvm_statistics_options_init(&given);
+  given.bins = options.bins;
+  given.has_threshold = options.threshold.has_value() ? 1 : 0;
+  if (options.threshold) given.threshold = *options.threshold;
+  tolvm_statistics_result result{};
+  result.size = sizeof result;
+  detail::check(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), &given, &result));
+  return Statistics{result.samples, result.mean, result.deviation, result.dc,        result.ac,        result.bins,
+                    result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle};
+}
+
 // ---- Spectra: peaks and the sine-wave test -------------------------------------------------------
 
 enum class Window : int32_t {
@@ -185,7 +217,143 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
 
 // ---- Fits and their residuals -------------------------------------------------------------------
 
+struct FitOptions {
+  std::optional<int32_t> order;  // a polynomial of this degree; absent: the straight line
+  bool points = false;           // every point's fitted value and residual
+};
+
+struct Fit {
+  int64_t points;
+  std::optional<int32_t> order;      // absent for the line
+  double slope;                      // the line's; NaN for a polynomial
+  double intercept;                  // the line's; NaN for a polynomial
+  std::vector<double> coefficients;  // a polynomial's, lowest power first; empty for the line
+  double residualRms;                // sqrt(sum r^2 / n), r = y - f(x)
+  double largestResidual;            // max |r|, the first of equal ones; NaN residuals passed over
+  double largestResidualX;
+  double rSquared;                   // 1 - sum r^2 / sum (y - mean y)^2
+  std::vector<double> fitted;        // with FitOptions::points: every point's f(x)
+  std::vector<double> residuals;     // and its r
+};
+
+inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOptions& options = {}) {
+  if (x.size() != y.size()) {
+    throw std::invalid_argument("tolvuxu::measure::fit takes as many y values as x values, not " +
+                                std::to_string(y.size()) + " y values for " + std::to_string(x.size()) + " x values");
+  }
+  tolvm_fit_options given;
+  tolvm_fit_options_init(&given);
+  if (options.order) given.order = *options.order;
+  Fit outcome{};
+  // The core takes no more coefficients than points: a larger order is refused before any is
+  // written, and needs no room of its own size.
+  if (options.order && *options.order >= 0) {
+    const int64_t terms = int64_t{*options.order} + 1;
+    const int64_t count = static_cast<int64_t>(x.size());
+    outcome.coefficients.resize(static_cast<size_t>(terms < count ? terms : (count > 0 ? count : 1)));
+  }
+  if (options.points) {
+    outcome.fitted.resize(x.size());
+    outcome.residuals.resize(x.size());
+  }
+  tolvm_fit_result result{};
+  result.size = sizeof result;
+  detail::check(tolvm_fit(x.data(), y.data(), static_cast<int64_t>(x.size()), &given, &result,
+                          outcome.coefficients.empty() ? nullptr : outcome.coefficients.data(),
+                          options.points ? outcome.fitted.data() : nullptr, options.points ? outcome.residuals.data() : nullptr));
+  outcome.points = result.points;
+  if (result.order >= 0) outcome.order = result.order;
+  outcome.slope = result.slope;
+  outcome.intercept = result.intercept;
+  outcome.residualRms = result.residual_rms;
+  outcome.largestResidual = result.largest_residual;
+  outcome.largestResidualX = result.largest_residual_x;
+  outcome.rSquared = result.r_squared;
+  return outcome;
+}
+
 // ---- The validation record ----------------------------------------------------------------------
+
+// Where the record reads the NIST sets and what it names as its caller; an empty text takes the
+// library's default (share/tolvuxu/nist beside its folder; "tolvuxu_measure" and its version).
+struct ValidationOptions {
+  std::string nistFolder;
+  std::string caller;
+};
+
+// One line of the record's identification: "library", "library", "/usr/lib/libtolvuxu.so.18".
+struct RecordItem {
+  std::string key;
+  std::string label;
+  std::string value;
+};
+
+// One check, with the section it belongs to.
+struct RecordCheck {
+  std::string sectionKey;
+  std::string sectionTitle;
+  std::string name;
+  bool passed = false;
+  std::string detail;
+};
+
+// A validation record of the loaded core: a check that failed is part of it, passed() tells.
+class Record {
+ public:
+  explicit Record(tolvm_record* handle) : handle_(handle) {}
+
+  bool passed() const noexcept { return tolvm_record_passed(handle_.get()) != 0; }
+  size_t checkCount() const noexcept { return tolvm_record_check_count(handle_.get()); }
+  size_t failureCount() const noexcept { return tolvm_record_failure_count(handle_.get()); }
+
+  std::vector<RecordItem> items() const {
+    std::vector<RecordItem> items;
+    const size_t count = tolvm_record_item_count(handle_.get());
+    items.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      tolvm_record_item item{};
+      item.size = sizeof item;
+      detail::check(tolvm_record_item_at(handle_.get(), i, &item));
+      items.push_back({item.key, item.label, item.value});
+    }
+    return items;
+  }
+
+  std::vector<RecordCheck> checks() const {
+    std::vector<RecordCheck> checks;
+    const size_t count = checkCount();
+    checks.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      tolvm_record_check check{};
+      check.size = sizeof check;
+      detail::check(tolvm_record_check_at(handle_.get(), i, &check));
+      checks.push_back({check.section_key, check.section_title, check.name, check.passed != 0, check.detail});
+    }
+    return checks;
+  }
+
+  // The record for a laboratory's file, as one JSON object, and its last line.
+  std::string text() const { return tolvm_record_text(handle_.get()); }
+  std::string json() const { return tolvm_record_json(handle_.get()); }
+  std::string summary() const { return tolvm_record_summary(handle_.get()); }
+
+ private:
+  struct Free {
+    void operator()(tolvm_record* record) const noexcept { tolvm_record_free(record); }
+  };
+  std::unique_ptr<tolvm_record, Free> handle_;
+};
+
+// Checks the loaded core module and makes its record.
+inline Record validate(const ValidationOptions& options = {}) {
+  tolvm_validation_options given;
+  tolvm_validation_options_init(&given);
+  if (!options.nistFolder.empty()) given.nist_folder = options.nistFolder.c_str();
+  if (!options.caller.empty()) given.caller = options.caller.c_str();
+  tolvm_record* record = nullptr;
+  detail::check(tolvm_validate(&given, &record));
+  return Record(record);
+}
 
 }  // namespace tolvuxu::measure
 

@@ -1,7 +1,8 @@
-# Runs TOOL validate with the faulty module of FOLDER (file name MODULE) in place of the real one, and
-# requires the record to name that module, a FAIL line whose check matches CHECK, and exit status 3.
+# Runs TOOL ARGUMENTS (tolvux validate, or a program that prints the measurement library's record)
+# with the faulty module of FOLDER (file name MODULE) in place of the real one, and requires the record
+# to name that module, a FAIL line whose check matches CHECK, and exit status 3.
 set(ENV{LD_LIBRARY_PATH} ${FOLDER})
-execute_process(COMMAND ${TOOL} validate RESULT_VARIABLE status OUTPUT_VARIABLE record ERROR_VARIABLE errors)
+execute_process(COMMAND ${TOOL} ${ARGUMENTS} RESULT_VARIABLE status OUTPUT_VARIABLE record ERROR_VARIABLE errors)
 set(library ${FOLDER}/${MODULE})
 if(NOT record MATCHES "\nlibrary +([^\n]*)\n" OR NOT CMAKE_MATCH_1 STREQUAL library)
   message(FATAL_ERROR "the record does not name the faulty module ${library}:\n${record}${errors}")

@@ -24,10 +24,11 @@ function(tolvuxu_objects_of out)
   set(${out} "${joined}" PARENT_SCOPE)
 endfunction()
 
-# tolvuxu_faulty_module(NAME FILE path REPLACE text WITH text CHECK regex [RECOMPILE cpp...])
-# CHECK is what the FAIL line names: the routine.
+# tolvuxu_faulty_module(NAME FILE path REPLACE text WITH text CHECK regex [RECOMPILE cpp...] [LIBRARY_RECORD])
+# CHECK is what the FAIL line names: the routine. LIBRARY_RECORD runs a C program's record of the
+# measurement library as well, to show that the library's own record fails, not only the tool's.
 function(tolvuxu_faulty_module name)
-  cmake_parse_arguments(PARSE_ARGV 1 fault "" "FILE;REPLACE;WITH;CHECK" "RECOMPILE")
+  cmake_parse_arguments(PARSE_ARGV 1 fault "LIBRARY_RECORD" "FILE;REPLACE;WITH;CHECK" "RECOMPILE")
   set(real ${PROJECT_SOURCE_DIR}/source/${fault_FILE})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${real})
   file(READ ${real} text)
@@ -74,9 +75,15 @@ function(tolvuxu_faulty_module name)
   add_dependencies(tolvux_test ${target})
 
   add_test(NAME tolvux_validate_finds_fault_${name}
-           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tolvux> -DFOLDER=${folder}
+           COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:tolvux> -DARGUMENTS=validate -DFOLDER=${folder}
                    -DMODULE=$<TARGET_SONAME_FILE_NAME:tolvuxu> -DCHECK=${fault_CHECK}
                    -P ${CMAKE_CURRENT_SOURCE_DIR}/check_faulty_module.cmake)
+  if(fault_LIBRARY_RECORD)
+    add_test(NAME validation_record_finds_fault_${name}
+             COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:record_of_loaded_core> -DFOLDER=${folder}
+                     -DMODULE=$<TARGET_SONAME_FILE_NAME:tolvuxu> -DCHECK=${fault_CHECK}
+                     -P ${CMAKE_CURRENT_SOURCE_DIR}/check_faulty_module.cmake)
+  endif()
 endfunction()
 
 # ---- The faults: one routine each ------------------------------------------------------------------
@@ -91,7 +98,8 @@ tolvuxu_faulty_module(mean_reciprocal
   FILE statistics/means.cpp
   REPLACE [[runningSum(samples, count) / static_cast<double>(count)]]
   WITH [[runningSum(samples, count) * (1.0 / static_cast<double>(count))]]
-  CHECK doubleMean)
+  CHECK doubleMean
+  LIBRARY_RECORD)
 tolvuxu_faulty_module(deviation_sample_divisor
   FILE statistics/population_standard_deviation.cpp
   REPLACE [[return sqrt(squares / n);]]
@@ -122,7 +130,8 @@ tolvuxu_faulty_module(fft_butterfly_order
   REPLACE [[x[3 * q] = x[3 * q] - x[2 * q];]]
   WITH [[x[3 * q] = x[2 * q] - x[3 * q];]]
   RECOMPILE spectrum/split_radix.cpp
-  CHECK "realFFT|computeSpectrum")
+  CHECK "realFFT|computeSpectrum"
+  LIBRARY_RECORD)
 tolvuxu_faulty_module(spectrum_scale
   FILE spectrum/power_spectrum.cpp
   REPLACE [[const double scale = 1.0 / (size * size);]]

@@ -1,4 +1,4 @@
-// The known answers that `tolvux validate` holds the library to (tools/tolvux/known_answers.h),
+// The known answers that the validation record holds the library to (measure/validation/known_answers.h),
 // recomputed from the reference implementations: every literal there must have the bits that the
 // references give for its inputs, so that no answer can drift from what the references define.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "known_answers.h"
+#include "validation/known_answers.h"
 #include "reference_givens.h"
 #include "reference_linear_fit.h"
 #include "reference_real_fft.h"
@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace tolvux::internal::validation;
+using namespace tolvuxu::measure::internal::validation;
 namespace reference = tolvuxu::reference;
 using tolvuxu::test::sameBits;
 

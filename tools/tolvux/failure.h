@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "message_text.h"
+#include "tolvuxu_measure.h"
 
 namespace tolvux::internal {
 
@@ -28,6 +29,10 @@ class Failure : public std::runtime_error {
  private:
   ExitStatus status_;
 };
+
+// The exit status for a failed call of the measurement library: a refusal by the core is 3, an
+// argument no call could take 2, and input that cannot be read (or memory) 1.
+ExitStatus exitStatusFor(tolvm_error code);
 
 using tolvuxu::measure::text::oneLine;
 using tolvuxu::measure::text::quoted;

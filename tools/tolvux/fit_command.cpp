@@ -1,13 +1,11 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
-#include <math.h>
-
 #include <utility>
 #include <vector>
 
 #include "commands.h"
 #include "failure.h"
 #include "library_calls.h"
-#include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -64,56 +62,12 @@ FileReport fitOfFile(const CommandLine& commandLine) {
   };
 }
 
-// The residuals r = y - f(x) of a fitted model and what a calibration reads from them. f is the
-// line as slope * x + intercept, or the polynomial by Horner's rule from its highest power; every
-// sum is one accumulator in index order.
-struct Residuals {
-  std::vector<double> fitted;
-  std::vector<double> residuals;
-  double rms = 0.0;          // sqrt(sum r^2 / n)
-  double largest = 0.0;      // max |r|, the first of equal ones; NaN residuals are passed over
-  double largestAt = 0.0;    // its x
-  double rSquared = 0.0;     // 1 - sum r^2 / sum (y - mean y)^2
-};
-
-template <typename Model>
-Residuals residualsOf(const Series& x, const Series& y, Model model) {
-  Residuals result;
-  const size_t n = x.values.size();
-  result.fitted.reserve(n);
-  result.residuals.reserve(n);
-  double squares = 0.0;
-  double sumY = 0.0;
-  result.largest = NAN;
-  result.largestAt = NAN;
-  for (size_t i = 0; i < n; ++i) {
-    const double fitted = model(x.values[i]);
-    const double residual = y.values[i] - fitted;
-    result.fitted.push_back(fitted);
-    result.residuals.push_back(residual);
-    squares = squares + residual * residual;
-    sumY = sumY + y.values[i];
-    if (fabs(residual) > result.largest || (isnan(result.largest) && !isnan(residual))) {
-      result.largest = fabs(residual);
-      result.largestAt = x.values[i];
-    }
-  }
-  const double meanY = sumY / static_cast<double>(n);
-  double spread = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    const double deviation = y.values[i] - meanY;
-    spread = spread + deviation * deviation;
-  }
-  result.rms = sqrt(squares / static_cast<double>(n));
-  result.rSquared = 1.0 - squares / spread;
-  return result;
-}
-
-void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y, Residuals residuals, bool listed) {
+void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y, tolvuxu::measure::Fit residuals,
+                  bool listed) {
   Report& fit = reports.front();
-  fit.fields.push_back({"residual_rms", "residual RMS", residuals.rms});
-  fit.fields.push_back({"largest_residual", "largest |residual|", residuals.largest});
-  fit.fields.push_back({"largest_residual_x", "  at x", residuals.largestAt});
+  fit.fields.push_back({"residual_rms", "residual RMS", residuals.residualRms});
+  fit.fields.push_back({"largest_residual", "largest |residual|", residuals.largestResidual});
+  fit.fields.push_back({"largest_residual_x", "  at x", residuals.largestResidualX});
   fit.fields.push_back({"r_squared", "R^2", residuals.rSquared});
   if (!listed) return;
   Report list;
@@ -160,39 +114,27 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
   Report& report = reports.front();
   report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
-  if (!settings.order) {
-    const tolvuxu::Line line =
-        callLibrary(y.where(), countOf(x.values.size(), "point"), [&] { return tolvuxu::linearFit(x.values, y.values); });
+  tolvuxu::measure::Fit fit = callMeasure(y.where(), [&] {
+    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals});
+  });
+  if (!fit.order) {
     report.fields = {
-        {"points", "points", static_cast<int64_t>(x.values.size())},
+        {"points", "points", fit.points},
         {"model", "model", std::string("y = slope * x + intercept")},
-        {"slope", "slope", line.slope},
-        {"intercept", "intercept", line.intercept},
+        {"slope", "slope", fit.slope},
+        {"intercept", "intercept", fit.intercept},
     };
-    addResiduals(reports, x, y, residualsOf(x, y, [&line](double at) { return line.slope * at + line.intercept; }),
-                 settings.residuals);
-    return reports;
+  } else {
+    report.fields = {
+        {"points", "points", fit.points},
+        {"order", "order", int64_t{*fit.order}},
+    };
+    report.tableKey = "coefficients";
+    report.tableTitle = "coefficient of x^k";
+    report.columns.push_back({"power", "k", indicesBelow(static_cast<int64_t>(fit.coefficients.size()))});
+    report.columns.push_back({"coefficient", "coefficient", fit.coefficients});
   }
-
-  const int32_t order = *settings.order;
-  const std::vector<double> c =
-      callLibrary(y.where(), countOf(x.values.size(), "point") + " for order " + std::to_string(order),
-                  [&] { return tolvuxu::polyfit(x.values, y.values, order); });
-  const int64_t terms = static_cast<int64_t>(c.size());
-  report.fields = {
-      {"points", "points", static_cast<int64_t>(x.values.size())},
-      {"order", "order", int64_t{order}},
-  };
-  report.tableKey = "coefficients";
-  report.tableTitle = "coefficient of x^k";
-  report.columns.push_back({"power", "k", indicesBelow(terms)});
-  report.columns.push_back({"coefficient", "coefficient", c});
-  addResiduals(reports, x, y, residualsOf(x, y, [&c](double at) {
-                 double value = c.back();
-                 for (size_t k = c.size() - 1; k-- > 0;) value = value * at + c[k];
-                 return value;
-               }),
-               settings.residuals);
+  addResiduals(reports, x, y, std::move(fit), settings.residuals);
   return reports;
 }
 

@@ -15,10 +15,6 @@
 
 namespace tolvux::internal {
 
-// "kStatusInvalidCount (-50008): a count argument is out of its range"; a code the header does not
-// list is named by its number alone.
-std::string describeStatus(int32_t status);
-
 // The failures of a refused call: "where: <entry point> refused what with <status described>", and
 // "where: <what the interface says of the range>".
 Failure refusal(const tolvuxu::Error& error, const std::string& where, const std::string& what);

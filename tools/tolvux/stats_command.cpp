@@ -1,13 +1,11 @@
 // tolvux stats: the descriptive statistics of one series.
-#include <new>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "commands.h"
 #include "failure.h"
 #include "library_calls.h"
-#include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -44,44 +42,22 @@ const Command kStatsCommand = {
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
-  const std::vector<double>& values = samples.values;
-  // One chain through every call: the first refusal is the one reported, and the calls after it do
-  // nothing.
-  tolvuxu::StatusChain chain;
-  const double mean = chain.mean(values);
-  const double deviation = chain.standardDeviation(values);
-  const tolvuxu::AcDc levels = chain.estimateACDC(values);
-  // The histogram is the one output whose size the command line sets: a failure to store it says so.
-  tolvuxu::StateLevels states;
-  try {
-    states = chain.stateLevels(values, settings.bins);
-  } catch (const std::bad_alloc&) {
-    const size_t bins = static_cast<size_t>(settings.bins);
-    throw Failure(kExitBadInput, samples.where() + ": out of memory: " + std::to_string(bins * sizeof(int32_t)) +
-                                     " bytes for a histogram of " + countOf(bins, "bin"));
-  }
-  const double threshold = settings.threshold.value_or(states.low + states.amplitude / 2.0);
-  const double duty = chain.dutyCycle(values, threshold);
-
-  std::string these = countOf(values.size(), "sample");
-  if (chain.function() != nullptr && std::string_view(chain.function()) == "nTOLVUX100_findStateHisto") {
-    these += " in " + std::to_string(settings.bins) + " bins";
-  }
-  callLibrary(samples.where(), these, [&] { chain.throwIfFailed(); });
-
+  const tolvuxu::measure::Statistics stats = callMeasure(samples.where(), [&] {
+    return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold});
+  });
   Report report = reportOn("stats", "stats of", samples);
   report.fields = {
-      {"samples", "samples", static_cast<int64_t>(values.size())},
-      {"mean", "mean", mean},
-      {"deviation", "population deviation", deviation},
-      {"dc", "DC level (Hanning)", levels.dc},
-      {"ac", "AC level (RMS, Hanning)", levels.ac},
-      {"bins", "histogram bins", static_cast<int64_t>(settings.bins)},
-      {"low", "low state", states.low},
-      {"high", "high state", states.high},
-      {"amplitude", "amplitude", states.amplitude},
-      {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", threshold},
-      {"duty_cycle", "duty cycle", duty},
+      {"samples", "samples", stats.samples},
+      {"mean", "mean", stats.mean},
+      {"deviation", "population deviation", stats.deviation},
+      {"dc", "DC level (Hanning)", stats.dc},
+      {"ac", "AC level (RMS, Hanning)", stats.ac},
+      {"bins", "histogram bins", int64_t{stats.bins}},
+      {"low", "low state", stats.low},
+      {"high", "high state", stats.high},
+      {"amplitude", "amplitude", stats.amplitude},
+      {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", stats.threshold},
+      {"duty_cycle", "duty cycle", stats.dutyCycle},
   };
   return report;
 }

@@ -12,9 +12,9 @@
 #include "standard_error_capture.h"
 #include "status_rejections.h"
 #include "tolvuxu.h"
-#include "validation.h"
+#include "validation_record.h"
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 namespace {
 
 using tolvuxu::reference::Arrays;
@@ -185,4 +185,4 @@ Section statusConventions() {
   return section;
 }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation

@@ -1,13 +1,13 @@
-// The known answers of `tolvux validate`: inputs of every routine whose result passes through no sine
-// or cosine, and the bits the routine must give for them, as hexadecimal literals. The literals were
-// computed by the reference implementations (reference/), never by the library under test, and the
-// tool's suite (tests/tolvux/known_answers_test.cpp) recomputes each of them from those references.
+// The known answers of the validation record: inputs of every routine whose result passes through no
+// sine or cosine, and the bits the routine must give for them, as hexadecimal literals. The literals
+// were computed by the reference implementations (reference/), never by the library under test, and
+// tests/tolvux/known_answers_test.cpp recomputes each of them from those references.
 // The version codes and the version check's lines at the end are the public header's own.
 //
 // The inputs are small but make the order of operations show: sums that round, sums beyond the double
 // range, negative zeros, subnormal numbers, ties at a threshold and among the histogram's bins.
-#ifndef TOLVUX_KNOWN_ANSWERS_H
-#define TOLVUX_KNOWN_ANSWERS_H
+#ifndef TOLVUXU_MEASURE_VALIDATION_KNOWN_ANSWERS_H
+#define TOLVUXU_MEASURE_VALIDATION_KNOWN_ANSWERS_H
 
 #include <math.h>
 #include <stdint.h>
@@ -16,7 +16,7 @@
 
 #include "tolvuxu.h"
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 
 // Samples and the one number a routine reduces them to: a mean or a deviation.
 template <typename Sample>
@@ -192,6 +192,6 @@ inline const std::vector<VersionCheckCase> kVersionCheckCases = {
      "18.6.0f1 - 255.15.15f16383 however the installed range is 1.0.0a0 - 18.6.0f0\n"},
 };
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation
 
-#endif  // TOLVUX_KNOWN_ANSWERS_H
+#endif  // TOLVUXU_MEASURE_VALIDATION_KNOWN_ANSWERS_H

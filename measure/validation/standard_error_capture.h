@@ -5,8 +5,8 @@
 // temporary file: it needs no writable folder (the C runtime's tmpfile on Windows wants the root of
 // the drive), and a diagnostic line, a few hundred bytes even with the platform's trace lines, fits
 // its buffer many times over, so the writer cannot stall before the text is read.
-#ifndef TOLVUX_STANDARD_ERROR_CAPTURE_H
-#define TOLVUX_STANDARD_ERROR_CAPTURE_H
+#ifndef TOLVUXU_MEASURE_VALIDATION_STANDARD_ERROR_CAPTURE_H
+#define TOLVUXU_MEASURE_VALIDATION_STANDARD_ERROR_CAPTURE_H
 
 #include <stdio.h>
 
@@ -19,7 +19,7 @@
 #  include <unistd.h>
 #endif
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 
 class StandardErrorCapture {
  public:
@@ -92,6 +92,6 @@ class StandardErrorCapture {
   int readEnd_ = -1;
 };
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation
 
-#endif  // TOLVUX_STANDARD_ERROR_CAPTURE_H
+#endif  // TOLVUXU_MEASURE_VALIDATION_STANDARD_ERROR_CAPTURE_H

@@ -12,9 +12,9 @@
 
 #include "nist_accuracy.h"
 #include "tolvuxu.h"
-#include "validation.h"
+#include "validation_record.h"
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 namespace {
 
 using tolvuxu::reference::kExact;
@@ -131,4 +131,4 @@ Section nistAccuracy(const Settings& settings) {
   return section;
 }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation

@@ -6,7 +6,7 @@
 //    known ones), computed in long double: the bound follows how the algorithm's rounding errors
 //    grow, so that the record shows how far inside it the library stays, and a wrong sign,
 //    coefficient or angle, which is many orders of magnitude beyond it, fails.
-// The tool's C library supplies the long double cosl and sinl: 64-bit significands on x86-64, glibc
+// The C library supplies the long double cosl and sinl: 64-bit significands on x86-64, glibc
 // and mingw-w64 alike, 2^-64 relative where the bounds below allow u/16 = 2^-57 for them.
 #include <math.h>
 #include <stdint.h>
@@ -21,9 +21,9 @@
 #include "reference_real_fft.h"
 #include "reference_window.h"
 #include "tolvuxu.h"
-#include "validation.h"
+#include "validation_record.h"
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
@@ -444,4 +444,4 @@ Section trigonometricResults() {
   return section;
 }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation

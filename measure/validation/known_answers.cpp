@@ -13,9 +13,9 @@
 #include "known_answers.h"
 #include "standard_error_capture.h"
 #include "tolvuxu.h"
-#include "validation.h"
+#include "validation_record.h"
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 namespace {
 
 constexpr double kSentinel = -0x1.5p+77;
@@ -251,4 +251,4 @@ Section knownAnswers() {
   return section;
 }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation

@@ -1,6 +1,7 @@
 // The identification of a validation record: what was checked, and on what. Every item is read from
-// the running system or from the loaded module itself, never from what this tool was built against,
-// so that the record names the library that the checks below it actually ran on.
+// the running system or from the loaded modules themselves, never from what this library was built
+// against, so that the record names the core that the checks below it actually ran on, and the
+// measurement library that ran them.
 #include <ctype.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -15,7 +16,8 @@
 #include "frame/processor_features.h"
 #include "tolvuxu.h"
 #include "tolvuxu.hpp"
-#include "validation.h"
+#include "tolvuxu_measure.h"
+#include "validation_record.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #  include <cpuid.h>
@@ -30,14 +32,17 @@
 #  include <sys/utsname.h>
 #endif
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 namespace {
 
 constexpr const char* kNotFound = "not found";
 
-// Any exported function of the module stands for it; the address is the library's own, since the
-// tool reaches the library through its import table (Windows) or its global offset table (PIE).
+// Any exported function of the core stands for it; the address is the core's own, since this library
+// reaches the core through its import table (Windows) or its global offset table.
 const void* libraryAddress() { return reinterpret_cast<const void*>(&nTOLVUX100_doubleMean); }
+
+// One of this library's own functions stands for its module.
+const void* measureAddress() { return reinterpret_cast<const void*>(&tolvm_validate); }
 
 std::string validationTime() {
   const time_t now = time(nullptr);
@@ -54,12 +59,12 @@ std::string hexCode(uint32_t code) {
   return text;
 }
 
-// The path of the file the loader opened for the library.
-std::string libraryPath() {
+// The path of the file the loader opened for the module that holds `address`.
+std::string modulePath(const void* address) {
 #if defined(_WIN32)
   HMODULE module = nullptr;
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          static_cast<LPCSTR>(libraryAddress()), &module)) {
+                          static_cast<LPCSTR>(address), &module)) {
     return kNotFound;
   }
   char path[MAX_PATH];
@@ -68,8 +73,8 @@ std::string libraryPath() {
   return std::string(path, length);
 #else
   Dl_info object;
-  if (dladdr(libraryAddress(), &object) == 0 || object.dli_fname == nullptr) return kNotFound;
-  // The loader names the file as it found it ("bin/../lib/libtolvuxu.so.18" through the tool's
+  if (dladdr(address, &object) == 0 || object.dli_fname == nullptr) return kNotFound;
+  // The loader names the file as it found it ("bin/../lib/libtolvuxu.so.18" through a program's
   // $ORIGIN); its folder is resolved, but not the file's own name, the soname the loader asked for.
   const std::string found = object.dli_fname;
   const size_t slash = found.rfind('/');
@@ -191,8 +196,8 @@ std::string processorName() {
 #endif
 }
 
-// The library takes its AVX2 loops where processorHasAvx2() holds; the tool asks the same question
-// of the same compiler runtime, through the library's own header.
+// The core takes its AVX2 loops where processorHasAvx2() holds; this library asks the same question
+// of the same compiler runtime, through the core's own header.
 std::string vectorPath() {
   return tolvuxu::internal::processorHasAvx2() ? "AVX2: the library takes its AVX2 loops"
                                                : "no AVX2: the library takes its SSE2 loops";
@@ -256,7 +261,7 @@ std::string operatingSystem() {
   return text;
 }
 
-// The C runtime the tool is linked to, chosen when mingw-w64 was built: the Universal CRT or the
+// The C runtime this library is linked to, chosen when mingw-w64 was built: the Universal CRT or the
 // system's msvcrt.dll.
 std::string cRuntime() {
 #  if defined(_UCRT)
@@ -283,12 +288,19 @@ std::string cRuntime() { return std::string("glibc ") + gnu_get_libc_version(); 
 
 }  // namespace
 
-std::vector<Item> identification() {
+std::string measureModuleFolder() {
+  const std::string path = modulePath(measureAddress());
+  const size_t slash = path.find_last_of("\\/");
+  if (path == kNotFound || slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::vector<Item> identification(const std::string& caller) {
   const tolvuxu::Version version = tolvuxu::version();
   const tolvuxu::Version oldest = tolvuxu::oldestCompatibleVersion();
-  const std::string path = libraryPath();
+  const std::string path = modulePath(libraryAddress());
   std::vector<Item> items = {
-      {"tool", "tool", "tolvux " TOLVUX_VERSION},
+      {"tool", "tool", caller},
       {"validated_at", "validated at", validationTime()},
       {"library", "library", path},
       {"version", "library version", version.text()},
@@ -300,6 +312,8 @@ std::vector<Item> identification() {
 #if !defined(_WIN32)
   items.push_back({"build_id", "GNU build-id", gnuBuildId()});
 #endif
+  items.push_back({"measurement_library", "measurement library",
+                   modulePath(measureAddress()) + " (version " + tolvm_version() + ")"});
   items.push_back({"processor", "processor", processorName()});
   items.push_back({"vector_path", "vector loops", vectorPath()});
   items.push_back({"operating_system", "operating system", operatingSystem()});
@@ -307,4 +321,4 @@ std::vector<Item> identification() {
   return items;
 }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation

@@ -1,8 +1,8 @@
-// tolvux validate: the checks that the loaded library computes what it promises, grouped in sections,
-// and the record they make. Each section is made by one function of its own file; the command runs
-// them in order, and the record passes only when every check of every section does.
-#ifndef TOLVUX_VALIDATION_H
-#define TOLVUX_VALIDATION_H
+// The validation record: the checks that the loaded core module computes what it promises, grouped in
+// sections, and the record they make. Each section is made by one function of its own file; validate
+// runs them in order, and the record passes only when every check of every section does.
+#ifndef TOLVUXU_MEASURE_VALIDATION_RECORD_H
+#define TOLVUXU_MEASURE_VALIDATION_RECORD_H
 
 #include <stdint.h>
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 
 // One check: what it checks, whether it passed, and what it found ("0x1.8p+1", "expected 0x1p+0, got
 // 0x1.0000000000001p+0", "13.1 digits, at least 12.6").
@@ -35,30 +35,35 @@ struct Item {
 
 struct Settings {
   std::string nistFolder;  // the folder of the NIST StRD sets
+  std::string caller;      // what made the record, its first line: "tolvux 18.6.0"
 };
 
 // ---- The parts of a record, each in its own file -----------------------------------------------
 
-// What was checked and where: the library's path, versions and build identification, the
-// processor, the operating system and the C runtime (validation_identity.cpp).
-std::vector<Item> identification();
+// What was checked and where: the caller, the core's path, versions and build identification, this
+// library's path and version, the processor, the operating system and the C runtime
+// (identification.cpp).
+std::vector<Item> identification(const std::string& caller);
+
+// The folder of this library's module, resolved; "." when the loader cannot tell (identification.cpp).
+std::string measureModuleFolder();
 
 // Results that pass through no sine or cosine, against answers kept as hexadecimal literals
-// (validation_known_answers.cpp).
+// (known_answers.cpp).
 Section knownAnswers();
 
 // Results that pass through sine and cosine: the reference implementations on this machine's sine
-// and cosine, and the closed-form bounds (validation_trigonometric.cpp).
+// and cosine, and the closed-form bounds (trigonometric_results.cpp).
 Section trigonometricResults();
 
 // The digits reached on the certified NIST StRD sets in `settings.nistFolder`
-// (validation_nist.cpp).
+// (nist_accuracy.cpp).
 Section nistAccuracy(const Settings& settings);
 
-// The status word's conventions (validation_status.cpp).
+// The status word's conventions (status_conventions.cpp).
 Section statusConventions();
 
-// The same bits whatever floating-point mode the caller runs in (validation_floating_point_mode.cpp).
+// The same bits whatever floating-point mode the caller runs in (floating_point_mode.cpp).
 Section floatingPointMode();
 
 // ---- Shared by the sections --------------------------------------------------------------------
@@ -82,12 +87,16 @@ struct Record {
   size_t failures() const;
 };
 
+// The folder of the NIST sets when the caller names none: share/tolvuxu/nist of the prefix that holds
+// this library's module.
+std::string defaultNistFolder();
+
 Record validate(const Settings& settings);
 // "PASSED: 120 checks, 120 passed, 0 failed", or "FAILED: ...": the record's last line.
 std::string summaryLine(const Record& record);
 std::string renderText(const Record& record);
 std::string renderJson(const Record& record);
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation
 
-#endif  // TOLVUX_VALIDATION_H
+#endif  // TOLVUXU_MEASURE_VALIDATION_RECORD_H

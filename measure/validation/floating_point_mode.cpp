@@ -7,7 +7,7 @@
 // The modes are set as the library's guard reads them: MXCSR's rounding (bits 13-14), flush-to-zero
 // (15) and denormals-are-zero (6) for the SSE arithmetic, and where the C runtime's sine and cosine
 // compute on the x87 unit (mingw-w64), its control word's rounding (bits 10-11) too.
-#include "validation.h"
+#include "validation_record.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 
@@ -24,7 +24,7 @@
 
 #  include "tolvuxu.h"
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 namespace {
 
 #  if defined(__MINGW32__)
@@ -352,15 +352,15 @@ Section floatingPointMode() {
   return section;
 }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation
 
 #else
 
-namespace tolvux::internal::validation {
+namespace tolvuxu::measure::internal::validation {
 
 // The guard and its modes are those of x86-64's MXCSR and x87 unit.
 Section floatingPointMode() { return {"floating_point_mode", "Floating-point mode", {}}; }
 
-}  // namespace tolvux::internal::validation
+}  // namespace tolvuxu::measure::internal::validation
 
 #endif

@@ -1,0 +1,27 @@
+// The least-squares line or polynomial through points, and the figures of its residuals.
+#ifndef TOLVUXU_MEASURE_FIT_RESIDUALS_H
+#define TOLVUXU_MEASURE_FIT_RESIDUALS_H
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "tolvuxu.hpp"
+#include "tolvuxu_measure.h"
+
+namespace tolvuxu::measure::internal {
+
+struct FittedPoints {
+  tolvm_fit_result figures;
+  std::vector<double> coefficients;  // a polynomial's, lowest power first; empty for the line
+};
+
+// The line (order -1) or the polynomial of degree `order` through (x[i], y[i]); every point's f(x)
+// and residual go to `fitted` and `residuals` where they are not null, each of room for x.size().
+// Throws an Error for a refusal by the core, before anything is written.
+FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<const double> y, int32_t order,
+                       double* fitted, double* residuals);
+
+}  // namespace tolvuxu::measure::internal
+
+#endif  // TOLVUXU_MEASURE_FIT_RESIDUALS_H

@@ -1,0 +1,44 @@
+// The C entry points of the descriptive statistics.
+#include <math.h>
+
+#include <optional>
+
+#include "boundary.h"
+#include "statistics_summary.h"
+
+using namespace tolvuxu::measure::internal;
+
+namespace {
+
+constexpr size_t kFirstOptionsSize = sizeof(tolvm_statistics_options);
+constexpr size_t kFirstResultSize = sizeof(tolvm_statistics_result);
+
+}  // namespace
+
+extern "C" {
+
+void tolvm_statistics_options_init(tolvm_statistics_options* options) {
+  if (options == nullptr) return;
+  *options = tolvm_statistics_options{};
+  options->size = sizeof *options;
+  options->bins = 100;
+  options->has_threshold = 0;
+  options->threshold = NAN;
+}
+
+tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_statistics_options* options,
+                             tolvm_statistics_result* result) {
+  return guarded([&] {
+    constexpr const char* kFunction = "tolvm_statistics";
+    requireResult(result, kFirstResultSize, kFunction, "result");
+    const tolvm_statistics_options given =
+        readStruct(options, tolvm_statistics_options_init, kFirstOptionsSize, kFunction, "options");
+    if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": count is " + std::to_string(count));
+    if (count > 0) requirePointer(samples, kFunction, "samples");
+    const std::optional<double> threshold =
+        given.has_threshold != 0 ? std::optional<double>(given.threshold) : std::nullopt;
+    writeStruct(result, summarizeSamples({samples, static_cast<size_t>(count)}, given.bins, threshold));
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,174 @@
+// The statistics summary: the core's reductions in one chain, the duty cycle about the midpoint of the
+// state levels or a given threshold, the chain's first refusal, and the C interface's own errors.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "support/bit_exact.h"
+#include "tolvuxu.hpp"
+#include "tolvuxu_measure.h"
+#include "tolvuxu_measure.hpp"
+
+namespace {
+
+using tolvuxu::test::sameBits;
+
+// A two-level waveform with a DC offset and a ripple: runs of 0.25 and 3.0, plus 0.01 * (i % 3).
+std::vector<double> waveform() {
+  std::vector<double> samples;
+  for (int i = 0; i < 96; ++i) samples.push_back(((i / 8) % 3 == 0 ? 3.0 : 0.25) + 0.01 * (i % 3));
+  return samples;
+}
+
+TEST(StatisticsSummary, HasTheBitsOfTheCoresOwnCalls) {
+  const std::vector<double> samples = waveform();
+  for (int32_t bins : {100, 7}) {
+    SCOPED_TRACE(bins);
+    const tolvuxu::measure::Statistics stats = tolvuxu::measure::statistics(samples, {bins, {}});
+    const tolvuxu::StateLevels states = tolvuxu::stateLevels(samples, bins);
+    EXPECT_EQ(stats.samples, 96);
+    EXPECT_EQ(stats.bins, bins);
+    EXPECT_TRUE(sameBits(tolvuxu::mean(samples), stats.mean));
+    EXPECT_TRUE(sameBits(tolvuxu::standardDeviation(samples), stats.deviation));
+    const tolvuxu::AcDc levels = tolvuxu::estimateACDC(samples);
+    EXPECT_TRUE(sameBits(levels.dc, stats.dc));
+    EXPECT_TRUE(sameBits(levels.ac, stats.ac));
+    EXPECT_TRUE(sameBits(states.low, stats.low));
+    EXPECT_TRUE(sameBits(states.high, stats.high));
+    EXPECT_TRUE(sameBits(states.amplitude, stats.amplitude));
+    // The midpoint is the one figure the summary computes itself.
+    EXPECT_TRUE(sameBits(states.low + states.amplitude / 2.0, stats.threshold));
+    EXPECT_TRUE(sameBits(tolvuxu::dutyCycle(samples, stats.threshold), stats.dutyCycle));
+  }
+}
+
+// Three samples at 0 and five at 4 in two bins: the levels are the bins' centres 1 and 3.
+TEST(StatisticsSummary, DutyCycleAboutTheMidpointOrTheGivenThreshold) {
+  const std::vector<double> samples = {0, 0, 0, 4, 4, 4, 4, 4};
+  const tolvuxu::measure::Statistics midpoint = tolvuxu::measure::statistics(samples, {2, {}});
+  EXPECT_TRUE(sameBits(0x1p+0, midpoint.low));
+  EXPECT_TRUE(sameBits(0x1.8p+1, midpoint.high));
+  EXPECT_TRUE(sameBits(0x1p+1, midpoint.threshold));
+  EXPECT_TRUE(sameBits(0x1.4p-1, midpoint.dutyCycle));
+
+  struct Case {
+    double threshold, duty;
+  };
+  for (const Case& c : {Case{4.0, 0x1.4p-1}, Case{4.5, 0.0}, Case{0.0, 1.0}, Case{-1.0, 1.0}}) {
+    SCOPED_TRACE(c.threshold);
+    const tolvuxu::measure::Statistics given = tolvuxu::measure::statistics(samples, {2, c.threshold});
+    EXPECT_TRUE(sameBits(c.threshold, given.threshold));
+    EXPECT_TRUE(sameBits(c.duty, given.dutyCycle));
+    EXPECT_TRUE(sameBits(midpoint.low, given.low));
+  }
+}
+
+// The first call that the core refuses is the one reported; nothing of the result is written.
+TEST(StatisticsSummary, TheChainsFirstRefusalIsReported) {
+  struct Case {
+    const char* label;
+    std::vector<double> samples;
+    int32_t bins;
+    int32_t status;
+    const char* message;
+  };
+  const Case cases[] = {
+      // The mean and the deviation of no samples are NaN; the levels are the first to refuse them.
+      {"no samples", {}, 100, kStatusInvalidCount,
+       "nTOLVUX100_estimateACDC refused 0 samples with kStatusInvalidCount (-50008): a count argument is out of its range"},
+      {"flat signal", {2, 2, 2, 2}, 100, kStatusFlatSignal,
+       "nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150): the samples have no "
+       "spread: the maximum is not above the minimum"},
+      {"no bins before a flat signal", {2, 2, 2, 2}, 0, kStatusInvalidCount,
+       "nTOLVUX100_findStateHisto refused 4 samples in 0 bins with kStatusInvalidCount (-50008): a count argument is "
+       "out of its range"},
+      {"negative bins", {1, 2, 3}, -5, kStatusInvalidCount,
+       "nTOLVUX100_findStateHisto refused 3 samples in -5 bins with kStatusInvalidCount (-50008): a count argument is "
+       "out of its range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    tolvm_statistics_options options;
+    tolvm_statistics_options_init(&options);
+    options.bins = c.bins;
+    tolvm_statistics_result result;
+    memset(&result, 0x5a, sizeof result);
+    result.size = sizeof result;
+    const double none = 0.0;
+    ASSERT_EQ(tolvm_statistics(c.samples.empty() ? &none : c.samples.data(), static_cast<int64_t>(c.samples.size()),
+                               &options, &result),
+              TOLVM_ERROR_REFUSED);
+    EXPECT_EQ(tolvm_last_error_status(), c.status);
+    EXPECT_STREQ(tolvm_last_error_message(), c.message);
+    EXPECT_EQ(result.samples, 0x5a5a5a5a5a5a5a5a);
+  }
+}
+
+TEST(StatisticsInterface, RefusesWhatNoCallCouldTake) {
+  const double samples[] = {1, 2, 3, 5};
+  tolvm_statistics_options options;
+  tolvm_statistics_options_init(&options);
+  tolvm_statistics_options shortOptions = options;
+  shortOptions.size = sizeof(size_t);
+  tolvm_statistics_result result{};
+  result.size = sizeof result;
+  tolvm_statistics_result shortResult{};
+  shortResult.size = 8;
+  struct Case {
+    const char* label;
+    const double* samples;
+    int64_t count;
+    const tolvm_statistics_options* options;
+    tolvm_statistics_result* result;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"null result", samples, 4, &options, nullptr, "tolvm_statistics: result is null"},
+      {"short result", samples, 4, &options, &shortResult, "tolvm_statistics: result->size is 8, below the"},
+      {"short options", samples, 4, &shortOptions, &result, "tolvm_statistics: options->size is 8, below the"},
+      {"negative count", samples, -1, &options, &result, "tolvm_statistics: count is -1"},
+      {"null samples", nullptr, 4, &options, &result, "tolvm_statistics: samples is null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(tolvm_statistics(c.samples, c.count, c.options, c.result), TOLVM_ERROR_INVALID_ARGUMENT);
+    EXPECT_EQ(std::string(tolvm_last_error_message()).rfind(c.message, 0), 0u) << tolvm_last_error_message();
+    EXPECT_EQ(tolvm_last_error_status(), 0);
+  }
+}
+
+// Null options are the defaults; a result struct of a later version is written only as far as this
+// one knows it, and keeps its size.
+TEST(StatisticsInterface, NullOptionsAndALargerResult) {
+  const std::vector<double> samples = waveform();
+  struct Later {
+    tolvm_statistics_result known;
+    double added;
+  } later;
+  later.known.size = sizeof later;
+  later.added = -7.0;
+  ASSERT_EQ(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), nullptr, &later.known), TOLVM_OK);
+  EXPECT_EQ(later.known.size, sizeof later);
+  EXPECT_TRUE(sameBits(-7.0, later.added));
+  const tolvuxu::measure::Statistics defaults = tolvuxu::measure::statistics(samples);
+  EXPECT_EQ(later.known.bins, 100);
+  EXPECT_TRUE(sameBits(defaults.threshold, later.known.threshold));
+  EXPECT_TRUE(sameBits(defaults.dutyCycle, later.known.duty_cycle));
+}
+
+TEST(StatisticsInterface, TheCppLayerThrowsTheCodeAndStatus) {
+  try {
+    tolvuxu::measure::statistics(std::vector<double>{2, 2, 2});
+    FAIL() << "a flat signal was taken";
+  } catch (const tolvuxu::measure::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_REFUSED);
+    EXPECT_EQ(error.status(), kStatusFlatSignal);
+    EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_findStateHisto refused 3 samples in 100 bins", 0), 0u);
+  }
+}
+
+}  // namespace
