@@ -192,8 +192,8 @@ def run_measure(package_parent, **environment):
 @pytest.mark.skipif(not MEASURED, reason="TOLVUXU_MEASURE_LIBRARY does not name the built measurement library")
 def test_the_measurement_library_beside_the_package_is_found_after_the_core(tmp_path):
     copy_package(tmp_path)
-    for module in (BUILT, Path(MEASURED)):
-        shutil.copy(module.resolve(), tmp_path / "tolvuxu" / module.name)
+    for module, name in ((BUILT, tolvuxu.LIBRARY_NAME), (Path(MEASURED), tolvuxu.MEASURE_LIBRARY_NAME)):
+        shutil.copy(module.resolve(), tmp_path / "tolvuxu" / name)
     result = run_measure(tmp_path)
     assert result.returncode == 0 and result.stdout == f"0.5 {tmp_path / 'tolvuxu' / tolvuxu.MEASURE_LIBRARY_NAME}\n", result.stderr
 

@@ -20,13 +20,13 @@ FAULTY = Path(BUILD or "", "tests", "tolvux", "faulty_modules")
 def test_the_record_of_this_build_passes():
     record = tolvuxu.validate()
     assert record.passed and record.checks and not record.failures, record.failures[:3]
-    assert record.text.splitlines()[0] == f"tolvuxu (Python) {tolvuxu.__version__}"
+    items = {item.key: item.value for item in record.items}
+    assert items["tool"] == f"tolvuxu (Python) {tolvuxu.__version__}" and items["tool"] in record.text
     assert record.text.rstrip("\n").splitlines()[-1] == record.summary
     assert record.summary.startswith(f"PASSED: {len(record.checks)} checks, {len(record.checks)} passed, 0 failed")
     parsed = json.loads(record.json)
     assert isinstance(parsed, dict)
-    library = {item.key: item.value for item in record.items}["library"]
-    assert Path(library).resolve() == Path(tolvuxu.library.module._name).resolve()
+    assert Path(items["library"]).resolve() == Path(tolvuxu.library.module._name).resolve()
 
 
 def test_a_nist_folder_without_the_sets_fails_their_checks_not_the_call(tmp_path):

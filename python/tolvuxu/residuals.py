@@ -62,7 +62,7 @@ def fit_residuals(x: npt.ArrayLike, y: npt.ArrayLike, order: int | None = None) 
     >>> import tolvuxu
     >>> fit = tolvuxu.fit_residuals([0.0, 1.0, 2.0, 3.0], [1.0, 3.0, 5.0, 8.0])
     >>> fit.slope, fit.intercept, fit.largest_residual_x
-    (2.3, 0.7999999999999998, 3.0)
+    (2.3, 0.8, 2.0)
     >>> tolvuxu.fit_residuals([0.0, 1.0, 2.0], [1.0, 2.0, 5.0], order=2).coefficients.round(12)
     array([1., 0., 1.])
     """

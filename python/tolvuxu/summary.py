@@ -58,7 +58,7 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
     >>> import tolvuxu
     >>> summary = tolvuxu.summarize([0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 1.0], bins=10)
     >>> summary.mean, summary.low, summary.high, summary.duty_cycle
-    (0.5, 0.05, 0.95, 0.5)
+    (0.5, 0.05, 0.9500000000000001, 0.5)
     """
     array, _, _ = measured(samples, None, None)
     if array.ndim != 1:
