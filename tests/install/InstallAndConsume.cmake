@@ -2,7 +2,9 @@
 # files (with the tool, the NIST sets of NIST_DIR among them) and runs the installed tool's validate
 # from the prefix, then builds the consumer in CONSUMER_DIR against that prefix through find_package and through
 # pkg-config, and runs each build (through EMULATOR, when given), expecting the same lines from both: the
-# C header's consumer and the C++ interface's, the latter built as C++17 and C++20 through the package.
+# C header's consumer and the C++ interface's, the latter built as C++17 and C++20 through the package,
+# and the measurement library's consumers in C and in C++, through the component measure and through
+# tolvuxu_measure.pc.
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
@@ -17,16 +19,19 @@ run("installing" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 
 if(WINDOWS)
   set(installed include/tolvuxu.h include/tolvuxu.hpp include/vexaru.h bin/tolvuxu.dll bin/vexaru.dll
-                lib/libtolvuxu.dll.a lib/libvexaru.dll.a lib/tolvuxu.lib lib/vexaru.lib)
+                lib/libtolvuxu.dll.a lib/libvexaru.dll.a lib/tolvuxu.lib lib/vexaru.lib
+                bin/tolvuxu_measure.dll lib/libtolvuxu_measure.dll.a lib/tolvuxu_measure.lib)
   # The consumer finds the DLLs on Wine's search path.
   set(run_environment WINEPATH=${prefix}/bin)
 else()
   set(installed include/tolvuxu.h include/tolvuxu.hpp include/vexaru.h lib/libtolvuxu.so lib/libtolvuxu.so.18 lib/libtolvuxu.so.18.6.0
-                lib/libvexaru.so.1)
+                lib/libvexaru.so.1 lib/libtolvuxu_measure.so lib/libtolvuxu_measure.so.1 lib/libtolvuxu_measure.so.1.0.0)
   set(run_environment LD_LIBRARY_PATH=${prefix}/lib)
 endif()
 list(APPEND installed lib/cmake/tolvuxu/tolvuxuConfig.cmake lib/cmake/tolvuxu/tolvuxuConfigVersion.cmake
-                      lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc share/doc/tolvuxu/LICENSE)
+                      lib/cmake/tolvuxu/tolvuxuMeasureTargets.cmake lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc
+                      lib/pkgconfig/tolvuxu_measure.pc include/tolvuxu_measure.h include/tolvuxu_measure.hpp
+                      share/doc/tolvuxu/LICENSE)
 if(TOOL)
   list(APPEND installed bin/tolvux${EXECUTABLE_SUFFIX} share/man/man1/tolvux.1)
   file(GLOB nist_sets RELATIVE ${NIST_DIR} ${NIST_DIR}/*.dat)
@@ -68,7 +73,8 @@ if(TOOL)
 endif()
 
 # Every package file names the licence.
-foreach(file lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc lib/cmake/tolvuxu/tolvuxuConfig.cmake)
+foreach(file lib/pkgconfig/tolvuxu.pc lib/pkgconfig/vexaru.pc lib/pkgconfig/tolvuxu_measure.pc
+             lib/cmake/tolvuxu/tolvuxuConfig.cmake)
   file(STRINGS ${prefix}/${file} licence REGEX "^(License: BSD-3-Clause|set\\(tolvuxu_LICENSE \"BSD-3-Clause\"\\))$")
   if(NOT licence)
     message(FATAL_ERROR "${file} does not name the licence BSD-3-Clause")
@@ -78,6 +84,10 @@ endforeach()
 set(expected_c_header "tolvuxu 18.6.0f0: mean 0.25, status 0\n")
 set(expected_cpp_interface
     "tolvuxu 18.6.0f0 from C++: mean 1, 9 results as the C calls' bits, 6 samples to transform refused with kStatusInvalidCount\n")
+set(expected_measure_c
+    "tolvuxu measure 1.0.0: bin 3 of 8 at 375, TOLVM_ERROR_REFUSED, kStatusInvalidCount (-50008): a count argument is out of its range\n")
+set(expected_measure_cpp
+    "tolvuxu measure 1.0.0 from C++: peak at 250, 6 samples refused with TOLVM_ERROR_REFUSED, kStatusInvalidCount (-50008): a count argument is out of its range\n")
 function(expect_consumer_output program expected)
   run("running ${program}" ${CMAKE_COMMAND} -E env ${run_environment} ${EMULATOR} ${program})
   string(REPLACE "\r\n" "\n" output "${output}")
@@ -99,6 +109,8 @@ expect_consumer_output(${WORK_DIR}/find_package/consumer${EXECUTABLE_SUFFIX} "${
 foreach(standard 17 20)
   expect_consumer_output(${WORK_DIR}/find_package/cpp_consumer_cxx${standard}${EXECUTABLE_SUFFIX} "${expected_cpp_interface}")
 endforeach()
+expect_consumer_output(${WORK_DIR}/find_package/measure_consumer${EXECUTABLE_SUFFIX} "${expected_measure_c}")
+expect_consumer_output(${WORK_DIR}/find_package/measure_cpp_consumer${EXECUTABLE_SUFFIX} "${expected_measure_cpp}")
 
 # pkg-config, as a hand-written build uses it, seeing the installed prefix's files alone.
 set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/lib/pkgconfig)
@@ -118,3 +130,13 @@ expect_consumer_output(${WORK_DIR}/pkg-config/consumer${EXECUTABLE_SUFFIX} "${ex
 run("building the pkg-config C++ consumer" ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wconversion -Werror
     ${CONSUMER_DIR}/cpp_consumer.cpp ${flags} ${link_flags} -o ${WORK_DIR}/pkg-config/cpp_consumer${EXECUTABLE_SUFFIX})
 expect_consumer_output(${WORK_DIR}/pkg-config/cpp_consumer${EXECUTABLE_SUFFIX} "${expected_cpp_interface}")
+
+run("pkg-config" ${PKG_CONFIG} --cflags --libs tolvuxu_measure)
+separate_arguments(measure_flags UNIX_COMMAND "${output}")
+run("building the pkg-config measurement consumer" ${C_COMPILER} -std=c11 -Wall -Wextra -Werror
+    ${CONSUMER_DIR}/measure_consumer.c ${measure_flags} ${link_flags} -o ${WORK_DIR}/pkg-config/measure_consumer${EXECUTABLE_SUFFIX})
+expect_consumer_output(${WORK_DIR}/pkg-config/measure_consumer${EXECUTABLE_SUFFIX} "${expected_measure_c}")
+run("building the pkg-config measurement C++ consumer" ${CXX_COMPILER} -std=c++17 -Wall -Wextra -Wconversion -Werror
+    ${CONSUMER_DIR}/measure_cpp_consumer.cpp ${measure_flags} ${link_flags}
+    -o ${WORK_DIR}/pkg-config/measure_cpp_consumer${EXECUTABLE_SUFFIX})
+expect_consumer_output(${WORK_DIR}/pkg-config/measure_cpp_consumer${EXECUTABLE_SUFFIX} "${expected_measure_cpp}")

@@ -1,12 +1,15 @@
-// A caller of all 29 functions of the Windows module, built by mingw-w64 and, for MSVC's ABI, by clang
-// and lld-link against the MSVC import libraries. It prints every version code and text, every status
-// and every double as its bits; the diagnostic lines of failed version checks come from the platform
-// library on standard error. Both builds must print the same, to the byte.
+// A caller of all 29 functions of the Windows module and of the measurement module's C interface,
+// built by mingw-w64 and, for MSVC's ABI, by clang and lld-link against the MSVC import libraries. It
+// prints every version code and text, every status and every double as its bits, and the size of
+// every struct that crosses the measurement module's boundary; the diagnostic lines of failed version
+// checks come from the platform library on standard error. Both builds must print the same, to the
+// byte.
 //
 // Built for MSVC's ABI it has no C runtime of its own and no Windows SDK: it brings its entry point
 // and _fltused, and takes its few system functions from kernel32 and msvcrt, declared here.
 #include <stdint.h>
 #include <tolvuxu.h>
+#include <tolvuxu_measure.h>
 #include <vexaru.h>
 
 extern "C" {
@@ -201,12 +204,159 @@ void callFits() {
   printStatus("polyfit with too few points", status);
 }
 
+// A struct laid out otherwise by the two compilers would be read wrongly across the boundary.
+void printStructSizes() {
+  const struct {
+    const char* name;
+    decltype(sizeof 0) size;
+  } structs[] = {{"tolvm_column", sizeof(tolvm_column)},
+                 {"tolvm_capture_options", sizeof(tolvm_capture_options)},
+                 {"tolvm_capture_info", sizeof(tolvm_capture_info)},
+                 {"tolvm_statistics_options", sizeof(tolvm_statistics_options)},
+                 {"tolvm_statistics_result", sizeof(tolvm_statistics_result)},
+                 {"tolvm_spectrum_options", sizeof(tolvm_spectrum_options)},
+                 {"tolvm_peak", sizeof(tolvm_peak)},
+                 {"tolvm_spectrum_result", sizeof(tolvm_spectrum_result)},
+                 {"tolvm_sine_options", sizeof(tolvm_sine_options)},
+                 {"tolvm_harmonic", sizeof(tolvm_harmonic)},
+                 {"tolvm_sine_result", sizeof(tolvm_sine_result)},
+                 {"tolvm_fit_options", sizeof(tolvm_fit_options)},
+                 {"tolvm_fit_result", sizeof(tolvm_fit_result)},
+                 {"tolvm_validation_options", sizeof(tolvm_validation_options)},
+                 {"tolvm_record_item", sizeof(tolvm_record_item)},
+                 {"tolvm_record_check", sizeof(tolvm_record_check)}};
+  char line[96];
+  for (const auto& entry : structs) {
+    _snprintf(line, sizeof line, "sizeof %s %u\n", entry.name, static_cast<unsigned>(entry.size));
+    print(line);
+  }
+}
+
+void callMeasureErrors() {
+  char line[192];
+  _snprintf(line, sizeof line, "tolvm_version %s\n", tolvm_version());
+  print(line);
+  const tolvm_error codes[] = {TOLVM_OK, TOLVM_ERROR_INVALID_ARGUMENT, TOLVM_ERROR_BAD_INPUT, TOLVM_ERROR_REFUSED,
+                               TOLVM_ERROR_OUT_OF_MEMORY, TOLVM_ERROR_UNSUPPORTED, -1};
+  for (tolvm_error code : codes) {
+    _snprintf(line, sizeof line, "tolvm_error_name %d %s\n", static_cast<int>(code), tolvm_error_name(code));
+    print(line);
+  }
+  _snprintf(line, sizeof line, "last error %d status %d message \"%s\"\n", static_cast<int>(tolvm_last_error_code()),
+            static_cast<int>(tolvm_last_error_status()), tolvm_last_error_message());
+  print(line);
+
+  // size_t in and out: a truncated text and the whole length.
+  const int32_t statuses[] = {kStatusInvalidCount, kStatusFlatSignal, -7};
+  for (int32_t status : statuses) {
+    char text[24];
+    const auto length = tolvm_describe_status(status, text, sizeof text);
+    _snprintf(line, sizeof line, "tolvm_describe_status %d length %u text %s\n", static_cast<int>(status),
+              static_cast<unsigned>(length), text);
+    print(line);
+  }
+}
+
+// Doubles and 64-bit counts by value, and structs and arrays through pointers.
+void callSpectra() {
+  double frequencies[2] = {tolvm_bin_frequency(3.0, 8, 1000.0), tolvm_bin_frequency(2.5, 1024, 48000.0)};
+  printDoubles("tolvm_bin_frequency", frequencies, 2);
+
+  double samples[64];
+  for (int i = 0; i < 64; ++i) samples[i] = 0.5 + 0.25 * ((i * 5) % 16) - 0.0625 * ((i * 11) % 7);
+  tolvm_spectrum_options options;
+  tolvm_spectrum_options_init(&options);
+  options.window = TOLVM_WINDOW_HANNING;
+  options.sample_rate = 1000.0;
+  tolvm_spectrum_result spectrum;
+  spectrum.size = sizeof spectrum;
+  tolvm_peak peaks[3];
+  printStatus("tolvm_find_peaks", tolvm_find_peaks(samples, 64, &options, &spectrum, peaks, 3));
+  const double levels[] = {spectrum.dc_power, spectrum.reference_power, static_cast<double>(spectrum.peak_count)};
+  printDoubles("spectrum", levels, 3);
+  for (const tolvm_peak& peak : peaks) {
+    const double fields[] = {static_cast<double>(peak.bin), peak.position, peak.frequency, peak.power, peak.decibels};
+    printDoubles("peak", fields, 5);
+  }
+
+  tolvm_sine_options sine;
+  tolvm_sine_options_init(&sine);
+  tolvm_sine_result test;
+  test.size = sizeof test;
+  tolvm_harmonic harmonics[2];
+  printStatus("tolvm_sine_test", tolvm_sine_test(samples, 64, &sine, &test, harmonics, 2));
+  const double figures[] = {test.fundamental_bin, test.amplitude, test.thd_db, test.snr_db, test.sinad_db, test.enob,
+                            test.sfdr_db, static_cast<double>(test.harmonic_count)};
+  printDoubles("sine-wave test", figures, 8);
+  printDoubles("harmonic powers", &harmonics[0].power, 1);
+
+  printStatus("tolvm_find_peaks of 6 samples", tolvm_find_peaks(samples, 6, &options, &spectrum, peaks, 3));
+  printStatus("core status", tolvm_last_error_status());
+  print(tolvm_last_error_message());
+  print("\n");
+}
+
+void callMeasureStatisticsAndFits() {
+  const double wave[] = {-1.0, -1.0, 2.0, 2.0, 2.0, 0.5, -0.9, 1.9};
+  tolvm_statistics_options options;
+  tolvm_statistics_options_init(&options);
+  options.bins = 5;
+  tolvm_statistics_result statistics;
+  statistics.size = sizeof statistics;
+  printStatus("tolvm_statistics", tolvm_statistics(wave, 8, &options, &statistics));
+  const double summary[] = {static_cast<double>(statistics.samples), statistics.mean, statistics.deviation,
+                            statistics.dc, statistics.ac, static_cast<double>(statistics.bins), statistics.low,
+                            statistics.high, statistics.amplitude, statistics.threshold, statistics.duty_cycle};
+  printDoubles("statistics", summary, 11);
+
+  const double x[] = {0.0, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0};
+  const double y[] = {1.1, 1.9, 3.2, 3.9, 5.1, 6.2, 6.8};
+  tolvm_fit_options order;
+  tolvm_fit_options_init(&order);
+  order.order = 2;
+  tolvm_fit_result fit;
+  fit.size = sizeof fit;
+  double coefficients[3] = {};
+  double fitted[7] = {};
+  double residuals[7] = {};
+  printStatus("tolvm_fit", tolvm_fit(x, y, 7, &order, &fit, coefficients, fitted, residuals));
+  const double figures[] = {static_cast<double>(fit.points), static_cast<double>(fit.order), fit.slope,
+                            fit.intercept, fit.residual_rms, fit.largest_residual, fit.largest_residual_x,
+                            fit.r_squared};
+  printDoubles("fit", figures, 8);
+  printDoubles("coefficients", coefficients, 3);
+  printDoubles("residuals", residuals, 7);
+}
+
+// The record through its opaque handle; its identification names the calling program, so only the
+// checks are printed.
+void callValidation() {
+  tolvm_record* record = nullptr;
+  printStatus("tolvm_validate", tolvm_validate(nullptr, &record));
+  char line[128];
+  _snprintf(line, sizeof line, "record passed %d, %u checks, %u failed\n", static_cast<int>(tolvm_record_passed(record)),
+            static_cast<unsigned>(tolvm_record_check_count(record)),
+            static_cast<unsigned>(tolvm_record_failure_count(record)));
+  print(line);
+  tolvm_record_check check;
+  check.size = sizeof check;
+  printStatus("tolvm_record_check_at", tolvm_record_check_at(record, 0, &check));
+  _snprintf(line, sizeof line, "first check %s: %s\n", check.section_key, check.name);
+  print(line);
+  tolvm_record_free(record);
+}
+
 int run() {
   callVersions();
   callStatistics();
   callWindows();
   callSpectrum();
   callFits();
+  printStructSizes();
+  callMeasureErrors();
+  callSpectra();
+  callMeasureStatisticsAndFits();
+  callValidation();
   return 0;
 }
 

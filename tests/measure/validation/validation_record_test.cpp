@@ -69,12 +69,23 @@ TEST_F(ValidationRecord, PassesOnTheBuiltCoreAndNamesBothModules) {
 
   // No caller named: the record names this library as what made it.
   EXPECT_EQ(itemValue(built_, "tool"), std::string("tolvuxu_measure ") + tolvm_version());
-  EXPECT_NE(itemValue(built_, "library").find("libtolvuxu.so.18"), std::string::npos);
-  const std::string measure = itemValue(built_, "measurement_library");
+#if defined(_WIN32)
+  const char* const core = "\\tolvuxu.dll";
+  const std::string ending = std::string("\\tolvuxu_measure.dll (version ") + tolvm_version() + ")";
+#else
+  const char* const core = "/libtolvuxu.so.18";
   const std::string ending = std::string("/libtolvuxu_measure.so.1 (version ") + tolvm_version() + ")";
+#endif
+  EXPECT_NE(itemValue(built_, "library").find(core), std::string::npos) << itemValue(built_, "library");
+  const std::string measure = itemValue(built_, "measurement_library");
   ASSERT_GE(measure.size(), ending.size()) << measure;
   EXPECT_EQ(measure.compare(measure.size() - ending.size(), ending.size(), ending), 0) << measure;
+  // An absolute path: from the root, or from a drive.
+#if defined(_WIN32)
+  EXPECT_EQ(measure.compare(1, 2, ":\\"), 0) << measure;
+#else
   EXPECT_EQ(measure[0], '/') << measure;
+#endif
   EXPECT_EQ(std::string(tolvm_record_text(built_)).find("not found"), std::string::npos);
 }
 
