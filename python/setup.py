@@ -1,5 +1,7 @@
-"""Builds the package with the library's two modules inside it, so that an installed wheel loads them
-with no environment variable and no system installation.
+"""Builds the package with the library's modules inside it (the core, the platform library it loads
+and the measurement library above the core), so that an installed wheel loads them with no
+environment variable and no system installation; the certified NIST sets of the validation record
+go into its folder nist/.
 
 The modules are built through the project's CMake, in a build of their own below setuptools' build
 folder (only the two modules: no tests, examples, tool or benchmarks), and installed into a
@@ -26,8 +28,12 @@ from setuptools.command.build_py import build_py
 CHECKOUT = Path(__file__).resolve().parent.parent
 if sys.platform == "win32":
     MODULES = {"bin/tolvuxu.dll": "tolvuxu.dll", "bin/vexaru.dll": "vexaru.dll"}
+    MEASURE_MODULE = "tolvuxu_measure.dll"
 else:
     MODULES = {"lib/libtolvuxu.so.18": "libtolvuxu.so.18", "lib/libvexaru.so.1": "libvexaru.so.1"}
+    MEASURE_MODULE = "libtolvuxu_measure.so.1"
+MODULES_DIR = "bin" if sys.platform == "win32" else "lib"
+TARGETS = ("tolvuxu", "vexaru", "tolvuxu_measure")
 
 
 def cmake(*arguments):
@@ -41,7 +47,7 @@ class build_py_with_modules(build_py):
         super().run()
         build = os.environ.get("TOLVUXU_CMAKE_BUILD_DIR")
         if build:
-            cmake("--build", build, "--target", "tolvuxu", "vexaru")
+            cmake("--build", build, "--target", *TARGETS)
         else:
             build = Path(self.get_finalized_command("build").build_temp) / "cmake"
             cmake(
@@ -49,7 +55,7 @@ class build_py_with_modules(build_py):
                 "-DTOLVUXU_BUILD_EXAMPLES=OFF", "-DTOLVUXU_BUILD_TOOLS=OFF", "-DTOLVUXU_BUILD_BENCHMARKS=OFF",
                 "-DTOLVUXU_INSTALL=ON",
             )
-            cmake("--build", build, "--target", "tolvuxu", "vexaru")
+            cmake("--build", build, "--target", *TARGETS)
         package = Path(self.build_lib) / "tolvuxu"
         with tempfile.TemporaryDirectory() as prefix:
             cmake("--install", build, "--prefix", prefix)
@@ -57,6 +63,19 @@ class build_py_with_modules(build_py):
                 # The file itself under its run-time name, not the development symlinks.
                 shutil.copyfile(Path(prefix) / installed, package / name)
                 os.chmod(package / name, 0o755)
+            # The measurement module from the prefix where the build installs it, else from the build
+            # tree; either way it finds the core as the one the package has loaded under its name.
+            for measure in (Path(prefix) / MODULES_DIR / MEASURE_MODULE, Path(build) / "bin" / MEASURE_MODULE):
+                if measure.exists():
+                    shutil.copyfile(measure, package / MEASURE_MODULE)
+                    os.chmod(package / MEASURE_MODULE, 0o755)
+                    break
+            else:
+                raise RuntimeError(f"the build made no {MEASURE_MODULE}")
+            for nist in (Path(prefix) / "share" / "tolvuxu" / "nist", CHECKOUT / "tests" / "data" / "nist"):
+                if nist.is_dir():
+                    shutil.copytree(nist, package / "nist", dirs_exist_ok=True)
+                    break
 
 
 FAST = Extension(

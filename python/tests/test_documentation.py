@@ -15,7 +15,10 @@ import tolvuxu
 from conftest import PYTHON_DIR, ROOT
 
 MODULES = [
-    sys.modules[f"tolvuxu{name}"] for name in ("", "._status", ".statistics", ".window", ".spectrum", ".fit", ".version")
+    sys.modules[f"tolvuxu{name}"] for name in (
+        "", "._status", ".statistics", ".window", ".spectrum", ".fit", ".version", ".capture", ".summary",
+        ".spectral", ".residuals", ".validation",
+    )
 ]
 FUNCTIONS = [getattr(tolvuxu, name) for name in tolvuxu.__all__ if inspect.isfunction(getattr(tolvuxu, name))]
 

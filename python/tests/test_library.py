@@ -173,3 +173,35 @@ def test_a_library_that_passes_its_own_check_is_still_held_to_the_packages_range
     with pytest.raises(tolvuxu.IncompatibleLibraryError, match="is version 18.6.0f0; this package serves"):
         tolvuxu.require_served(0x11000000, 0x11FFFFFF)
     assert capfd.readouterr().err == ""
+
+
+# The measurement module, loaded on the first measurement after the core, found in the core's order.
+MEASURED = os.environ.get("TOLVUXU_MEASURE_LIBRARY")
+SHOW_MEASURE = "import tolvuxu; print(tolvuxu.summarize([0.0, 1.0]).mean, tolvuxu.measure_library.module._name)"
+
+
+def run_measure(package_parent, **environment):
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("TOLVUXU_LIBRARY", "TOLVUXU_MEASURE_LIBRARY", "LD_LIBRARY_PATH")}
+    env.update(PYTHONPATH=str(package_parent), **environment)
+    return subprocess.run([sys.executable, "-c", SHOW_MEASURE], cwd=package_parent, env=env, capture_output=True,
+                          text=True, timeout=60)
+
+
+@needs_built_library
+@pytest.mark.skipif(not MEASURED, reason="TOLVUXU_MEASURE_LIBRARY does not name the built measurement library")
+def test_the_measurement_library_beside_the_package_is_found_after_the_core(tmp_path):
+    copy_package(tmp_path)
+    for module, name in ((BUILT, tolvuxu.LIBRARY_NAME), (Path(MEASURED), tolvuxu.MEASURE_LIBRARY_NAME)):
+        shutil.copy(module.resolve(), tmp_path / "tolvuxu" / name)
+    result = run_measure(tmp_path)
+    assert result.returncode == 0 and result.stdout == f"0.5 {tmp_path / 'tolvuxu' / tolvuxu.MEASURE_LIBRARY_NAME}\n", result.stderr
+
+
+def test_a_missing_measurement_library_fails_the_first_measurement_only(tmp_path):
+    missing = tmp_path / tolvuxu.MEASURE_LIBRARY_NAME
+    code = "import tolvuxu; print(tolvuxu.mean([1.0, 2.0])); tolvuxu.summarize([0.0, 1.0])"
+    env = dict(os.environ, TOLVUXU_MEASURE_LIBRARY=str(missing), PYTHONPATH=str(PYTHON_DIR))
+    result = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=60)
+    assert result.returncode != 0 and result.stdout == "1.5\n"
+    assert f"tolvuxu: TOLVUXU_MEASURE_LIBRARY names '{missing}', which cannot be loaded" in result.stderr

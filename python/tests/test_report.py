@@ -6,6 +6,7 @@ import math
 import os
 import subprocess
 import sys
+import wave
 
 import matplotlib.colors
 import numpy as np
@@ -16,6 +17,7 @@ from conftest import PYTHON_DIR
 from tolvuxu import report
 
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
+TOOL = os.path.join(os.environ.get("TOLVUXU_TEST_BUILD_DIR", ""), "bin", "tolvux")
 
 
 @pytest.fixture(scope="module")
@@ -103,21 +105,45 @@ def test_standard_input_is_read_for_a_dash(tmp_path):
 
 
 BAD_INPUT = [
-    ("not a number", "0.5\n# a comment\n1.0 volts\n", [], "samples.txt:3: 'volts' is not a number"),
-    ("not finite", "0.5\n1.0 nan\n", [], "samples.txt:2: 'nan' is not a finite number"),
-    ("no samples", "# nothing but a comment\n\n", [], "samples.txt: no samples"),
-    ("missing column", "1 2\n3\n", ["--column", "2"], "samples.txt:2: no column 2 (the line has 1)"),
-    ("flat signal", "2.5\n2.5\n2.5\n", [], "samples.txt: nTOLVUX100_findStateHisto failed with status -50150 ("),
+    ("not a number", "0.5\n# a comment\n1.0 volts\n", [], None),
+    ("not finite", "0.5\n1.0 nan\n", [], "samples.txt: sample 3 is nan, not a finite number"),
+    ("no samples", "# nothing but a comment\n\n", [], None),
+    ("missing column", "1 2\n3\n", ["--column", "2"], None),
+    ("no column of that name", "time,volts\n0,1\n", ["--column", "amps"], None),
+    ("flat signal", "2.5\n2.5\n2.5\n", [], "samples.txt: nTOLVUX100_findStateHisto refused 3 samples in 100 bins with kStatusFlatSignal (-50150): "),
 ]
 
 
 @pytest.mark.parametrize("label, text, options, message", BAD_INPUT, ids=[label for label, *_ in BAD_INPUT])
 def test_bad_input_is_named_and_writes_nothing(tmp_path, label, text, options, message):
+    """Input the reader refuses gets the tool's own message, which names the file and line."""
     (tmp_path / "samples.txt").write_text(text)
+    if message is None:
+        if not os.path.exists(TOOL):
+            pytest.skip("needs the tolvux tool of TOLVUXU_TEST_BUILD_DIR")
+        done = subprocess.run([TOOL, "stats", *options, "samples.txt"], cwd=tmp_path, capture_output=True, text=True, timeout=30)
+        assert done.returncode == 1 and done.stderr.startswith("tolvux: samples.txt"), done.stderr
+        message = done.stderr[len("tolvux: "):].rstrip("\n")
     result = run_report(["samples.txt", *options], tmp_path)
     assert result.returncode == 1 and result.stdout == ""
     assert result.stderr.startswith(f"tolvuxu.report: {message}") and result.stderr.count("\n") == 1, result.stderr
     assert not (tmp_path / "report.png").exists()
+
+
+def test_a_header_line_names_the_column_and_a_wav_file_gives_its_rate(tmp_path, waveform):
+    (tmp_path / "capture.csv").write_text("time,volts\n" + "".join(f"{k},{v!r}\n" for k, v in enumerate(waveform)))
+    result = run_report(["capture.csv", "--column", "volts", "-o", "csv.png"], tmp_path)
+    assert result.returncode == 0, result.stderr
+    if not tolvuxu.reads_wav():
+        return
+    with wave.open(str(tmp_path / "tone.wav"), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(10000)
+        out.writeframes((waveform / 4 * 32767).astype("<i2").tobytes())
+    assert report.read_samples(str(tmp_path / "tone.wav")).rate == 10000.0
+    result = run_report(["tone.wav", "-o", "wav.png"], tmp_path)
+    assert result.returncode == 0 and (tmp_path / "wav.png").read_bytes().startswith(PNG_SIGNATURE), result.stderr
 
 
 def test_a_missing_file_is_named(tmp_path):
@@ -214,9 +240,6 @@ def test_the_report_reads_numbers_as_the_tool_does(spelling, expected):
     else:
         with pytest.raises(report.NumberError, match=f"is {expected}"):
             report.parse_number(spelling)
-
-
-TOOL = os.path.join(os.environ.get("TOLVUXU_TEST_BUILD_DIR", ""), "bin", "tolvux")
 
 
 @pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the tolvux tool of TOLVUXU_TEST_BUILD_DIR")

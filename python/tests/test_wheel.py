@@ -20,12 +20,15 @@ CALL = (
     "import tolvuxu, numpy as np; "
     "print(tolvuxu.__version__, tolvuxu.library.module._name.startswith(tolvuxu.__path__[0]), "
     "tolvuxu.mean(np.array([1.0, 2.0])), tolvuxu.version(), "
-    "tolvuxu._native.fast.__file__.startswith(tolvuxu.__path__[0]))"
+    "tolvuxu._native.fast.__file__.startswith(tolvuxu.__path__[0]), "
+    "tolvuxu.measure_library.module._name.startswith(tolvuxu.__path__[0]), tolvuxu.summarize([1.0, 2.0]).mean, "
+    "tolvuxu.validate().passed)"
 )
 
 
 def run(command, cwd, **environment):
-    env = {key: value for key, value in os.environ.items() if key not in ("TOLVUXU_LIBRARY", "TOLVUXU_FAST", "LD_LIBRARY_PATH", "PYTHONPATH")}
+    env = {key: value for key, value in os.environ.items()
+           if key not in ("TOLVUXU_LIBRARY", "TOLVUXU_MEASURE_LIBRARY", "TOLVUXU_FAST", "LD_LIBRARY_PATH", "PYTHONPATH")}
     # The modules come from this build, brought up to date and installed by the package's own build.
     env.update(TOLVUXU_CMAKE_BUILD_DIR=BUILD, PIP_NO_INDEX="1", **environment)
     done = subprocess.run(command, cwd=cwd, env=env, capture_output=True, text=True, timeout=240)
@@ -50,7 +53,7 @@ def fresh_venv(folder):
 def assert_installed_package_works_from_elsewhere(python, tmp_path):
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
-    assert run([str(python), "-c", CALL], elsewhere) == "18.6.0 True 1.5 18.6.0f0 True\n"
+    assert run([str(python), "-c", CALL], elsewhere) == "18.6.0 True 1.5 18.6.0f0 True True 1.5 True\n"
 
 
 def test_the_wheel_is_a_platform_wheel_carrying_both_modules_and_the_extension(source, tmp_path):
@@ -60,7 +63,9 @@ def test_the_wheel_is_a_platform_wheel_carrying_both_modules_and_the_extension(s
     assert wheel.name.startswith(f"tolvuxu-18.6.0-{tag}-{tag}-linux_") and not wheel.name.endswith("-any.whl")
     names = zipfile.ZipFile(wheel).namelist()
     assert any(name.startswith("tolvuxu/_fast.") and name.endswith(".so") for name in names), names
-    for carried in ("tolvuxu/libtolvuxu.so.18", "tolvuxu/libvexaru.so.1", "tolvuxu/py.typed", "tolvuxu/report.py"):
+    carried_files = ("tolvuxu/libtolvuxu.so.18", "tolvuxu/libvexaru.so.1", "tolvuxu/libtolvuxu_measure.so.1",
+                     "tolvuxu/py.typed", "tolvuxu/report.py", "tolvuxu/nist/Norris.dat")
+    for carried in carried_files:
         assert carried in names
     python = fresh_venv(tmp_path / "venv")
     run([str(python), "-m", "pip", "install", "--no-deps", str(wheel)], tmp_path)

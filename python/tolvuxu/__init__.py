@@ -16,16 +16,27 @@ GIL during every call and the library takes no lock, so calls from several threa
 ``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
 `TolvuxuError` it is.
 
+The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `fit_residuals`,
+`validate`) call the measurement library, ``libtolvuxu_measure.so.1``, loaded on the first of them
+and bound to the core that the package loaded; they give the figures that the tolvux tool prints for
+the same input, and raise `MeasurementError` with the library's message where it fails.
+
 At import the loaded library is checked with its own ``compareVersion`` against the versions the
 package serves; another library, or one of another major version, raises `LibraryNotFoundError`.
 """
 
 from ._library import LIBRARY_NAME, IncompatibleLibraryError, LibraryNotFoundError, library
-from ._status import Status, TolvuxuError
+from ._status import MeasurementError, Status, TolvuxuError
 from ._version import __version__
+from ._measure_library import MEASURE_LIBRARY_NAME, measure_library
+from .capture import Capture, read_capture, reads_wav
 from .fit import LineFit, linear_fit, polyfit
+from .residuals import FitResiduals, fit_residuals
+from .spectral import Harmonics, Peaks, SineTest, Spectrum, find_peaks, sine_test
 from .spectrum import power_spectrum, real_fft
 from .statistics import StateLevels, duty_cycle, mean, state_levels, std
+from .summary import Summary, summarize
+from .validation import Check, RecordEntry, ValidationRecord, validate
 from .version import Version, check_version, oldest_compatible_version, require_served, version
 from .window import ACDC, cosine_window, estimate_acdc, estimate_dc, hanning
 
@@ -33,13 +44,25 @@ require_served()
 
 __all__ = [
     "ACDC",
+    "Capture",
+    "Check",
+    "FitResiduals",
+    "Harmonics",
     "IncompatibleLibraryError",
     "LIBRARY_NAME",
     "LibraryNotFoundError",
     "LineFit",
+    "MEASURE_LIBRARY_NAME",
+    "MeasurementError",
+    "Peaks",
+    "RecordEntry",
+    "SineTest",
+    "Spectrum",
     "StateLevels",
     "Status",
+    "Summary",
     "TolvuxuError",
+    "ValidationRecord",
     "Version",
     "__version__",
     "check_version",
@@ -47,15 +70,23 @@ __all__ = [
     "duty_cycle",
     "estimate_acdc",
     "estimate_dc",
+    "find_peaks",
+    "fit_residuals",
     "hanning",
     "library",
     "linear_fit",
     "mean",
+    "measure_library",
     "oldest_compatible_version",
     "polyfit",
     "power_spectrum",
+    "read_capture",
+    "reads_wav",
     "real_fft",
+    "sine_test",
     "state_levels",
     "std",
+    "summarize",
+    "validate",
     "version",
 ]

@@ -85,3 +85,52 @@ def check(status: ctypes.c_int32, function: str) -> None:
     """Raises TolvuxuError when the call stored a negative status; zero and positive mean success."""
     if status.value < 0:
         raise TolvuxuError(status.value, function)
+
+
+class MeasurementError(RuntimeError):
+    """A call of the measurement library failed.
+
+    Attributes
+    ----------
+    code : int
+        The measurement library's error code (1 to 5).
+    name : str
+        Its name, e.g. ``"TOLVM_ERROR_BAD_INPUT"`` or ``"TOLVM_ERROR_REFUSED"``.
+    message : str
+        The library's one-line message, which is also the error's text: for input that cannot be
+        read it names the file and line (``"capture.csv:4: \\"1e\\" is not a number"``).
+    status : Status or int
+        For ``TOLVM_ERROR_REFUSED``, the core's status (a `Status` member when the package knows it);
+        0 otherwise.
+
+    Notes
+    -----
+    The error pickles with all four, as `TolvuxuError` does.
+
+    Examples
+    --------
+    >>> import pickle, tolvuxu
+    >>> error = tolvuxu.MeasurementError(3, "TOLVM_ERROR_REFUSED", "nTOLVUX100_realFFT refused 6 samples", -50008)
+    >>> pickle.loads(pickle.dumps(error)).status
+    <Status.kStatusInvalidCount: -50008>
+    >>> str(error)
+    'nTOLVUX100_realFFT refused 6 samples'
+    """
+
+    code: int
+    name: str
+    message: str
+    status: Status | int
+
+    def __init__(self, code: int, name: str, message: str, status: int = 0) -> None:
+        super().__init__(message)
+        self.code = int(code)
+        self.name = name
+        self.message = message
+        try:
+            self.status = Status(status)
+        except ValueError:
+            self.status = int(status)
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        return (type(self), (self.code, self.name, self.message, int(self.status)))

@@ -3,9 +3,10 @@
 Three panels, every number in them from the library: the waveform with its DC level (through the
 Hanning window) and its two state levels; the histogram those levels come from, with the two state
 bins marked; and the power spectrum in dB of the Hanning-windowed block (its first 2^m samples, the
-transform's length), relative to a power of 1 unit squared. FILE holds finite numbers as the tolvux
-tool reads them (decimals, hexadecimal floats as its --exact prints them) separated by white space,
-commas or new lines, with `#` comments; `-` reads standard input.
+transform's length), relative to a power of 1 unit squared. FILE is read as the tolvux tool reads
+it, by the measurement library: text (decimals, hexadecimal floats as its --exact prints them,
+separated by white space, commas or new lines, `#` comments, a header line naming the columns), a
+WAV file, or raw binary frames; `-` reads standard input. The samples must be finite.
 """
 
 from __future__ import annotations
@@ -25,20 +26,17 @@ import numpy as np  # noqa: E402
 import numpy.typing as npt  # noqa: E402
 
 from . import (  # noqa: E402
+    Capture,
+    MeasurementError,
     TolvuxuError,
-    duty_cycle,
-    estimate_acdc,
-    estimate_dc,
     hanning,
-    mean,
     power_spectrum,
+    read_capture,
     state_levels,
-    std,
+    summarize,
     version,
 )
 
-# The separators of the tool's input: white space and commas (new lines end a line).
-_SEPARATORS = re.compile(r"[ \t\r\v\f,]+")
 # Powers this far below the strongest bin are drawn at that floor rather than down to -inf dB.
 _DYNAMIC_RANGE_DB = 200.0
 # More bins than a picture of this width can show as bars, or pixels per inch beyond which the
@@ -89,29 +87,14 @@ def parse_number(field: str) -> float:
     return -value if negative else value
 
 
-def read_samples(stream: Iterable[str], name: str, column: int | None = None) -> npt.NDArray[np.float64]:
-    """The numbers of a text stream in order, or only the `column`-th (from 1) of each line."""
-    samples = []
-    for number, line in enumerate(stream, start=1):
-        fields = [field for field in _SEPARATORS.split(line.split("#", 1)[0].rstrip("\n")) if field]
-        if not fields:
-            continue
-        if column is not None:
-            if len(fields) < column:
-                raise InputError(f"{name}:{number}: no column {column} (the line has {len(fields)})")
-            fields = [fields[column - 1]]
-        for field in fields:
-            try:
-                value = parse_number(field)
-            except NumberError as error:
-                raise InputError(f"{name}:{number}: {error}") from None
-            # A picture has no place for these; they are a fault in the input.
-            if not math.isfinite(value):
-                raise InputError(f"{name}:{number}: {field!r} is not a finite number")
-            samples.append(value)
-    if not samples:
-        raise InputError(f"{name}: no samples")
-    return np.array(samples, dtype=np.float64)
+def read_samples(path: str, **options: Any) -> Capture:
+    """The capture at `path` (``"-"``: standard input) as the tool reads it, its samples all finite."""
+    capture: Capture = read_capture(path, **options)
+    bad = np.flatnonzero(~np.isfinite(capture.samples))
+    if bad.size:
+        # A picture has no place for these; they are a fault in the input.
+        raise InputError(f"{capture.source}: sample {bad[0] + 1} is {capture.samples[bad[0]]}, not a finite number")
+    return capture
 
 
 def _largest_power_of_two(n: int) -> int:
@@ -133,16 +116,14 @@ def draw(
 ) -> Any:
     """The report's figure for the samples; `rate` (samples per second) puts times and frequencies on the
     axes, `unit` names the samples' unit. Raises InputError when the results cannot be drawn."""
+    figures = summarize(samples, bins)
     levels = state_levels(samples, bins)
-    dc = estimate_dc(samples)
-    ac = estimate_acdc(samples).ac
-    midpoint = levels.low + levels.amplitude / 2.0
-    duty = duty_cycle(samples, midpoint)
+    dc, ac, midpoint, duty = figures.dc, figures.ac, figures.threshold, figures.duty_cycle
     length = _largest_power_of_two(samples.size)
     spectrum = power_spectrum(hanning(samples[:length]))
     _drawable(samples, {
-        "span": float(samples.max()) - float(samples.min()), "state levels": levels[:3], "DC and AC levels": (dc, ac),
-        "power spectrum": spectrum, "mean and deviation": (mean(samples), std(samples)),
+        "span": float(samples.max()) - float(samples.min()), "state levels": (figures.low, figures.high, figures.amplitude),
+        "DC and AC levels": (dc, ac), "power spectrum": spectrum, "mean and deviation": (figures.mean, figures.deviation),
     })
     if rate is not None and not math.isfinite((samples.size - 1) / rate):
         raise InputError(f"cannot be drawn: at {rate:g} samples per second the times overflow the range of doubles")
@@ -164,7 +145,7 @@ def draw(
     waveform.margins(x=0)
     waveform.legend(loc="upper left", bbox_to_anchor=(1.0, 1.0), fontsize=9)
     summary = (
-        f"mean {mean(samples):.6g}\nstd {std(samples):.6g}\namplitude {levels.amplitude:.6g}\n"
+        f"mean {figures.mean:.6g}\nstd {figures.deviation:.6g}\namplitude {figures.amplitude:.6g}\n"
         f"AC (RMS) {ac:.6g}\n\nduty cycle {duty:.4g}\n threshold: the\n states' midpoint\n {midpoint:.6g}"
     )
     waveform.text(1.02, 0.0, summary, transform=waveform.transAxes, fontsize=9, va="bottom", family="monospace")
@@ -233,6 +214,22 @@ def _whole(low: int, high: int) -> Any:
     return whole
 
 
+def _column(text: str) -> int | str:
+    """A column by its number from 1, or by the name the header line gives it."""
+    if re.fullmatch(r"[+-]?[0-9]+", text):
+        return int(_whole(1, 2**31 - 1)(text))
+    return text
+
+
+def _delimiter(text: str) -> str:
+    named = {"comma": ",", "semicolon": ";", "tab": "\t", "space": " "}
+    if text.lower() in named:
+        return named[text.lower()]
+    if text in named.values():
+        return text
+    raise argparse.ArgumentTypeError(f"takes comma, semicolon, tab or space, not {text!r}")
+
+
 def _dpi(text: str) -> float:
     value = _finite_above_zero(text)
     if value > MAX_DPI:
@@ -266,14 +263,21 @@ def _write(figure: Any, output: str, image_format: str, dpi: float) -> None:
 def main(arguments: list[str] | None = None) -> int:
     """Runs the report program; returns its exit status (0, 1 for input or output it cannot use, 2 for usage)."""
     parser = _Parser(prog="python3 -m tolvuxu.report", description=(__doc__ or "").splitlines()[0])
-    parser.add_argument("file", help="the samples: a text file, or - for standard input")
+    parser.add_argument("file", help="the samples: a text, WAV or raw binary file, or - for standard input")
     parser.add_argument("-o", "--output", default="report.png", help="the image to write (default: report.png)")
     parser.add_argument("--format", help="the image format (default: from the output's extension)")
     parser.add_argument(
         "--bins", type=_whole(1, MAX_BINS), default=100, help=f"histogram bins for the state levels, 1 to {MAX_BINS} (default: 100)"
     )
     parser.add_argument("--rate", type=_finite_above_zero, help="samples per second, for times and frequencies in seconds and Hz")
-    parser.add_argument("--column", type=_whole(1, 2**31 - 1), help="read only this column (from 1) of each line")
+    parser.add_argument("--column", type=_column, help="read only column N (from 1), or the one the header line names NAME, of each line")
+    parser.add_argument("--delimiter", type=_delimiter, help="fields are split at D only: comma, semicolon, tab or space")
+    parser.add_argument("--skip", type=_whole(0, 2**63 - 1), default=0, help="pass over the first N lines of the input whole")
+    parser.add_argument(
+        "--sample-format", help="raw binary samples: f64le, f32le, s16le, s24le, s32le (or ...be); tolvux's --format"
+    )
+    parser.add_argument("--channels", type=_whole(1, 2**31 - 1), default=1, help="raw binary: N interleaved channels a frame (default 1)")
+    parser.add_argument("--channel", type=_whole(1, 2**31 - 1), default=1, help="of a WAV file or raw frames: read channel N (default 1)")
     parser.add_argument("--unit", help="the samples' unit, for the axes (the spectrum's dB then refer to 1 UNIT²)")
     parser.add_argument("--dpi", type=_dpi, default=110.0, help=f"pixels per inch of the image, up to {MAX_DPI:g} (default: 110)")
     options = parser.parse_args(arguments)
@@ -287,15 +291,18 @@ def main(arguments: list[str] | None = None) -> int:
     finally:
         plt.close("all")
     try:
-        if options.file == "-":
-            samples = read_samples(sys.stdin, name, options.column)
-        else:
-            with open(options.file, encoding="utf-8") as stream:
-                samples = read_samples(stream, name, options.column)
-        figure = draw(samples, name, options.bins, options.rate, options.unit)
-    except (OSError, UnicodeDecodeError, InputError, TolvuxuError, MemoryError) as error:
-        where = "" if isinstance(error, (OSError, UnicodeDecodeError)) or str(error).startswith(name) else f"{name}: "
-        print(f"tolvuxu.report: {where}{error or type(error).__name__}", file=sys.stderr)
+        # The reader's messages name the file and line themselves.
+        capture = read_samples(
+            options.file, column=options.column, delimiter=options.delimiter, skip=options.skip,
+            format=options.sample_format, channels=options.channels, channel=options.channel,
+        )
+    except (InputError, MeasurementError, MemoryError) as error:
+        print(f"tolvuxu.report: {error or type(error).__name__}", file=sys.stderr)
+        return 2 if getattr(error, "name", "") == "TOLVM_ERROR_INVALID_ARGUMENT" else 1
+    try:
+        figure = draw(capture.samples, name, options.bins, options.rate or capture.rate, options.unit)
+    except (InputError, TolvuxuError, MeasurementError, MemoryError) as error:
+        print(f"tolvuxu.report: {name}: {error or type(error).__name__}", file=sys.stderr)
         return 1
     try:
         _write(figure, options.output, image_format, options.dpi)

@@ -1,0 +1,260 @@
+"""The measurements through the package give the bits that the tolvux tool prints for the same file:
+a table of captures (a CSV file with a header read by column name, plain text, raw s16le frames, a
+WAV file where the build reads one) run through `tolvux COMMAND --json --exact` and through the
+package, every figure compared bit for bit. Then the errors as both report them, and a block
+through sine_test(axis=...) against its 1-D calls."""
+
+import json
+import math
+import os
+import pickle
+import subprocess
+import wave
+
+import numpy as np
+import pytest
+
+import tolvuxu
+from exact import assert_same_bits
+
+TOOL = os.path.join(os.environ.get("TOLVUXU_TEST_BUILD_DIR", ""), "bin", "tolvux")
+needs_tool = pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the tolvux tool of TOLVUXU_TEST_BUILD_DIR")
+
+N = 256
+RATE = 8000
+
+
+def tone(n=N, cycles=10.3, amplitude=0.7, offset=0.05):
+    """An off-bin sine with a small third harmonic and an offset: every figure of the tests is non-trivial."""
+    k = np.arange(n)
+    return offset + amplitude * np.sin(2 * np.pi * cycles * k / n) + 0.01 * np.sin(2 * np.pi * 3 * cycles * k / n)
+
+
+@pytest.fixture(scope="module")
+def captures(tmp_path_factory):
+    """Each capture: a label, the file, the tool's options that read it, and read_capture's."""
+    folder = tmp_path_factory.mktemp("captures")
+    signal = tone()
+    made = []
+    csv = folder / "volts.csv"
+    csv.write_text("time,volts\n" + "".join(f"{k / RATE!r},{value!r}\n" for k, value in enumerate(signal)))
+    made.append(("csv by column name", csv, ["--column", "volts"], {"column": "volts"}))
+    text = folder / "plain.txt"
+    text.write_text("# one block\n" + "\n".join(" ".join(f"{v!r}" for v in row) for row in signal.reshape(-1, 8)) + "\n")
+    made.append(("plain text", text, [], {}))
+    codes = np.round(signal * 20000).astype("<i2")
+    raw = folder / "codes.raw"
+    raw.write_bytes(codes.tobytes())
+    made.append(("raw s16le", raw, ["--format", "s16le"], {"format": "s16le"}))
+    if tolvuxu.reads_wav():
+        sound = folder / "tone.wav"
+        with wave.open(str(sound), "wb") as out:
+            out.setnchannels(2)
+            out.setsampwidth(2)
+            out.setframerate(RATE)
+            out.writeframes(np.stack([codes, codes // 2], axis=1).astype("<i2").tobytes())
+        made.append(("wav channel 2", sound, ["--channel", "2"], {"channel": 2}))
+    return made
+
+
+def tool_json(*arguments):
+    done = subprocess.run([TOOL, *map(str, arguments), "--json", "--exact"], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    return json.loads(done.stdout)
+
+
+def value(figure):
+    """A figure as the tool's --exact prints it: a hexadecimal float, inf or nan, or an integer."""
+    if isinstance(figure, str):
+        return float.fromhex(figure)
+    return figure
+
+
+def assert_figures(actual, printed, names, label):
+    """Every figure the tool printed under `names` (tool's key -> the package's value), to the bit."""
+    for key, mine in names.items():
+        if key not in printed:
+            continue
+        expected = np.array([value(figure) for figure in printed[key]]) if isinstance(printed[key], list) else value(printed[key])
+        both_nan = np.isnan(np.asarray(expected, dtype=float)) & np.isnan(np.asarray(mine, dtype=float))
+        assert_same_bits(np.where(both_nan, 0.0, mine), np.where(both_nan, 0.0, expected), f"{label}: {key}")
+
+
+def read(path, options):
+    return tolvuxu.read_capture(path, **options)
+
+
+@needs_tool
+def test_statistics_have_the_tools_bits(captures):
+    for label, path, tool_options, options in captures:
+        summary = tolvuxu.summarize(read(path, options), bins=50)
+        printed = tool_json("stats", "--bins", 50, *tool_options, path)
+        assert_figures(summary, printed, {name: getattr(summary, name) for name in tolvuxu.Summary._fields}, label)
+
+
+@needs_tool
+@pytest.mark.parametrize("window, extra", [("none", {}), ("hanning", {"interpolate": False}), ("none", {"every_bin": True})])
+def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
+    flags = (["--hanning"] if window == "hanning" else []) + (["--no-interpolate"] if "interpolate" in extra else [])
+    flags += ["--all"] if extra.get("every_bin") else []
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        # A capture's own rate (the WAV file's) is taken where none is given; the others get one.
+        rate = None if capture.rate else 1000.0
+        spectrum = tolvuxu.find_peaks(capture, window=window, peaks=3, rate=rate, **extra)
+        printed = tool_json("spectrum", "--peaks", 3, *flags, *(["--rate", 1000] if rate else []), *tool_options, path)
+        assert spectrum.samples == printed["samples"] == N
+        table = printed["bins" if "bins" in printed else "peaks"]
+        assert len(table["power"]) == spectrum.peaks.power.size > 0, label
+        assert_figures(spectrum, printed, {"dc_power": spectrum.dc_power}, label)
+        assert_figures(spectrum, table, {"bin": spectrum.peaks.bin, "position": spectrum.peaks.position,
+                                         "frequency": spectrum.peaks.frequency, "power": spectrum.peaks.power,
+                                         "db": spectrum.peaks.decibels}, label)
+
+
+@needs_tool
+@pytest.mark.parametrize("window", ["blackman-harris", "hanning"])
+def test_sine_test_has_the_tools_bits_with_its_harmonics(captures, window):
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        test = tolvuxu.sine_test(capture, window=window, harmonics=3)
+        printed = tool_json("sine", "--window", window, "--harmonics", 3, *tool_options, path)
+        assert (test.samples, test.lobe_bins) == (printed["samples"], printed["lobe_bins"])
+        assert_figures(test, printed, {name: getattr(test, name) for name in tolvuxu.SineTest._fields[2:-1]}, label)
+        harmonics = test.harmonics
+        assert harmonics.order.tolist() == printed["harmonics"]["order"] == [2, 3, 4]
+        assert_figures(test, printed["harmonics"], {name: getattr(harmonics, name) for name in harmonics._fields[1:]}, label)
+
+
+@needs_tool
+@pytest.mark.parametrize("order", [None, 0, 3])
+def test_fit_residuals_have_the_tools_bits(captures, order):
+    path = captures[0][1]
+    x, y = tolvuxu.read_capture(path, columns=["time", "volts"])
+    fit = tolvuxu.fit_residuals(x.samples, y.samples, order=order)
+    summary, listed = tool_json("fit", "--columns", "time,volts", "--residuals", *(["--order", order] if order is not None else []), path)
+    figures = {name: getattr(fit, name) for name in ("slope", "intercept", "residual_rms", "largest_residual",
+                                                        "largest_residual_x", "r_squared")}
+    assert_figures(fit, summary, figures, f"order {order}")
+    assert fit.points == summary["points"] == N
+    if order is None:
+        assert fit.coefficients is None and fit.order is None
+    else:
+        assert math.isnan(fit.slope) and fit.order == order
+        assert_figures(fit, summary["coefficients"], {"coefficient": fit.coefficients}, f"order {order}")
+    assert_figures(fit, listed["residuals"], {"x": x.samples, "y": y.samples, "fitted": fit.fitted,
+                                              "residual": fit.residuals}, f"order {order}")
+
+
+def tool_error(*arguments):
+    done = subprocess.run([TOOL, *map(str, arguments)], capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stderr
+
+
+# Faults in the input, each a file and how it is read: the package's error is the tool's message.
+BAD_INPUT = [
+    ("not a number", "1.0\n2.0\n1e\n", {}, []),
+    ("no column of that name", "time,volts\n0,1\n", {"column": "amps"}, ["--column", "amps"]),
+    ("a row short of the column", "1 2\n3\n", {"column": 2}, ["--column", "2"]),
+    ("no samples", "# nothing\n", {}, []),
+]
+
+
+@needs_tool
+@pytest.mark.parametrize("label, text, options, flags", BAD_INPUT, ids=[row[0] for row in BAD_INPUT])
+def test_bad_input_is_the_tools_message_with_file_and_line(tmp_path, label, text, options, flags):
+    path = tmp_path / "capture.txt"
+    path.write_text(text)
+    with pytest.raises(tolvuxu.MeasurementError) as raised:
+        tolvuxu.read_capture(path, **options)
+    error = raised.value
+    assert (error.name, error.code, error.status) == ("TOLVM_ERROR_BAD_INPUT", 2, 0)
+    status, stderr = tool_error("stats", *flags, path)
+    assert status == 1 and stderr == f"tolvux: {error.message}\n"
+    assert str(path) in error.message
+
+
+@needs_tool
+def test_a_refusal_carries_the_cores_status_and_the_tool_places_it(tmp_path):
+    path = tmp_path / "six.txt"
+    path.write_text("1 2 3 4 5 6\n")
+    with pytest.raises(tolvuxu.MeasurementError) as raised:
+        tolvuxu.find_peaks(tolvuxu.read_capture(path))
+    error = raised.value
+    assert (error.name, error.status) == ("TOLVM_ERROR_REFUSED", tolvuxu.Status.kStatusInvalidCount)
+    assert error.message.startswith("nTOLVUX100_realFFT refused 6 samples")
+    status, stderr = tool_error("spectrum", path)
+    assert status == 3 and stderr == f"tolvux: {path}:1: {error.message}\n"
+    copy = pickle.loads(pickle.dumps(error))
+    assert (type(copy), copy.name, copy.message, copy.status) == (type(error), error.name, error.message, error.status)
+
+
+@pytest.mark.parametrize(
+    "call",
+    [lambda: tolvuxu.sine_test(np.zeros(64)), lambda: tolvuxu.summarize(np.full(8, 2.5))],
+    ids=["no tone", "flat signal"],
+)
+def test_measurements_that_cannot_be_made_raise(call):
+    with pytest.raises(tolvuxu.MeasurementError) as raised:
+        call()
+    assert raised.value.name in ("TOLVM_ERROR_BAD_INPUT", "TOLVM_ERROR_REFUSED") and raised.value.message
+
+
+def test_options_out_of_range_are_invalid_arguments(tmp_path):
+    path = tmp_path / "one.txt"
+    path.write_text("1 2\n")
+    for call in (lambda: tolvuxu.read_capture(path, delimiter="x"), lambda: tolvuxu.read_capture(path, format="s12le"),
+                 lambda: tolvuxu.find_peaks(np.zeros(8), peaks=-1)):
+        with pytest.raises(tolvuxu.MeasurementError) as raised:
+            call()
+        assert raised.value.name == "TOLVM_ERROR_INVALID_ARGUMENT", raised.value.message
+    with pytest.raises(ValueError, match="one of 'none', 'hanning'"):
+        tolvuxu.find_peaks(np.zeros(8), window="blackman-harris")
+
+
+def test_columns_give_one_capture_each_with_its_name(tmp_path):
+    path = tmp_path / "two.csv"
+    path.write_text("# a bench capture\nt;v\n0;0x1p-1\n1;-2.5\n")
+    t, v = tolvuxu.read_capture(path, columns=[1, "v"], delimiter=";")
+    assert (t.name, v.name, v.source, v.rate, v.full_scale) == ("t", "v", str(path), None, False)
+    assert_same_bits(v.samples, [0.5, -2.5])
+    assert_same_bits(tolvuxu.read_capture(path, skip=2).samples, [0.0, 0.5, 1.0, -2.5])
+
+
+def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):
+    path = tmp_path / "codes.raw"
+    path.write_bytes(np.round(tone() * 20000).astype("<i2").tobytes())
+    capture = tolvuxu.read_capture(path, format="s16le")
+    assert capture.full_scale and capture.rate is None and capture.kind == "raw"
+    own = tolvuxu.sine_test(capture, rate=1000.0)
+    given = tolvuxu.sine_test(capture.samples, rate=1000.0, full_scale=True)
+    assert_same_bits(own[2:-1], given[2:-1])
+    assert own.reference_power == 0.5
+    assert tolvuxu.sine_test(capture, full_scale=False).reference_power == 1.0
+
+
+def block():
+    """Three by two tones of different frequencies and amplitudes, 256 samples each."""
+    return np.array([[tone(cycles=5.2 + 3 * i + j, amplitude=0.2 + 0.1 * i) for j in range(2)] for i in range(3)])
+
+
+@pytest.mark.parametrize("axis", [-1, 0, 1])
+def test_a_block_is_its_slices_tested_one_by_one(axis):
+    samples = np.moveaxis(block(), -1, axis)
+    test = tolvuxu.sine_test(samples, harmonics=2, rate=RATE, axis=axis)
+    assert test.thd_db.shape == (3, 2) and test.harmonics.power.shape == (3, 2, 2)
+    for i, j in np.ndindex(3, 2):
+        one = tolvuxu.sine_test(block()[i, j], harmonics=2, rate=RATE)
+        assert_same_bits([getattr(test, name)[i, j] for name in tolvuxu.SineTest._fields[2:-1]], list(one[2:-1]), f"[{i}, {j}]")
+        for name in one.harmonics._fields:
+            assert np.array_equal(getattr(test.harmonics, name)[i, j], getattr(one.harmonics, name)), name
+
+
+def test_a_refused_slice_raises_its_own_error():
+    samples = block()
+    samples[1, 1] = 0.0
+    with pytest.raises(tolvuxu.MeasurementError) as from_block:
+        tolvuxu.sine_test(samples)
+    with pytest.raises(tolvuxu.MeasurementError) as alone:
+        tolvuxu.sine_test(samples[1, 1])
+    assert (from_block.value.name, from_block.value.message) == (alone.value.name, alone.value.message)

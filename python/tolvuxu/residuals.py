@@ -1,0 +1,90 @@
+"""Least-squares fits with their residual figures, as the measurement library computes them."""
+
+from __future__ import annotations
+
+import ctypes
+from typing import Any, NamedTuple
+
+import numpy as np
+import numpy.typing as npt
+
+from . import _arrays
+from ._calls import address
+from ._measure_library import FitOptions, FitResult, check, measure_library, sized
+
+
+class FitResiduals(NamedTuple):
+    """A fit and its residuals r = y - f(x)."""
+
+    points: int
+    order: int | None
+    slope: float
+    intercept: float
+    coefficients: npt.NDArray[np.float64] | None
+    residual_rms: float
+    largest_residual: float
+    largest_residual_x: float
+    r_squared: float
+    fitted: npt.NDArray[np.float64]
+    residuals: npt.NDArray[np.float64]
+
+
+def fit_residuals(x: npt.ArrayLike, y: npt.ArrayLike, order: int | None = None) -> FitResiduals:
+    """The least-squares line or polynomial through the points, with its residual figures, as
+    ``tolvux fit`` prints them.
+
+    Parameters
+    ----------
+    x, y : array_like
+        The points, one-dimensional and as many of each.
+    order : int, optional
+        None for the straight line y = slope * x + intercept; K >= 0 for the polynomial of degree K.
+
+    Returns
+    -------
+    FitResiduals
+        ``points`` and ``order`` (None for the line); ``slope`` and ``intercept`` (NaN for a
+        polynomial); ``coefficients``, **lowest power first** (None for the line);
+        ``residual_rms`` sqrt(sum r^2 / n); ``largest_residual`` max abs(r) and its x,
+        ``largest_residual_x``; ``r_squared`` 1 - sum r^2 / sum (y - mean y)^2; and every point's
+        ``fitted`` value f(x) and residual ``residuals``.
+
+    Raises
+    ------
+    MeasurementError
+        ``TOLVM_ERROR_REFUSED`` with the core's status for fewer points than coefficients;
+        ``TOLVM_ERROR_INVALID_ARGUMENT`` for an order out of its range.
+    ValueError
+        For x and y of different lengths or more than one dimension.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> fit = tolvuxu.fit_residuals([0.0, 1.0, 2.0, 3.0], [1.0, 3.0, 5.0, 8.0])
+    >>> fit.slope, fit.intercept, fit.largest_residual_x
+    (2.3, 0.8, 2.0)
+    >>> tolvuxu.fit_residuals([0.0, 1.0, 2.0], [1.0, 2.0, 5.0], order=2).coefficients.round(12)
+    array([1., 0., 1.])
+    """
+    xs = _arrays.along(x, "x", -1, 2**63 - 1)
+    ys = _arrays.along(y, "y", -1, 2**63 - 1)
+    if xs.ndim != 1 or ys.ndim != 1:
+        raise ValueError(f"x and y must be one-dimensional, not of shapes {xs.shape} and {ys.shape}")
+    if xs.size != ys.size:
+        raise ValueError(f"x holds {xs.size} values and y {ys.size}; a fit needs one y for each x")
+    options = sized(FitOptions)
+    lib = measure_library
+    lib.tolvm_fit_options_init(ctypes.byref(options))
+    if order is not None:
+        options.order = _arrays.int32(order, "order")
+    coefficients = np.zeros(max(options.order, 0) + 1)
+    fitted, residuals = np.empty(xs.size), np.empty(xs.size)
+    result = sized(FitResult)
+    check(lib.tolvm_fit(address(xs), address(ys), xs.size, ctypes.byref(options), ctypes.byref(result),
+                        address(coefficients), address(fitted), address(residuals)))
+    line = result.order < 0
+    return FitResiduals(
+        int(result.points), None if line else int(result.order), float(result.slope), float(result.intercept),
+        None if line else coefficients, float(result.residual_rms), float(result.largest_residual),
+        float(result.largest_residual_x), float(result.r_squared), fitted, residuals,
+    )

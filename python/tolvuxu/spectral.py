@@ -1,0 +1,271 @@
+"""Spectral measurements of the measurement library: the power spectrum's peaks, and the sine-wave
+test of IEEE Std 1241 (THD, SNR, SINAD, ENOB, SFDR and the harmonics table)."""
+
+from __future__ import annotations
+
+import ctypes
+from typing import Any, NamedTuple
+
+import numpy as np
+import numpy.typing as npt
+
+from . import _arrays
+from ._calls import address
+from ._measure_library import (
+    Harmonic,
+    Peak,
+    SineOptions,
+    SineResult,
+    SpectrumOptions,
+    SpectrumResult,
+    check,
+    measure_library,
+    sized,
+)
+from .capture import measured
+
+_WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2}
+_PEAK = np.dtype(Peak)
+_HARMONIC = np.dtype(Harmonic)
+# The C structs and the arrays that receive them must agree to the byte.
+assert _PEAK.itemsize == ctypes.sizeof(Peak) and _HARMONIC.itemsize == ctypes.sizeof(Harmonic)
+
+
+def _window(window: Any, allowed: tuple[str, ...]) -> int:
+    if not isinstance(window, str) or window.lower() not in allowed:
+        raise ValueError(f"window is {window!r}; it is one of {', '.join(map(repr, allowed))}")
+    return _WINDOWS[window.lower()]
+
+
+class Peaks(NamedTuple):
+    """The peaks of a spectrum, strongest first (or every bin from 0), as arrays of one entry a peak."""
+
+    bin: npt.NDArray[np.int64]
+    position: npt.NDArray[np.float64]
+    frequency: npt.NDArray[np.float64]
+    power: npt.NDArray[np.float64]
+    decibels: npt.NDArray[np.float64]
+
+
+class Spectrum(NamedTuple):
+    """The one-sided power spectrum's power at DC and its peaks."""
+
+    samples: int
+    dc_power: float
+    reference_power: float
+    peaks: Peaks
+
+
+def find_peaks(
+    samples: Any,
+    *,
+    window: str = "none",
+    peaks: int = 5,
+    interpolate: bool = True,
+    every_bin: bool = False,
+    rate: float | None = None,
+    full_scale: bool | None = None,
+) -> Spectrum:
+    """The strongest peaks of the one-sided power spectrum, as ``tolvux spectrum`` prints them.
+
+    Parameters
+    ----------
+    samples : array_like or Capture
+        N samples, N a power of two. A `Capture` gives its rate and full scale where they are not
+        given here.
+    window : {"none", "hanning"}, optional
+        The window applied first; through the Hanning window the powers are those of the windowed
+        samples.
+    peaks : int, optional
+        How many of the strongest local maxima above DC's main lobe.
+    interpolate : bool, optional
+        Each peak at its position between bins (Grandke's ratio for the window), else at its bin.
+    every_bin : bool, optional
+        Every bin from 0 to N/2 in place of the peaks.
+    rate : float, optional
+        Samples a second, for each peak's frequency; without it the frequencies are NaN.
+    full_scale : bool, optional
+        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared.
+
+    Returns
+    -------
+    Spectrum
+        ``samples``, ``dc_power``, ``reference_power`` (the power of 0 dB) and ``peaks``, a `Peaks`
+        of arrays ``bin``, ``position``, ``frequency``, ``power`` and ``decibels``.
+
+    Raises
+    ------
+    MeasurementError
+        ``TOLVM_ERROR_REFUSED`` with the core's status for a count that is not a power of two;
+        ``TOLVM_ERROR_INVALID_ARGUMENT`` for options out of their range.
+    ValueError
+        For a window this measurement does not take.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> n = np.arange(64)
+    >>> spectrum = tolvuxu.find_peaks(np.cos(2 * np.pi * 8 * n / 64), peaks=1, rate=64.0)
+    >>> spectrum.peaks.bin, spectrum.peaks.frequency, spectrum.peaks.power.round(12)
+    (array([8]), array([8.]), array([0.5]))
+    """
+    array, chosen_rate, scale = measured(samples, rate, full_scale)
+    if array.ndim != 1:
+        raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
+    options = sized(SpectrumOptions)
+    lib = measure_library
+    lib.tolvm_spectrum_options_init(ctypes.byref(options))
+    options.window = _window(window, ("none", "hanning"))
+    options.peaks = _arrays.int32(peaks, "peaks")
+    options.interpolate = bool(interpolate)
+    options.every_bin = bool(every_bin)
+    options.sample_rate = chosen_rate
+    options.full_scale = scale
+    capacity = array.size // 2 + 1 if every_bin else max(options.peaks, 0)
+    while True:
+        result = sized(SpectrumResult)
+        table: Any = np.zeros(max(capacity, 1), dtype=_PEAK)
+        check(lib.tolvm_find_peaks(address(array), array.size, ctypes.byref(options), ctypes.byref(result),
+                                   address(table), capacity))
+        if not every_bin or result.peak_count <= capacity:
+            break
+        capacity = int(result.peak_count)
+    found = table[: min(capacity, int(result.peak_count))]
+    return Spectrum(
+        int(result.samples),
+        float(result.dc_power),
+        float(result.reference_power),
+        Peaks(*(np.array(found[name]) for name in Peaks._fields)),
+    )
+
+
+class Harmonics(NamedTuple):
+    """The harmonics table of a sine-wave test: orders 2 and up, their positions (in bins, folded into
+    the first Nyquist zone), frequencies, powers summed over their lobes, and dB re the fundamental."""
+
+    order: npt.NDArray[np.int32]
+    position: npt.NDArray[np.float64]
+    frequency: npt.NDArray[np.float64]
+    power: npt.NDArray[np.float64]
+    dbc: npt.NDArray[np.float64]
+
+
+class SineTest(NamedTuple):
+    """Every figure of a sine-wave test; each a float, or an array of the block's shape for a block."""
+
+    samples: int
+    lobe_bins: int
+    fundamental_bin: Any
+    fundamental_frequency: Any
+    amplitude: Any
+    fundamental_db: Any
+    reference_power: Any
+    thd_db: Any
+    snr_db: Any
+    sinad_db: Any
+    enob: Any
+    sfdr_db: Any
+    harmonics: Harmonics
+
+
+_FIGURES = SineTest._fields[2:-1]
+
+
+def sine_test(
+    samples: Any,
+    *,
+    window: str = "blackman-harris",
+    harmonics: int = 5,
+    rate: float | None = None,
+    full_scale: bool | None = None,
+    axis: int = -1,
+) -> SineTest:
+    """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
+
+    Parameters
+    ----------
+    samples : array_like or Capture
+        N samples along `axis`, N a power of two; an N-D block is tested slice by slice. A `Capture`
+        gives its rate and full scale where they are not given here.
+    window : {"blackman-harris", "hanning", "none"}, optional
+        The window; ``"none"`` only for coherent sampling, a whole number of periods.
+    harmonics : int, optional
+        Harmonics 2 to ``harmonics + 1`` make the distortion.
+    rate : float, optional
+        Samples a second, for the frequencies; without it they are NaN.
+    full_scale : bool, optional
+        dB re full scale rather than re 1 unit squared.
+    axis : int, optional
+        The axis of the samples of each test; default the last.
+
+    Returns
+    -------
+    SineTest
+        ``samples`` and ``lobe_bins`` (bins each side of a tone), then ``fundamental_bin``,
+        ``fundamental_frequency``, ``amplitude``, ``fundamental_db``, ``reference_power``,
+        ``thd_db``, ``snr_db``, ``sinad_db``, ``enob`` and ``sfdr_db``: floats for 1-D samples,
+        arrays of the block's shape without `axis` for a block. ``harmonics`` is a `Harmonics` of
+        arrays whose last axis runs over the harmonics measured (slices that measure fewer are padded
+        with order 0 and NaN).
+
+    Raises
+    ------
+    MeasurementError
+        For the lowest slice the library refuses: ``TOLVM_ERROR_REFUSED`` with the core's status for
+        a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with no tone.
+    ValueError
+        For a window this measurement does not take.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> n = np.arange(1024)
+    >>> test = tolvuxu.sine_test(0.5 * np.sin(2 * np.pi * 37 * n / 1024), window="none", harmonics=2, rate=1024.0)
+    >>> test.fundamental_frequency, round(test.amplitude, 12), test.harmonics.order
+    (37.0, 0.5, array([2, 3], dtype=int32))
+    """
+    array, chosen_rate, scale = measured(samples, rate, full_scale, axis=axis)
+    options = sized(SineOptions)
+    lib = measure_library
+    lib.tolvm_sine_options_init(ctypes.byref(options))
+    options.window = _window(window, ("blackman-harris", "hanning", "none"))
+    options.harmonics = _arrays.int32(harmonics, "harmonics")
+    options.sample_rate = chosen_rate
+    options.full_scale = scale
+    capacity = max(options.harmonics, 0)
+    batch = array.shape[:-1]
+    total = int(np.prod(batch, dtype=np.int64))
+    length = array.shape[-1]
+    rows = array.reshape(total, length) if total else array.reshape(0, length)
+    figures = np.empty((len(_FIGURES), total))
+    tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
+    counts = np.zeros(total, dtype=np.int64)
+    lobe_bins = 0
+    for k in range(total):
+        row = rows[k]
+        result = sized(SineResult)
+        table = tables[k]
+        check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
+                                  address(table), capacity))
+        if result.harmonic_count > capacity:
+            # More than asked for: measured again into room for all of them.
+            wider: Any = np.zeros((total, int(result.harmonic_count)), dtype=_HARMONIC)
+            wider[:, :capacity] = tables[:, :capacity]
+            tables, capacity = wider, int(result.harmonic_count)
+            result = sized(SineResult)
+            check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
+                                      address(tables[k]), capacity))
+        counts[k] = result.harmonic_count
+        lobe_bins = int(result.lobe_bins)
+        for f, name in enumerate(_FIGURES):
+            figures[f, k] = getattr(result, name)
+    width = int(counts.max()) if total else capacity
+    table_rows = tables[:, :width]
+    for k in np.flatnonzero(counts < width):
+        table_rows[k, counts[k]:]["order"] = 0
+        for name in ("position", "frequency", "power", "dbc"):
+            table_rows[k, counts[k]:][name] = np.nan
+    columns = Harmonics(*(np.array(table_rows[name]).reshape(batch + (width,)) for name in Harmonics._fields))
+    shaped = [figure.reshape(batch) for figure in figures]
+    values: list[Any] = [float(figure[()]) for figure in shaped] if not batch else shaped
+    return SineTest._make([length, lobe_bins, *values, columns])

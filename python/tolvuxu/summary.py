@@ -1,0 +1,75 @@
+"""The statistics of a block of samples in one call, as ``tolvux stats`` prints them."""
+
+from __future__ import annotations
+
+import ctypes
+from typing import Any, NamedTuple
+
+from . import _arrays
+from ._calls import address
+from ._measure_library import StatisticsOptions, StatisticsResult, check, measure_library, sized
+from .capture import measured
+
+
+class Summary(NamedTuple):
+    """The statistics of one block of samples."""
+
+    samples: int
+    mean: float
+    deviation: float
+    dc: float
+    ac: float
+    bins: int
+    low: float
+    high: float
+    amplitude: float
+    threshold: float
+    duty_cycle: float
+
+
+def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> Summary:
+    """The mean, deviation, DC and AC levels, state levels and duty cycle of the samples.
+
+    Parameters
+    ----------
+    samples : array_like or Capture
+        The samples, one-dimensional.
+    bins : int, optional
+        Histogram bins for the state levels.
+    threshold : float, optional
+        The duty cycle's threshold; default the midpoint of the state levels, low + amplitude / 2.
+
+    Returns
+    -------
+    Summary
+        ``samples``; ``mean`` and ``deviation`` (population, divisor N); ``dc`` and ``ac`` (RMS)
+        through the Hanning window; ``bins``, the state levels ``low`` and ``high`` and their
+        ``amplitude``; the ``threshold`` used and the ``duty_cycle``, the fraction of samples not
+        below it.
+
+    Raises
+    ------
+    MeasurementError
+        ``TOLVM_ERROR_REFUSED`` with the core's status for samples with no spread or a bin count
+        out of its range.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> summary = tolvuxu.summarize([0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0, 1.0], bins=10)
+    >>> summary.mean, summary.low, summary.high, summary.duty_cycle
+    (0.5, 0.05, 0.9500000000000001, 0.5)
+    """
+    array, _, _ = measured(samples, None, None)
+    if array.ndim != 1:
+        raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
+    options = sized(StatisticsOptions)
+    lib = measure_library
+    lib.tolvm_statistics_options_init(ctypes.byref(options))
+    options.bins = _arrays.int32(bins, "bins")
+    if threshold is not None:
+        options.has_threshold = 1
+        options.threshold = _arrays.real(threshold, "threshold")
+    result = sized(StatisticsResult)
+    check(lib.tolvm_statistics(address(array), array.size, ctypes.byref(options), ctypes.byref(result)))
+    return Summary._make(getattr(result, name) for name in Summary._fields)
