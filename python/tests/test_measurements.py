@@ -102,7 +102,9 @@ def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
         # A capture's own rate (the WAV file's) is taken where none is given; the others get one.
         rate = None if capture.rate else 1000.0
         spectrum = tolvuxu.find_peaks(capture, window=window, peaks=3, rate=rate, **extra)
-        printed = tool_json("spectrum", "--peaks", 3, *flags, *(["--rate", 1000] if rate else []), *tool_options, path)
+        # Every bin is the whole table: --all takes no count of peaks.
+        peaks = [] if extra.get("every_bin") else ["--peaks", 3]
+        printed = tool_json("spectrum", *peaks, *flags, *(["--rate", 1000] if rate else []), *tool_options, path)
         assert spectrum.samples == printed["samples"] == N
         table = printed["bins" if "bins" in printed else "peaks"]
         assert len(table["power"]) == spectrum.peaks.power.size > 0, label
@@ -182,7 +184,7 @@ def test_a_refusal_carries_the_cores_status_and_the_tool_places_it(tmp_path):
         tolvuxu.find_peaks(tolvuxu.read_capture(path))
     error = raised.value
     assert (error.name, error.status) == ("TOLVM_ERROR_REFUSED", tolvuxu.Status.kStatusInvalidCount)
-    assert error.message.startswith("nTOLVUX100_realFFT refused 6 samples")
+    assert error.message.startswith("nTOLVUX100_computeSpectrum refused 6 samples")
     status, stderr = tool_error("spectrum", path)
     assert status == 3 and stderr == f"tolvux: {path}:1: {error.message}\n"
     copy = pickle.loads(pickle.dumps(error))
@@ -218,7 +220,7 @@ def test_columns_give_one_capture_each_with_its_name(tmp_path):
     t, v = tolvuxu.read_capture(path, columns=[1, "v"], delimiter=";")
     assert (t.name, v.name, v.source, v.rate, v.full_scale) == ("t", "v", str(path), None, False)
     assert_same_bits(v.samples, [0.5, -2.5])
-    assert_same_bits(tolvuxu.read_capture(path, skip=2).samples, [0.0, 0.5, 1.0, -2.5])
+    assert_same_bits(tolvuxu.read_capture(path, skip=2, delimiter=";").samples, [0.0, 0.5, 1.0, -2.5])
 
 
 def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):
