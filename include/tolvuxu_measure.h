@@ -327,7 +327,8 @@ TOLVM_API void tolvm_validation_options_init(tolvm_validation_options* options);
 /* Checks the loaded core module and makes its record in *record, freed by tolvm_record_free. A check
    that fails is part of the record, not an error: tolvm_record_passed tells. A null record or an
    options->size below its first version's gives TOLVM_ERROR_INVALID_ARGUMENT; *record is untouched on
-   failure. */
+   failure. Records are made one at a time: two of its checks read the lines the core prints by taking
+   over the process's standard error for a moment, so a call waits for another thread's to end. */
 TOLVM_API tolvm_error tolvm_validate(const tolvm_validation_options* options, tolvm_record** record);
 TOLVM_API int32_t tolvm_record_passed(const tolvm_record* record);
 TOLVM_API size_t tolvm_record_item_count(const tolvm_record* record);

@@ -88,7 +88,7 @@ CapturedSeries readWav(const std::string& path, int32_t channel) {
 bool readsWav() { return false; }
 
 CapturedSeries readWav(const std::string& path, int32_t) {
-  fail(TOLVM_ERROR_UNSUPPORTED, path + ": a WAV file, and this tolvux is built without libsndfile, which reads them");
+  fail(TOLVM_ERROR_UNSUPPORTED, path + ": a WAV file, and this build of the measurement library has no libsndfile to read it");
 }
 
 #endif

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +82,10 @@ size_t Record::failures() const {
 std::string defaultNistFolder() { return measureModuleFolder() + "/" TOLVUXU_MEASURE_NIST_FROM_MODULE; }
 
 Record validate(const Settings& settings) {
+  // Two sections read what the core prints by taking over the process's standard error for a moment,
+  // so records are made one at a time: two at once on separate threads would read each other's lines.
+  static std::mutex oneAtATime;
+  const std::lock_guard<std::mutex> lock(oneAtATime);
   Record record;
   record.identification = identification(settings.caller);
   record.sections.push_back(knownAnswers());

@@ -17,7 +17,7 @@ CASE names one group of snippets:
 - tool-examples: every command of "Some examples" under "The command-line tool" on small files of
   each kind it names, and the failing run shown there, with its message to the letter.
 - python: under "Python", the pip install into a fresh virtual environment, the lines that make
-  `wave.txt`, the three Python snippets and the report command, in one shell; then the `export`
+  `wave.txt`, the four Python snippets and the report command, in one shell; then the `export`
   line in a folder laid out as a checkout with `build/library/bin`, whose package must load the
   module it names.
 
@@ -195,9 +195,10 @@ def case_python(readme, checkout, bin_dir, work):
     text = section(readme, "Python")
     shell = indented(text)
     snippets = fenced(text, "python")
-    if len(shell) < 4 or len(snippets) != 3:
+    if len(shell) < 4 or len(snippets) != 4:
         sys.exit("'Python' should hold the pip install, the export line, the lines that make wave.txt, "
-                 "the report command, and three Python snippets (the routines, a process pool, Dask)")
+                 "the report command, and four Python snippets (the routines, the measurements, a process "
+                 "pool, Dask)")
     install, export, make_wave, report = shell[0], shell[1], shell[2], shell[3]
     python = os.environ.get("TOLVUXU_PYTHON", "/usr/bin/python3")
     base = dict(os.environ, MPLBACKEND="Agg", PIP_NO_INDEX="1", PIP_DISABLE_PIP_VERSION_CHECK="1")
@@ -217,7 +218,8 @@ def case_python(readme, checkout, bin_dir, work):
     env = dict(base, PATH=f"{installed / 'venv' / 'bin'}{os.pathsep}{os.environ['PATH']}",
                TOLVUXU_CMAKE_BUILD_DIR=str(bin_dir.parent))
     done = run(script, installed, env=env, shell=True)
-    for printed in ("kStatusFlatSignal nTOLVUX100_findStateHisto", "(16,) (16, 256)", "5 kStatusFlatSignal", "(16,)\n"):
+    for printed in ("kStatusFlatSignal nTOLVUX100_findStateHisto", "(16,) (16, 256)", "997.00 Hz, SINAD 73.06 dB, ENOB 11.84 bits",
+                    "[2 3 4 5 6] [-96.6 -99.7 -94.4 -95.5 -99.7]", "PASSED: ", "5 kStatusFlatSignal", "(16,)\n"):
         if printed not in done.stdout:
             sys.exit(f"the Python snippets printed {done.stdout!r}, without {printed!r}")
 

@@ -54,10 +54,6 @@ std::vector<Series> readText(const std::string& path, const TextLayout& layout, 
 
 std::string Series::where() const { return lastLine > 0 ? source + ":" + std::to_string(lastLine) : source; }
 
-std::string ColumnChoice::describe() const {
-  return name.empty() ? "column " + std::to_string(number) : "column " + quoted(name);
-}
-
 Series readSeries(const std::string& path, const TextLayout& layout, const ColumnChoice& column) {
   std::vector<ColumnChoice> columns;
   if (!column.everyNumber()) columns.push_back(column);

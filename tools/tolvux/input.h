@@ -33,7 +33,6 @@ struct ColumnChoice {
   std::string name;
 
   bool everyNumber() const { return number == 0 && name.empty(); }
-  std::string describe() const;  // "column 2", "column \"volts\""
 };
 
 // How the fields of a line are told apart, and how many lines come before the data.
