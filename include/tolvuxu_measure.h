@@ -198,7 +198,7 @@ TOLVM_API double tolvm_bin_frequency(double bin, int64_t n, double rate);
 
 typedef struct tolvm_spectrum_options {
   size_t size;
-  int32_t window;           /* TOLVM_WINDOW_NONE or TOLVM_WINDOW_HANNING (none) */
+  int32_t window;           /* a tolvm_window (none) */
   int32_t peaks;            /* how many of the strongest peaks above DC (5) */
   int32_t interpolate;      /* 1: each peak at its position between bins (1) */
   int32_t every_bin;        /* 1: every bin from 0 to n/2 in place of the peaks (0) */
@@ -260,6 +260,8 @@ typedef struct tolvm_sine_result {
   double enob;
   double sfdr_db;
   int32_t harmonic_count;   /* harmonics measured, of which min(capacity, harmonic_count) were written */
+  int64_t noise_bins;       /* the bins of the one-sided spectrum that no tone took */
+  double noise_floor_db;    /* their mean power, in dB re the reference power; NaN when there are none */
 } tolvm_sine_result;
 
 TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);

@@ -182,7 +182,7 @@ enum class Window : int32_t {
 inline double binFrequency(double bin, int64_t n, double rate) { return tolvm_bin_frequency(bin, n, rate); }
 
 struct SpectrumOptions {
-  Window window = Window::kNone;   // none or Hanning
+  Window window = Window::kNone;
   int32_t peaks = 5;               // how many of the strongest peaks above DC
   bool interpolate = true;         // each peak at its position between bins
   bool everyBin = false;           // every bin from 0 to n/2 in place of the peaks
@@ -262,6 +262,8 @@ struct SineTest {
   double sinadDb;
   double enob;
   double sfdrDb;
+  int64_t noiseBins;    // the bins no tone took
+  double noiseFloorDb;  // their mean power re the reference power; NaN without noise bins
   std::vector<Harmonic> harmonics;
 };
 
@@ -280,7 +282,8 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
                                 static_cast<int64_t>(harmonics.size())));
   SineTest test{result.samples, result.lobe_bins, result.fundamental_bin, result.fundamental_frequency,
                 result.amplitude, result.fundamental_db, result.reference_power, result.thd_db,
-                result.snr_db, result.sinad_db, result.enob, result.sfdr_db, {}};
+                result.snr_db, result.sinad_db, result.enob, result.sfdr_db, result.noise_bins,
+                result.noise_floor_db, {}};
   const size_t found =
       static_cast<size_t>(result.harmonic_count) < harmonics.size() ? static_cast<size_t>(result.harmonic_count) : harmonics.size();
   test.harmonics.reserve(found);

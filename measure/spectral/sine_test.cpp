@@ -8,7 +8,9 @@
 //   ENOB = (SINAD - 1.76) / 6.02 (the SINAD of an ideal B-bit quantiser being 6.02 B + 1.76 dB),
 //   SFDR = 10 log10(P1 / the strongest other tone, summed over the part of its lobe no tone took),
 // all in dB re the fundamental; the amplitude is sqrt(2 P1 / the window's mean square), and the
-// fundamental's level is in dB re 1 unit^2, or re full scale (a full-scale sine is 0 dBFS).
+// fundamental's level is in dB re 1 unit^2, or re full scale (a full-scale sine is 0 dBFS). The
+// noise floor is the mean noise power per noise bin, PN / (the bins no tone took), in dB re the same
+// reference, so that it lies on the one-sided spectrum through the window, bin for bin.
 #include <math.h>
 
 #include <algorithm>
@@ -48,6 +50,16 @@ class BinClaims {
       if (keep(owner_[static_cast<size_t>(k)])) sum = sum + oneSidedPower(powers_, n_, k);
     }
     return sum;
+  }
+
+  // How many bins `keep` accepts by owner.
+  template <typename Keep>
+  int64_t countOf(Keep keep) const {
+    int64_t count = 0;
+    for (int64_t k = 0; k <= n_ / 2; ++k) {
+      if (keep(owner_[static_cast<size_t>(k)])) ++count;
+    }
+    return count;
   }
 
   // The strongest bin that `keep` accepts by owner, the lower of equal ones; -1 when none does.
@@ -130,7 +142,9 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     distortion = distortion + harmonic.power;
   }
   for (tolvm_harmonic& harmonic : test.harmonics) harmonic.dbc = decibels(harmonic.power, fundamental);
-  const double noise = claims.sumOf([](int64_t owner) { return owner == BinClaims::kNoise; });
+  const auto isNoise = [](int64_t owner) { return owner == BinClaims::kNoise; };
+  const double noise = claims.sumOf(isNoise);
+  const int64_t noiseBins = claims.countOf(isNoise);
   const auto other = [](int64_t owner) { return owner != BinClaims::kDc && owner != BinClaims::kFundamental; };
   const double noiseAndDistortion = claims.sumOf(other);
   const int64_t spurBin = claims.strongest(other);
@@ -161,6 +175,8 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.enob = (sinad - 1.76) / 6.02;
   result.sfdr_db = decibels(fundamental, spur);
   result.harmonic_count = options.harmonics;
+  result.noise_bins = noiseBins;
+  result.noise_floor_db = noiseBins > 0 ? decibels(noise / static_cast<double>(noiseBins), result.reference_power) : NAN;
   return test;
 }
 

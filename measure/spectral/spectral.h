@@ -26,7 +26,7 @@ struct SpectrumPeaks {
   std::vector<tolvm_peak> peaks;  // all peak_count of them
 };
 
-// Refuses a window other than none or Hanning, a negative peak count, a rate that is neither NaN
+// Refuses a window that is no tolvm_window, a negative peak count, a rate that is neither NaN
 // nor finite above 0, and the refusals of the core's window and power spectrum.
 SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectrum_options& options);
 

@@ -1,5 +1,6 @@
 // The C entry points of the "Spectra" section of tolvuxu_measure.h, thin wrappers over spectral.h.
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
@@ -16,7 +17,7 @@ namespace {
 constexpr size_t kSpectrumOptionsFirstSize = sizeof(tolvm_spectrum_options);
 constexpr size_t kSpectrumResultFirstSize = sizeof(tolvm_spectrum_result);
 constexpr size_t kSineOptionsFirstSize = sizeof(tolvm_sine_options);
-constexpr size_t kSineResultFirstSize = sizeof(tolvm_sine_result);
+constexpr size_t kSineResultFirstSize = offsetof(tolvm_sine_result, noise_bins);
 
 void requireSamples(const double* samples, int64_t count, const char* function) {
   if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": count is negative");

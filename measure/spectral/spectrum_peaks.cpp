@@ -41,9 +41,6 @@ void requireRate(double rate, const char* function) {
 SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectrum_options& options) {
   constexpr const char* kFunction = "tolvm_find_peaks";
   const SpectrumWindow window = windowOf(options.window, kFunction);
-  if (window == SpectrumWindow::kBlackmanHarris) {
-    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->window takes TOLVM_WINDOW_NONE or TOLVM_WINDOW_HANNING");
-  }
   if (options.peaks < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->peaks is negative");
   if (options.full_scale != 0 && options.full_scale != 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
@@ -53,6 +50,11 @@ SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectr
   const std::string these = countOf(count, "sample");
   std::vector<double> powers(samples, samples + count);
   if (window == SpectrumWindow::kHanning) callCore(these, [&] { tolvuxu::hanningInPlace(powers); });
+  // Through the coefficients the sine-wave test uses, so that its spectrum is the test's bin for bin.
+  if (window == SpectrumWindow::kBlackmanHarris) {
+    const std::vector<double> coefficients = windowCoefficients(window);
+    callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients); });
+  }
   callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(powers); });
 
   const int64_t n = count;

@@ -210,8 +210,8 @@ def test_options_out_of_range_are_invalid_arguments(tmp_path):
         with pytest.raises(tolvuxu.MeasurementError) as raised:
             call()
         assert raised.value.name == "TOLVM_ERROR_INVALID_ARGUMENT", raised.value.message
-    with pytest.raises(ValueError, match="one of 'none', 'hanning'"):
-        tolvuxu.find_peaks(np.zeros(8), window="blackman-harris")
+    with pytest.raises(ValueError, match="one of 'none', 'hanning', 'blackman-harris'"):
+        tolvuxu.find_peaks(np.zeros(8), window="hamming")
 
 
 def test_columns_give_one_capture_each_with_its_name(tmp_path):

@@ -1,5 +1,5 @@
-"""The report: its three panels drawn from the library's results, the command run as a user runs it,
-and bad input refused with the file and line named and no image written."""
+"""The report: its three panels and its sine-wave test page drawn from the library's results, the
+command run as a user runs it, and bad input refused with the file and line named and no image written."""
 
 import json
 import math
@@ -73,11 +73,109 @@ def test_histogram_marks_the_two_state_bins(figure, waveform):
         assert bars[k].get_x() <= level <= bars[k].get_x() + bars[k].get_width()
 
 
-def test_spectrum_is_the_hanning_windowed_power_in_db(figure, waveform):
+def test_spectrum_is_the_librarys_one_sided_hanning_windowed_power_in_db(figure, waveform):
     (line,) = figure.get_axes()[2].get_lines()
-    powers = tolvuxu.power_spectrum(tolvuxu.hanning(waveform[:2048]))[:1025]
+    spectrum = tolvuxu.find_peaks(waveform[:2048], window="hanning", every_bin=True, rate=10000.0).peaks
+    np.testing.assert_array_equal(line.get_ydata(), spectrum.decibels)
+    np.testing.assert_array_equal(line.get_xdata(), spectrum.frequency)
+    # One-sided: the two-sided powers of bins 1 .. N/2 - 1 doubled, DC and Nyquist as they are.
+    powers = tolvuxu.power_spectrum(tolvuxu.hanning(waveform[:2048]))[:1025] * np.r_[1.0, np.full(1023, 2.0), 1.0]
     np.testing.assert_allclose(line.get_ydata(), 10.0 * np.log10(powers), rtol=1e-12)
     np.testing.assert_allclose(line.get_xdata(), np.arange(1025) * 10000.0 / 2048)
+
+
+# A tone of amplitude 0.9 at 123.37 cycles in 4096 samples, harmonics 2 and 3 at 1/300 and 1/900 of it,
+# white noise of deviation SIGMA; the Blackman-Harris window's mean square is BH_MEAN_SQUARE.
+SIGMA = 1e-3
+BH_MEAN_SQUARE = 0.35875**2 + (0.48829**2 + 0.14128**2 + 0.01168**2) / 2
+
+
+def tone(n=4100, rate=48000.0):
+    t = np.arange(n) * (123.37 / 4096)
+    turn = 2 * np.pi * t
+    clean = 0.9 * np.sin(turn) + 0.003 * np.sin(2 * turn) + 0.001 * np.sin(3 * turn)
+    return clean + np.random.default_rng(7).normal(0.0, SIGMA, n)
+
+
+@pytest.fixture(scope="module")
+def sine_page():
+    samples = tone()
+    drawn = report.draw_sine(samples, "tone", rate=48000.0)
+    yield drawn, samples, tolvuxu.sine_test(samples[:4096], rate=48000.0)
+    report.plt.close(drawn)
+
+
+def lines_of(figure):
+    return {line.get_label(): line for line in figure.get_axes()[0].get_lines()}
+
+
+def test_the_sine_page_draws_the_spectrum_through_the_tests_window(sine_page):
+    figure, samples, _ = sine_page
+    spectrum = tolvuxu.find_peaks(samples[:4096], window="blackman-harris", every_bin=True, rate=48000.0).peaks
+    line = lines_of(figure)["spectrum"]
+    np.testing.assert_array_equal(line.get_ydata(), spectrum.decibels)
+    np.testing.assert_array_equal(line.get_xdata(), spectrum.frequency)
+    panel = figure.get_axes()[0]
+    assert (panel.get_xlabel(), panel.get_ylabel()) == ("frequency (Hz)", "power per bin (dB re 1 unit²)")
+    assert "first 4096 samples" in panel.get_title() and "Blackman-Harris" in panel.get_title()
+
+
+def test_the_tones_are_marked_on_the_spectrum_at_the_librarys_positions(sine_page):
+    figure, samples, test = sine_page
+    decibels = lines_of(figure)["spectrum"].get_ydata()
+    fundamental = lines_of(figure)["fundamental"]
+    assert fundamental.get_xdata().tolist() == [test.fundamental_frequency]
+    assert fundamental.get_ydata().tolist() == [decibels[123]]
+    harmonics = lines_of(figure)["harmonics"]
+    np.testing.assert_array_equal(harmonics.get_xdata(), test.harmonics.frequency)
+    # Each at the bin nearest its folded position: 246.74, 370.11, ... of 4096.
+    nearest = np.floor(test.harmonics.position + 0.5).astype(int)
+    assert nearest.tolist() == [247, 370, 493, 617, 740]
+    np.testing.assert_array_equal(harmonics.get_ydata(), decibels[nearest])
+    labels = [(text.get_text(), text.xy) for text in figure.get_axes()[0].texts]
+    assert labels == [("1", (test.fundamental_frequency, decibels[123]))] + [
+        (str(order), (x, y)) for order, x, y in zip(test.harmonics.order, test.harmonics.frequency, decibels[nearest])
+    ]
+    # The harmonics drawn are those of the signal: 1/300 and 1/900 of the fundamental.
+    np.testing.assert_allclose(test.harmonics.dbc[:2], 20 * np.log10([1 / 300, 1 / 900]), atol=0.2)
+
+
+def test_the_noise_floor_is_the_librarys_and_that_of_the_noise(sine_page):
+    figure, _, test = sine_page
+    (floor,) = [line for label, line in lines_of(figure).items() if label.startswith("noise floor")]
+    assert list(floor.get_ydata()) == [test.noise_floor_db] * 2
+    assert f"({test.noise_bins} bins)" in floor.get_label()
+    assert test.noise_bins == 2049 - 4 - 9 * 6
+    assert abs(test.noise_floor_db - 10 * np.log10(2 * SIGMA**2 * BH_MEAN_SQUARE / 4096)) < 0.2
+
+
+def test_the_figures_beside_it_are_the_librarys(sine_page):
+    figure, _, test = sine_page
+    (text,) = figure.get_axes()[1].texts
+    shown = text.get_text()
+    for line in (f"fundamental {test.fundamental_frequency:.6g} Hz", f"amplitude {test.amplitude:.6g}",
+                 f"THD {test.thd_db:.2f} dB", f"SNR {test.snr_db:.2f} dB", f"SINAD {test.sinad_db:.2f} dB",
+                 f"ENOB {test.enob:.3f} bits", f"SFDR {test.sfdr_db:.2f} dB", f"noise floor {test.noise_floor_db:.2f} dB",
+                 "window Blackman-Harris (4 terms)", "dB re 1 unit²"):
+        assert line in shown.splitlines(), (line, shown)
+    assert abs(test.amplitude - 0.9) < 1e-4 and abs(test.fundamental_frequency - 123.37 * 48000 / 4096) < 0.5
+
+
+@pytest.mark.parametrize("window, harmonics", [("hanning", 2), ("none", 0)])
+def test_the_sine_page_through_another_window_and_without_a_rate(window, harmonics):
+    samples = tone()
+    drawn = report.draw_sine(samples, "tone", window=window, harmonics=harmonics, unit="V")
+    try:
+        test = tolvuxu.sine_test(samples[:4096], window=window, harmonics=harmonics)
+        lines = lines_of(drawn)
+        np.testing.assert_array_equal(lines["spectrum"].get_xdata(), np.arange(2049.0))
+        assert lines["fundamental"].get_xdata().tolist() == [test.fundamental_bin]
+        np.testing.assert_array_equal(lines["harmonics"].get_xdata(), test.harmonics.position)
+        assert drawn.get_axes()[0].get_xlabel() == "frequency (bins)"
+        assert drawn.get_axes()[0].get_ylabel() == "power per bin (dB re 1 V²)"
+        assert f"window {report.SINE_WINDOWS[window]}" in drawn.get_axes()[1].texts[0].get_text()
+    finally:
+        report.plt.close(drawn)
 
 
 def run_report(arguments, cwd, stdin=None):
@@ -146,6 +244,45 @@ def test_a_header_line_names_the_column_and_a_wav_file_gives_its_rate(tmp_path, 
     assert result.returncode == 0 and (tmp_path / "wav.png").read_bytes().startswith(PNG_SIGNATURE), result.stderr
 
 
+def test_a_wav_file_and_a_csv_with_a_header_draw_the_sine_page_from_the_command_line(tmp_path, monkeypatch):
+    samples = tone()
+    (tmp_path / "tone.csv").write_text("time,volts\n" + "".join(f"{k},{v!r}\n" for k, v in enumerate(samples)))
+    runs = [(["tone.csv", "--column", "volts", "--rate", "48000"], samples, False)]
+    if tolvuxu.reads_wav():
+        codes = np.round(samples / 2 * 32767).astype("<i2")
+        with wave.open(str(tmp_path / "tone.wav"), "wb") as out:
+            out.setnchannels(1)
+            out.setsampwidth(2)
+            out.setframerate(48000)
+            out.writeframes(codes.tobytes())
+        runs.append((["tone.wav"], codes / 32768.0, True))
+    monkeypatch.chdir(tmp_path)
+    drawn = []
+    monkeypatch.setattr(report, "_write", lambda figure, output, image_format, dpi: drawn.append(figure))
+    for arguments, read, full_scale in runs:
+        assert report.main([*arguments, "--sine", "--harmonics", "3"]) == 0
+        figure = drawn.pop()
+        try:
+            test = tolvuxu.sine_test(read[:4096], harmonics=3, rate=48000.0, full_scale=full_scale)
+            lines = lines_of(figure)
+            assert lines["fundamental"].get_xdata().tolist() == [test.fundamental_frequency], arguments
+            np.testing.assert_array_equal(lines["harmonics"].get_xdata(), test.harmonics.frequency)
+            assert f"noise floor {test.noise_floor_db:.1f} {'dBFS' if full_scale else 'dB'}" in "".join(lines)
+            assert figure.get_axes()[0].get_ylabel() == ("power per bin (dBFS)" if full_scale else "power per bin (dB re 1 unit²)")
+        finally:
+            report.plt.close(figure)
+    result = run_report(["tone.csv", "--column", "volts", "--sine", "-o", "sine.png"], tmp_path)
+    assert result.returncode == 0 and (tmp_path / "sine.png").read_bytes().startswith(PNG_SIGNATURE), result.stderr
+
+
+def test_samples_without_a_tone_have_no_sine_page(tmp_path):
+    (tmp_path / "flat.txt").write_text("1\n" * 8)
+    result = run_report(["flat.txt", "--sine"], tmp_path)
+    assert result.returncode == 1 and result.stderr == (
+        "tolvuxu.report: flat.txt: no tone above DC for the sine-wave test in 8 samples\n"), result.stderr
+    assert not (tmp_path / "report.png").exists()
+
+
 def test_a_missing_file_is_named(tmp_path):
     result = run_report(["absent.txt"], tmp_path)
     assert result.returncode == 1 and "absent.txt" in result.stderr and not (tmp_path / "report.png").exists()
@@ -155,6 +292,7 @@ UNUSABLE_OPTIONS = [
     ["--bins", "0"], ["--bins", "2147483648"], ["--bins", "1.5"], ["--bins", "100000"],
     ["--rate", "0"], ["--rate", "inf"], ["--rate", "nan"], ["--rate", "1_000"],
     ["--column", "0"], ["--dpi", "-1"], ["--dpi", "inf"], ["--dpi", "1e9"],
+    ["--window", "hanning"], ["--harmonics", "2"], ["--window", "hamming", "--sine"], ["--harmonics", "-1", "--sine"],
 ]
 
 

@@ -144,6 +144,8 @@ class SineResult(ctypes.Structure):
         ("enob", _double),
         ("sfdr_db", _double),
         ("harmonic_count", _int32),
+        ("noise_bins", _int64),
+        ("noise_floor_db", _double),
     ]
 
 

@@ -2,11 +2,20 @@
 
 Three panels, every number in them from the library: the waveform with its DC level (through the
 Hanning window) and its two state levels; the histogram those levels come from, with the two state
-bins marked; and the power spectrum in dB of the Hanning-windowed block (its first 2^m samples, the
-transform's length), relative to a power of 1 unit squared. FILE is read as the tolvux tool reads
-it, by the measurement library: text (decimals, hexadecimal floats as its --exact prints them,
-separated by white space, commas or new lines, `#` comments, a header line naming the columns), a
-WAV file, or raw binary frames; `-` reads standard input. The samples must be finite.
+bins marked; and the one-sided power spectrum in dB of the Hanning-windowed block (its first 2^m
+samples, the transform's length), relative to a power of 1 unit squared.
+
+With --sine, a page of the sine-wave test (IEEE Std 1241, spectral method) of the same first 2^m
+samples in place of the three panels: the one-sided spectrum in dB through the test's window
+(Blackman-Harris unless --window says otherwise), the fundamental and each harmonic marked at its
+folded position and labelled with its order, the noise floor (the mean power of the bins no tone
+took) drawn across, and beside it the test's figures: fundamental, amplitude, THD, SNR, SINAD, ENOB,
+SFDR, the window and the dB reference (dBFS for a WAV file or raw integers, else re 1 unit squared).
+
+FILE is read as the tolvux tool reads it, by the measurement library: text (decimals, hexadecimal
+floats as its --exact prints them, separated by white space, commas or new lines, `#` comments, a
+header line naming the columns), a WAV file, or raw binary frames; `-` reads standard input. The
+samples must be finite.
 """
 
 from __future__ import annotations
@@ -29,16 +38,18 @@ from . import (  # noqa: E402
     Capture,
     MeasurementError,
     TolvuxuError,
-    hanning,
-    power_spectrum,
+    find_peaks,
     read_capture,
+    sine_test,
     state_levels,
     summarize,
     version,
 )
 
-# Powers this far below the strongest bin are drawn at that floor rather than down to -inf dB.
+# Bins this far below the strongest are drawn at that floor rather than down to -inf dB.
 _DYNAMIC_RANGE_DB = 200.0
+# The sine-wave test's windows, by the names the tool's --window takes, and as its report names them.
+SINE_WINDOWS = {"blackman-harris": "Blackman-Harris (4 terms)", "hanning": "Hanning", "none": "none"}
 # More bins than a picture of this width can show as bars, or pixels per inch beyond which the
 # image would be larger than the renderer draws (65536 pixels a side at 10 inches).
 MAX_BINS = 10000
@@ -101,6 +112,12 @@ def _largest_power_of_two(n: int) -> int:
     return 1 << (n.bit_length() - 1)
 
 
+def _floored(decibels: npt.NDArray[np.float64]) -> npt.NDArray[np.float64]:
+    """The library's dB per bin as drawn: an empty bin (-inf dB) at the floor below the strongest."""
+    finite = decibels[np.isfinite(decibels)]
+    return np.maximum(decibels, finite.max() - _DYNAMIC_RANGE_DB) if finite.size else decibels
+
+
 def _drawable(samples: npt.NDArray[np.float64], quantities: dict[str, Any]) -> None:
     """Refuses, naming them, results that overflowed the doubles: no axis can be scaled to them."""
     overflowed = [name for name, value in quantities.items() if not np.all(np.isfinite(value))]
@@ -120,10 +137,10 @@ def draw(
     levels = state_levels(samples, bins)
     dc, ac, midpoint, duty = figures.dc, figures.ac, figures.threshold, figures.duty_cycle
     length = _largest_power_of_two(samples.size)
-    spectrum = power_spectrum(hanning(samples[:length]))
+    spectrum = find_peaks(samples[:length], window="hanning", every_bin=True, rate=rate, full_scale=False).peaks
     _drawable(samples, {
         "span": float(samples.max()) - float(samples.min()), "state levels": (figures.low, figures.high, figures.amplitude),
-        "DC and AC levels": (dc, ac), "power spectrum": spectrum, "mean and deviation": (figures.mean, figures.deviation),
+        "DC and AC levels": (dc, ac), "power spectrum": spectrum.power, "mean and deviation": (figures.mean, figures.deviation),
     })
     if rate is not None and not math.isfinite((samples.size - 1) / rate):
         raise InputError(f"cannot be drawn: at {rate:g} samples per second the times overflow the range of doubles")
@@ -167,24 +184,93 @@ def draw(
     histogram.set_xlabel(value_label)
     histogram.set_ylabel("samples per bin")
 
-    # The spectrum, bins 0 .. N/2 of the two-sided powers.
-    half = spectrum[: length // 2 + 1]
-    peak = half.max()
-    floor = peak * 10.0 ** (-_DYNAMIC_RANGE_DB / 10.0) if peak > 0 else np.finfo(np.float64).tiny
-    decibels = 10.0 * np.log10(np.maximum(half, floor))
-    frequency = np.arange(half.size) * (rate / length) if rate else np.arange(half.size)
+    # The one-sided spectrum, bins 0 .. N/2, as the library gives it.
+    decibels = _floored(spectrum.decibels)
+    frequency = spectrum.frequency if rate else spectrum.position
     powers.plot(frequency, decibels, color="tab:purple", linewidth=0.9)
-    if half.size > 1:
-        strongest = 1 + int(np.argmax(half[1:]))
+    if spectrum.power.size > 1:
+        strongest = 1 + int(np.argmax(spectrum.power[1:]))
         powers.annotate(
             f"strongest above DC: {frequency[strongest]:.6g}{' Hz' if rate else ''}, {decibels[strongest]:.1f} dB",
             (frequency[strongest], decibels[strongest]), xytext=(8, -4), textcoords="offset points", fontsize=9,
         )
-    powers.set_title(f"Power spectrum through the Hanning window (first {length} samples)")
+    powers.set_title(f"Power spectrum, one-sided, through the Hanning window (first {length} samples)")
     powers.set_xlabel("frequency (Hz)" if rate else "frequency (cycles per block)")
     powers.set_ylabel(f"power (dB re 1 {power_unit})")
     powers.margins(x=0)
     powers.grid(True, color="0.9")
+    return figure
+
+
+def _nearest_bin(position: float, bins: int) -> int:
+    """The bin a position between bins lies nearest, where its marker sits on the drawn spectrum."""
+    return min(max(int(math.floor(position + 0.5)), 0), bins - 1)
+
+
+def draw_sine(
+    samples: npt.NDArray[np.float64],
+    title: str,
+    rate: float | None = None,
+    unit: str | None = None,
+    full_scale: bool = False,
+    window: str = "blackman-harris",
+    harmonics: int = 5,
+) -> Any:
+    """The sine-wave test's page for the samples' first 2^m: the spectrum through the test's window with
+    its tones and noise floor marked, and the test's figures beside it. Raises InputError when the
+    results cannot be drawn, MeasurementError when the library refuses the test (no tone, say)."""
+    length = _largest_power_of_two(samples.size)
+    block = samples[:length]
+    test = sine_test(block, window=window, harmonics=harmonics, rate=rate, full_scale=full_scale)
+    spectrum = find_peaks(block, window=window, every_bin=True, rate=rate, full_scale=full_scale).peaks
+    _drawable(samples, {"power spectrum": spectrum.power, "amplitude": test.amplitude})
+    if full_scale:
+        reference, level = "re full scale (a full-scale sine is 0 dBFS)", "dBFS"
+    else:
+        reference, level = f"re 1 {unit}²" if unit else "re 1 unit²", "dB"
+    place = "frequency" if rate else "position"
+    at = " Hz" if rate else " bins"
+
+    # The spectrum, and beside it a panel without axes for its key and the test's figures.
+    figure, (powers, side) = plt.subplots(1, 2, figsize=(11, 6.5), width_ratios=(3.2, 1), layout="constrained")
+    figure.suptitle(f"{title}: {samples.size} samples (tolvuxu {version()})", fontsize=13)
+    decibels = _floored(spectrum.decibels)
+    where = spectrum.frequency if rate else spectrum.position
+    powers.plot(where, decibels, color="0.35", linewidth=0.8, label="spectrum")
+
+    fundamental = test.fundamental_frequency if rate else test.fundamental_bin
+    top = decibels[_nearest_bin(test.fundamental_bin, decibels.size)]
+    powers.plot([fundamental], [top], linestyle="none", marker="v", markersize=9, color="tab:red", label="fundamental")
+    powers.annotate("1", (fundamental, top), xytext=(0, 8), textcoords="offset points", ha="center", color="tab:red",
+                    fontsize=9)
+    table = test.harmonics
+    marks = getattr(table, place)
+    heights = np.array([decibels[_nearest_bin(position, decibels.size)] for position in table.position])
+    powers.plot(marks, heights, linestyle="none", marker="v", markersize=7, color="tab:blue", label="harmonics")
+    for order, x, y in zip(table.order, marks, heights):
+        powers.annotate(str(order), (x, y), xytext=(0, 7), textcoords="offset points", ha="center", color="tab:blue",
+                        fontsize=9)
+    if math.isfinite(test.noise_floor_db):
+        powers.axhline(test.noise_floor_db, color="tab:green", linestyle="--", linewidth=1.2,
+                       label=f"noise floor {test.noise_floor_db:.1f} {level} ({test.noise_bins} bins)")
+    powers.set_title(f"Sine-wave test (IEEE Std 1241, spectral method) of the first {length} samples,\n"
+                     f"one-sided power spectrum through the {SINE_WINDOWS[window]} window")
+    powers.set_xlabel("frequency (Hz)" if rate else "frequency (bins)")
+    powers.set_ylabel(f"power per bin ({level} {reference})" if not full_scale else "power per bin (dBFS)")
+    powers.margins(x=0)
+    powers.grid(True, color="0.9")
+    side.axis("off")
+    side.legend(*powers.get_legend_handles_labels(), loc="upper left", fontsize=9)
+
+    orders = "no harmonics" if not table.order.size else f"harmonics {table.order[0]} to {table.order[-1]}"
+    figures = (
+        f"fundamental {fundamental:.6g}{at}\namplitude {test.amplitude:.6g}\n"
+        f"level {test.fundamental_db:.2f} {level}\n\nTHD {test.thd_db:.2f} dB\n ({orders})\n"
+        f"SNR {test.snr_db:.2f} dB\nSINAD {test.sinad_db:.2f} dB\nENOB {test.enob:.3f} bits\n"
+        f"SFDR {test.sfdr_db:.2f} dB\nnoise floor {test.noise_floor_db:.2f} {level}\n\n"
+        f"window {SINE_WINDOWS[window]}\n{test.lobe_bins} bins each side\n of a tone\ndB {reference}"
+    )
+    side.text(0.0, 0.0, figures, transform=side.transAxes, fontsize=9, va="bottom", family="monospace")
     return figure
 
 
@@ -279,8 +365,16 @@ def main(arguments: list[str] | None = None) -> int:
     parser.add_argument("--channels", type=_whole(1, 2**31 - 1), default=1, help="raw binary: N interleaved channels a frame (default 1)")
     parser.add_argument("--channel", type=_whole(1, 2**31 - 1), default=1, help="of a WAV file or raw frames: read channel N (default 1)")
     parser.add_argument("--unit", help="the samples' unit, for the axes (the spectrum's dB then refer to 1 UNIT²)")
+    parser.add_argument(
+        "--sine", action="store_true", help="in place of the three panels, the sine-wave test's page: the spectrum through "
+        "the test's window with the fundamental, the harmonics and the noise floor marked, and THD, SNR, SINAD, ENOB, SFDR",
+    )
+    parser.add_argument("--window", choices=sorted(SINE_WINDOWS), help="with --sine: the test's window (default: blackman-harris)")
+    parser.add_argument("--harmonics", type=_whole(0, 2**31 - 2), metavar="H", help="with --sine: harmonics 2 to H + 1 (default: 5)")
     parser.add_argument("--dpi", type=_dpi, default=110.0, help=f"pixels per inch of the image, up to {MAX_DPI:g} (default: 110)")
     options = parser.parse_args(arguments)
+    if not options.sine and (options.window is not None or options.harmonics is not None):
+        parser.error("--window and --harmonics belong to --sine")
 
     name = "standard input" if options.file == "-" else options.file
     try:
@@ -300,7 +394,12 @@ def main(arguments: list[str] | None = None) -> int:
         print(f"tolvuxu.report: {error or type(error).__name__}", file=sys.stderr)
         return 2 if getattr(error, "name", "") == "TOLVM_ERROR_INVALID_ARGUMENT" else 1
     try:
-        figure = draw(capture.samples, name, options.bins, options.rate or capture.rate, options.unit)
+        rate = options.rate or capture.rate
+        if options.sine:
+            figure = draw_sine(capture.samples, name, rate, options.unit, capture.full_scale,
+                               options.window or "blackman-harris", 5 if options.harmonics is None else options.harmonics)
+        else:
+            figure = draw(capture.samples, name, options.bins, rate, options.unit)
     except (InputError, TolvuxuError, MeasurementError, MemoryError) as error:
         print(f"tolvuxu.report: {name}: {error or type(error).__name__}", file=sys.stderr)
         return 1

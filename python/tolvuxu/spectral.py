@@ -73,9 +73,9 @@ def find_peaks(
     samples : array_like or Capture
         N samples, N a power of two. A `Capture` gives its rate and full scale where they are not
         given here.
-    window : {"none", "hanning"}, optional
-        The window applied first; through the Hanning window the powers are those of the windowed
-        samples.
+    window : {"none", "hanning", "blackman-harris"}, optional
+        The window applied first; through a window the powers are those of the windowed samples
+        (through Blackman-Harris, the spectrum the sine-wave test measures).
     peaks : int, optional
         How many of the strongest local maxima above DC's main lobe.
     interpolate : bool, optional
@@ -115,7 +115,7 @@ def find_peaks(
     options = sized(SpectrumOptions)
     lib = measure_library
     lib.tolvm_spectrum_options_init(ctypes.byref(options))
-    options.window = _window(window, ("none", "hanning"))
+    options.window = _window(window, ("none", "hanning", "blackman-harris"))
     options.peaks = _arrays.int32(peaks, "peaks")
     options.interpolate = bool(interpolate)
     options.every_bin = bool(every_bin)
@@ -165,10 +165,13 @@ class SineTest(NamedTuple):
     sinad_db: Any
     enob: Any
     sfdr_db: Any
+    noise_bins: Any
+    noise_floor_db: Any
     harmonics: Harmonics
 
 
-_FIGURES = SineTest._fields[2:-1]
+# The figures of each test, doubles, and its one count of bins.
+_FIGURES = tuple(name for name in SineTest._fields[2:-1] if name != "noise_bins")
 
 
 def sine_test(
@@ -203,8 +206,11 @@ def sine_test(
     SineTest
         ``samples`` and ``lobe_bins`` (bins each side of a tone), then ``fundamental_bin``,
         ``fundamental_frequency``, ``amplitude``, ``fundamental_db``, ``reference_power``,
-        ``thd_db``, ``snr_db``, ``sinad_db``, ``enob`` and ``sfdr_db``: floats for 1-D samples,
-        arrays of the block's shape without `axis` for a block. ``harmonics`` is a `Harmonics` of
+        ``thd_db``, ``snr_db``, ``sinad_db``, ``enob``, ``sfdr_db``, ``noise_bins`` (the bins no
+        tone took) and ``noise_floor_db`` (their mean power in dB re the reference power, on the
+        scale of ``find_peaks(..., window=the same, every_bin=True).peaks.decibels``; NaN without
+        noise bins): floats (``noise_bins`` an int) for 1-D samples, arrays of the block's shape
+        without `axis` for a block. ``harmonics`` is a `Harmonics` of
         arrays whose last axis runs over the harmonics measured (slices that measure fewer are padded
         with order 0 and NaN).
 
@@ -240,6 +246,7 @@ def sine_test(
     figures = np.empty((len(_FIGURES), total))
     tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
     counts = np.zeros(total, dtype=np.int64)
+    noise_bins = np.zeros(total, dtype=np.int64)
     lobe_bins = 0
     for k in range(total):
         row = rows[k]
@@ -256,6 +263,7 @@ def sine_test(
             check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
                                       address(tables[k]), capacity))
         counts[k] = result.harmonic_count
+        noise_bins[k] = result.noise_bins
         lobe_bins = int(result.lobe_bins)
         for f, name in enumerate(_FIGURES):
             figures[f, k] = getattr(result, name)
@@ -266,6 +274,7 @@ def sine_test(
         for name in ("position", "frequency", "power", "dbc"):
             table_rows[k, counts[k]:][name] = np.nan
     columns = Harmonics(*(np.array(table_rows[name]).reshape(batch + (width,)) for name in Harmonics._fields))
-    shaped = [figure.reshape(batch) for figure in figures]
-    values: list[Any] = [float(figure[()]) for figure in shaped] if not batch else shaped
-    return SineTest._make([length, lobe_bins, *values, columns])
+    shaped = {name: figure.reshape(batch) for name, figure in zip(_FIGURES, figures)}
+    values: dict[str, Any] = {name: float(figure[()]) for name, figure in shaped.items()} if not batch else shaped
+    values["noise_bins"] = int(noise_bins[0]) if not batch else noise_bins.reshape(batch)
+    return SineTest(length, lobe_bins, harmonics=columns, **values)

@@ -3,6 +3,7 @@
 // DFT of one sine-wave test, and at the C boundary to its errors and the capacity of its arrays.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <cfloat>
@@ -53,19 +54,21 @@ struct SineBits {
   tm::Window window;
   double fundamentalBin, fundamentalFrequency, amplitude, fundamentalDb, thdDb, snrDb, sinadDb, enob, sfdrDb;
   double harmonic3Power, harmonic4Dbc;
+  int64_t noiseBins;
+  double noiseFloorDb;
 };
 
 TEST(SpectralBits, TheSineWaveTestOfAToneKeepsItsBitsThroughEachWindow) {
   const SineBits cases[] = {
       {tm::Window::kBlackmanHarris, 0x1.533cc00b2a315p+2, 0x1.4b49538ae7343p+6, 0x1.f2ffe2c195da6p+9, 0x1.c7c746d941d24p+5,
        -0x1.ea2c0a9d211aep+4, 0x1.d21d8b20a8439p+5, 0x1.ea0d5baf266cep+4, 0x1.32e7b4d7095f5p+2, 0x1.eb77c1d3e31fcp+4,
-       0x1.e6606cc96b757p-2, -0x1.88ea89903cb2bp+5},
+       0x1.e6606cc96b757p-2, -0x1.88ea89903cb2bp+5, 7, -0x1.f414aa638e78ap+3},
       {tm::Window::kHanning, 0x1.533ebffcf12c7p+2, 0x1.4b4b477d03856p+6, 0x1.f469ec2b31302p+9, 0x1.c7f99ebf2a81bp+5,
        -0x1.e3f8ae165b0c1p+4, 0x1.282917e74c72p+5, 0x1.d6b58e4383f3fp+4, 0x1.260d78e49182ap+2, 0x1.e4de9a327d392p+4,
-       0x1.70e419e5a0592p-1, -0x1.9681758dbf0c6p+5},
+       0x1.70e419e5a0592p-1, -0x1.9681758dbf0c6p+5, 11, 0x1.5367b81ebfb4ap+2},
       {tm::Window::kNone, 0x1.5373dcc6e3c41p+2, 0x1.4b7f259a3a6d7p+6, 0x1.dca4d6882daecp+9, 0x1.c497ec0f43136p+5,
        -0x1.20b5e1e8c562cp+4, 0x1.5eb349e3c1e4ep+3, 0x1.45ddb806e1a2ap+3, 0x1.663366855145p+0, 0x1.c5faaa4fa4cd8p+3,
-       0x1.7029e524113d3p+10, -0x1.ad8e953a7308cp+4},
+       0x1.7029e524113d3p+10, -0x1.ad8e953a7308cp+4, 20, 0x1.04d601718b41ap+5},
   };
   for (const SineBits& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.window));
@@ -86,6 +89,8 @@ TEST(SpectralBits, TheSineWaveTestOfAToneKeepsItsBitsThroughEachWindow) {
     EXPECT_EQ(test.harmonics[1].order, 3);
     EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.harmonic3Power, test.harmonics[1].power);
     EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.harmonic4Dbc, test.harmonics[2].dbc);
+    EXPECT_EQ(test.noiseBins, c.noiseBins);
+    EXPECT_SAME_BITS_WHERE_TRIG_AGREES(c.noiseFloorDb, test.noiseFloorDb);
   }
 }
 
@@ -178,6 +183,9 @@ TEST(SpectralPeaks, ASineOnAndBetweenBinsThroughEachWindow) {
       {tm::Window::kNone, 100.25, 2e-3, NAN},
       {tm::Window::kHanning, 100.25, 1e-4, NAN},
       {tm::Window::kHanning, 100.7, 1e-4, NAN},
+      // The Blackman-Harris window's coherent gain is a0 = 0.35875.
+      {tm::Window::kBlackmanHarris, 100.0, 1e-9, 0.75 * 0.75 / 2.0 * 0.35875 * 0.35875},
+      {tm::Window::kBlackmanHarris, 100.25, 2e-2, NAN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.window)) + " at " + std::to_string(c.cycles));
@@ -280,6 +288,51 @@ TEST(SineTest, SinadAndThdAgreeWithALongDoubleDft) {
   EXPECT_NEAR(test.enob, (static_cast<double>(sinad) - 1.76) / 6.02, 1e-10);
 }
 
+// The noise floor lies on the spectrum that the same window gives, bin for bin: of the 33 bins of
+// kTone64 through the Blackman-Harris window (lobes of 4 bins each side), DC takes 0 .. 3, the
+// fundamental at 5.3 bins 4 .. 9, harmonics 2 to 4 at 10.6, 15.9 and 21.2 what is left of 7 .. 25;
+// bins 26 .. 32 are noise.
+TEST(SineTest, TheNoiseFloorIsTheMeanOfTheSpectrumsNoiseBins) {
+  tm::SpectrumOptions every;
+  every.window = tm::Window::kBlackmanHarris;
+  every.everyBin = true;
+  const tm::Spectrum spectrum = tm::findPeaks(kTone64, every);
+  ASSERT_EQ(spectrum.peaks.size(), 33u);
+  double noise = 0.0;
+  for (size_t k = 26; k <= 32; ++k) noise = noise + spectrum.peaks[k].power;
+  const tm::SineTest test = tm::sineTest(kTone64, sineOptions(tm::Window::kBlackmanHarris, 3));
+  EXPECT_EQ(test.noiseBins, 7);
+  EXPECT_EQ(test.noiseFloorDb, 10.0 * log10(noise / 7.0));
+  // The spectrum's strongest peak is the test's fundamental, at the same position.
+  tm::SpectrumOptions one = every;
+  one.everyBin = false;
+  one.peaks = 1;
+  EXPECT_EQ(tm::findPeaks(kTone64, one).peaks.at(0).position, test.fundamentalBin);
+
+  // 16 samples: DC and the fundamental's lobe take every bin, and there is no floor to give.
+  const tm::SineTest crowded = tm::sineTest(sineWave(16, 6, 1.0), sineOptions(tm::Window::kBlackmanHarris, 0));
+  EXPECT_EQ(crowded.noiseBins, 0);
+  EXPECT_TRUE(std::isnan(crowded.noiseFloorDb));
+}
+
+// White noise of deviation sigma through a window of mean square w: each one-sided bin of N holds
+// 2 sigma^2 w / N on average, whatever the tone above it.
+TEST(SineTest, TheNoiseFloorOfWhiteNoise) {
+  constexpr int64_t n = 16384;
+  constexpr double sigma = 1e-3;
+  Samples samples = sineWave(n, 1234.567, 0.5);
+  uint64_t state = 2024;
+  const auto uniform = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (static_cast<double>(state >> 11) + 0.5) * 0x1p-53;
+  };
+  for (double& value : samples) value += sigma * std::sqrt(-2.0 * std::log(uniform())) * std::cos(2.0 * std::numbers::pi * uniform());
+  const double meanSquare = 0.35875 * 0.35875 + (0.48829 * 0.48829 + 0.14128 * 0.14128 + 0.01168 * 0.01168) / 2.0;
+  const tm::SineTest test = tm::sineTest(samples, sineOptions(tm::Window::kBlackmanHarris));
+  EXPECT_EQ(test.noiseBins, n / 2 + 1 - 4 - 9 * 6);
+  EXPECT_NEAR(test.noiseFloorDb, 10.0 * std::log10(2.0 * sigma * sigma * meanSquare / n), 0.1);
+}
+
 // ---- The C interface -----------------------------------------------------------------------------
 
 TEST(SpectralInterface, BinFrequencyDividesByTheCountFirst) {
@@ -345,8 +398,6 @@ TEST(SpectralInterface, FindPeaksRefusesWhatNoCallCouldTake) {
       {"a negative capacity", samples.data(), 16, none, false, sizeof(tolvm_spectrum_result), room, -1, "capacity is negative"},
       {"a short options", samples.data(), 16, [](tolvm_spectrum_options& o) { o.size = 4; }, false,
        sizeof(tolvm_spectrum_result), room, 4, "options->size is 4, below the"},
-      {"Blackman-Harris", samples.data(), 16, [](tolvm_spectrum_options& o) { o.window = TOLVM_WINDOW_BLACKMAN_HARRIS; },
-       false, sizeof(tolvm_spectrum_result), room, 4, "takes TOLVM_WINDOW_NONE or TOLVM_WINDOW_HANNING"},
       {"no window", samples.data(), 16, [](tolvm_spectrum_options& o) { o.window = 7; }, false,
        sizeof(tolvm_spectrum_result), room, 4, "options->window is 7, not a tolvm_window"},
       {"negative peaks", samples.data(), 16, [](tolvm_spectrum_options& o) { o.peaks = -1; }, false,
@@ -483,6 +534,16 @@ TEST(SpectralInterface, ALargerResultKeepsItsSizeAndItsLaterBytes) {
   unsigned char beyond[sizeof(double)];
   memcpy(beyond, &later.later, sizeof beyond);
   for (const unsigned char byte : beyond) EXPECT_EQ(byte, kUntouched);
+}
+
+// A caller built against the first version, which ended at harmonic_count, is served up to there.
+TEST(SpectralInterface, AResultOfTheFirstVersionGetsNoNoiseFloor) {
+  tolvm_sine_result first = untouched<tolvm_sine_result>();
+  first.size = offsetof(tolvm_sine_result, noise_bins);
+  ASSERT_EQ(tolvm_sine_test(kTone64.data(), 64, nullptr, &first, nullptr, 0), TOLVM_OK);
+  EXPECT_EQ(first.size, offsetof(tolvm_sine_result, noise_bins));
+  EXPECT_EQ(first.harmonic_count, 5);
+  EXPECT_TRUE(isUntouched(first, offsetof(tolvm_sine_result, noise_bins)));
 }
 
 }  // namespace
