@@ -286,8 +286,9 @@ void callSpectra() {
   tolvm_harmonic harmonics[2];
   printStatus("tolvm_sine_test", tolvm_sine_test(samples, 64, &sine, &test, harmonics, 2));
   const double figures[] = {test.fundamental_bin, test.amplitude, test.thd_db, test.snr_db, test.sinad_db, test.enob,
-                            test.sfdr_db, static_cast<double>(test.harmonic_count)};
-  printDoubles("sine-wave test", figures, 8);
+                            test.sfdr_db, static_cast<double>(test.harmonic_count),
+                            static_cast<double>(test.noise_bins), test.noise_floor_db};
+  printDoubles("sine-wave test", figures, 10);
   printDoubles("harmonic powers", &harmonics[0].power, 1);
 
   printStatus("tolvm_find_peaks of 6 samples", tolvm_find_peaks(samples, 6, &options, &spectrum, peaks, 3));

@@ -73,7 +73,8 @@ const Command kSineCommand = {
     "harmonics)), ENOB = (SINAD - 1.76 dB) / 6.02 dB, SFDR = 10 log10(fundamental / the strongest\n"
     "other tone, summed over its lobe). The amplitude is sqrt(2 P / window mean square), the frequency\n"
     "the fundamental's position between bins (as spectrum finds it; for Blackman-Harris the centroid\n"
-    "of its lobe). Use --window none only for coherent sampling, a whole number of periods.",
+    "of its lobe). The noise floor is the mean power of the bins that no tone takes, in dB. Use\n"
+    "--window none only for coherent sampling, a whole number of periods.",
     withBatchOptions(withSampleOptions({{"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
                        kRateOption})),
@@ -111,6 +112,8 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   report.fields.push_back({"sinad_db", "SINAD (dB)", test.sinadDb});
   report.fields.push_back({"enob", "ENOB (bits, (SINAD - 1.76) / 6.02)", test.enob});
   report.fields.push_back({"sfdr_db", "SFDR (dB)", test.sfdrDb});
+  report.fields.push_back({"noise_bins", "noise bins", test.noiseBins});
+  report.fields.push_back({"noise_floor_db", "noise floor (" + reference.heading + " a bin)", test.noiseFloorDb});
 
   report.tableKey = "harmonics";
   report.tableTitle = "harmonics, one-sided power summed over each lobe";

@@ -342,6 +342,8 @@ static void sine(const arguments* given) {
   number("sinad_db", result.sinad_db);
   number("enob", result.enob);
   number("sfdr_db", result.sfdr_db);
+  integer("noise_bins", result.noise_bins);
+  number("noise_floor_db", result.noise_floor_db);
   table("harmonics");
   column("order", &harmonics[0].order, sizeof *harmonics, found, CELL_INT32, 0);
   column("position", &harmonics[0].position, sizeof *harmonics, found, CELL_DOUBLE, 0);

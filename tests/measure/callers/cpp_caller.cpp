@@ -238,6 +238,8 @@ std::string sine(const Arguments& given) {
   out.number("sinad_db", result.sinadDb);
   out.number("enob", result.enob);
   out.number("sfdr_db", result.sfdrDb);
+  out.integer("noise_bins", result.noiseBins);
+  out.number("noise_floor_db", result.noiseFloorDb);
   using Harmonic = measure::Harmonic;
   out.column("harmonics", "order", result.harmonics, [](const Harmonic& harmonic) { return harmonic.order; });
   out.column("harmonics", "position", result.harmonics, [](const Harmonic& harmonic) { return harmonic.position; });
