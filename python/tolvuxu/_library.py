@@ -43,14 +43,17 @@ def _open(path: str | Path, **options: Any) -> ctypes.CDLL:
     return ctypes.CDLL(str(path), **options)
 
 
-def _load_module() -> ctypes.CDLL:
-    named = os.environ.get("TOLVUXU_LIBRARY")
+def find_module(variable: str, name: str, what: str, remedy: str) -> ctypes.CDLL:
+    """The module that the environment variable `variable` names, else `name` in this package's folder,
+    else `name` on the system's library path; only the first place that names one is tried. `what`
+    and `remedy` word the error when none has it."""
+    named = os.environ.get(variable)
     if named:
         try:
             return _open(named)
         except OSError as error:
-            raise LibraryNotFoundError(f"tolvuxu: TOLVUXU_LIBRARY names {named!r}, which cannot be loaded: {error}") from None
-    beside = PACKAGE_DIR / LIBRARY_NAME
+            raise LibraryNotFoundError(f"tolvuxu: {variable} names {named!r}, which cannot be loaded: {error}") from None
+    beside = PACKAGE_DIR / name
     if beside.exists():
         try:
             return _open(beside)
@@ -58,13 +61,17 @@ def _load_module() -> ctypes.CDLL:
             raise LibraryNotFoundError(f"tolvuxu: {beside} cannot be loaded: {error}") from None
     try:
         # winmode=0: the classic search order, which includes PATH, where a Windows installation's bin/ is.
-        return _open(LIBRARY_NAME, **({"winmode": 0} if sys.platform == "win32" else {}))
+        return _open(name, **({"winmode": 0} if sys.platform == "win32" else {}))
     except OSError as error:
         raise LibraryNotFoundError(
-            f"tolvuxu: the library {LIBRARY_NAME} was not found. TOLVUXU_LIBRARY is not set, {PACKAGE_DIR} holds "
-            f"no {LIBRARY_NAME}, and the system's library path has none ({error}). Build the library and set "
-            f"TOLVUXU_LIBRARY to its path, or install it."
+            f"tolvuxu: {what} {name} was not found. {variable} is not set, {PACKAGE_DIR} holds "
+            f"no {name}, and the system's library path has none ({error}). {remedy}"
         ) from None
+
+
+def _load_module() -> ctypes.CDLL:
+    return find_module("TOLVUXU_LIBRARY", LIBRARY_NAME, "the library",
+                       "Build the library and set TOLVUXU_LIBRARY to its path, or install it.")
 
 
 class VersionCode(ctypes.Structure):

@@ -17,11 +17,10 @@ so that the measurements run on the very core that the package's own calls reach
 from __future__ import annotations
 
 import ctypes
-import os
 import sys
 from typing import Any
 
-from ._library import PACKAGE_DIR, LibraryNotFoundError, _open, library
+from ._library import LibraryNotFoundError, find_module, library
 from ._status import MeasurementError
 
 if sys.platform == "win32":
@@ -243,28 +242,8 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
 def _load_module() -> ctypes.CDLL:
     # The core first: the measurement module's dependency on it is then met by the one loaded.
     core = library.module
-    named = os.environ.get("TOLVUXU_MEASURE_LIBRARY")
-    if named:
-        try:
-            return _open(named)
-        except OSError as error:
-            raise LibraryNotFoundError(
-                f"tolvuxu: TOLVUXU_MEASURE_LIBRARY names {named!r}, which cannot be loaded: {error}"
-            ) from None
-    beside = PACKAGE_DIR / MEASURE_LIBRARY_NAME
-    if beside.exists():
-        try:
-            return _open(beside)
-        except OSError as error:
-            raise LibraryNotFoundError(f"tolvuxu: {beside} cannot be loaded: {error}") from None
-    try:
-        return _open(MEASURE_LIBRARY_NAME, **({"winmode": 0} if sys.platform == "win32" else {}))
-    except OSError as error:
-        raise LibraryNotFoundError(
-            f"tolvuxu: the measurement library {MEASURE_LIBRARY_NAME} was not found. TOLVUXU_MEASURE_LIBRARY is "
-            f"not set, {PACKAGE_DIR} holds no {MEASURE_LIBRARY_NAME}, and the system's library path has none "
-            f"({error}). It is built beside {core._name}; set TOLVUXU_MEASURE_LIBRARY to its path, or install it."
-        ) from None
+    return find_module("TOLVUXU_MEASURE_LIBRARY", MEASURE_LIBRARY_NAME, "the measurement library",
+                       f"It is built beside {core._name}; set TOLVUXU_MEASURE_LIBRARY to its path, or install it.")
 
 
 class _MeasureLibrary:

@@ -9,17 +9,6 @@ namespace {
 
 namespace measure = tolvuxu::measure;
 
-ExitStatus exitStatusFor(tolvm_error code) {
-  switch (code) {
-    case TOLVM_ERROR_REFUSED:
-      return kExitRefused;
-    case TOLVM_ERROR_INVALID_ARGUMENT:
-      return kExitUsage;
-    default:
-      return kExitBadInput;
-  }
-}
-
 std::vector<Series> read(const std::string& path, const measure::CaptureOptions& options) {
   std::vector<measure::Series> captured;
   try {
