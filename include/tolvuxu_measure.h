@@ -306,7 +306,9 @@ typedef struct tolvm_sine_fit_options {
      the four-parameter fit, which estimates the frequency, starting from the spectral peak. */
   double frequency;
   double sample_rate;       /* NaN: no frequency in Hz (NaN) */
-  double full_scale_range;  /* the converter's range, peak to peak, for enob_full_scale; NaN: unknown (NaN) */
+  int32_t full_scale;       /* 1: samples scaled so that full scale is 1.0, a range of -1 .. 1 (0) */
+  double full_scale_range;  /* the converter's range, peak to peak, for enob_full_scale, in place of
+                               full_scale's 2; NaN: none, or full_scale's (NaN) */
   int32_t max_iterations;   /* the four-parameter fit's frequency steps at most (50) */
   double tolerance;         /* it has converged when a step moves the frequency by at most tolerance * f (1e-10) */
 } tolvm_sine_fit_options;

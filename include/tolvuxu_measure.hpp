@@ -358,7 +358,8 @@ struct SineFitOptions {
   // sample. Absent: the four-parameter fit, which estimates it.
   std::optional<double> frequency;
   std::optional<double> sampleRate;
-  std::optional<double> fullScaleRange;  // the converter's range, peak to peak, for enobFullScale
+  bool fullScale = false;                // samples scaled so that full scale is 1.0, a range of 2
+  std::optional<double> fullScaleRange;  // the converter's range, peak to peak, in place of fullScale's
   int32_t maxIterations = 50;
   double tolerance = 1e-10;              // converged when a step moves f by at most tolerance * f
   bool residuals = false;                // every sample's residual
@@ -388,6 +389,7 @@ inline SineFit sineFit(ArrayView<const double> samples, const SineFitOptions& op
   tolvm_sine_fit_options_init(&given);
   given.frequency = options.frequency ? *options.frequency : NAN;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
+  given.full_scale = options.fullScale ? 1 : 0;
   given.full_scale_range = options.fullScaleRange ? *options.fullScaleRange : NAN;
   given.max_iterations = options.maxIterations;
   given.tolerance = options.tolerance;

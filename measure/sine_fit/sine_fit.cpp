@@ -95,6 +95,9 @@ void requireOptions(const tolvm_sine_fit_options& options) {
   if (!isnan(rate) && !(isfinite(rate) && rate > 0.0)) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->sample_rate is neither NaN nor finite above 0");
   }
+  if (options.full_scale != 0 && options.full_scale != 1) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
+  }
   const double range = options.full_scale_range;
   if (!isnan(range) && !(isfinite(range) && range > 0.0)) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale_range is neither NaN nor finite above 0");
@@ -129,7 +132,7 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
                                     std::to_string(least) + " samples or more, not " + std::to_string(count));
   }
   for (int64_t n = 0; n < count; ++n) {
-    if (!isfinite(samples[n])) fail(TOLVM_ERROR_BAD_INPUT, "sample " + std::to_string(n) + " is " + shown(samples[n]) + ", not a finite number");
+    if (!isfinite(samples[n])) fail(TOLVM_ERROR_BAD_INPUT, "sample " + std::to_string(n) + " (counting from 0) is " + shown(samples[n]) + ", not a finite number");
   }
   if (std::all_of(samples, samples + count, [&](double y) { return y == samples[0]; })) {
     fail(TOLVM_ERROR_BAD_INPUT, "no tone for the sine fit: every sample is " + shown(samples[0]));
@@ -190,7 +193,9 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
   result.phase = atan2(-fit.b, fit.a);
   result.residual_rms = rms;
   result.enob = log2(2.0 * result.amplitude / (rms * kSqrt12));
-  result.enob_full_scale = isnan(options.full_scale_range) ? NAN : log2(options.full_scale_range / (rms * kSqrt12));
+  // Samples scaled to full scale 1.0 span -1 .. 1.
+  const double range = !isnan(options.full_scale_range) ? options.full_scale_range : options.full_scale != 0 ? 2.0 : NAN;
+  result.enob_full_scale = isnan(range) ? NAN : log2(range / (rms * kSqrt12));
   return result;
 }
 

@@ -109,7 +109,7 @@ TEST(SineFit, EnobOfAnIdealQuantiserAgreesWithTheSpectralMethod) {
     const double q = std::ldexp(1.0, 1 - bits);
     const Samples y = quantised(bits, 4096, 1021.0 / 4096.0, 0.3);
     tm::SineFitOptions options;
-    options.fullScaleRange = 2.0;
+    options.fullScale = true;
     const tm::SineFit fit = tm::sineFit(y, options);
     EXPECT_NEAR(fit.residualRms / (q / std::sqrt(12.0)), 1.0, 0.03);
     EXPECT_NEAR(fit.enobFullScale, bits, 0.05);
@@ -125,6 +125,10 @@ TEST(SineFit, EnobOfAnIdealQuantiserAgreesWithTheSpectralMethod) {
   tm::SineFitOptions options;
   options.fullScaleRange = 2.0;
   EXPECT_NEAR(tm::sineFit(y, options).enobFullScale, 12.0, 0.05);
+  // A range of its own takes the place of full scale's: a quarter of it is two bits fewer.
+  options.fullScale = true;
+  options.fullScaleRange = 0.5;
+  EXPECT_NEAR(tm::sineFit(y, options).enobFullScale, 10.0, 0.05);
 }
 
 // The three-parameter fit of a noisy record against the normal equations solved in long double.
@@ -221,8 +225,8 @@ TEST(SineFitInterface, RefusesWhatItCannotFitAndWritesNothing) {
        "the three-parameter sine fit takes 4 samples or more, not 3"},
       {"4 samples, four-parameter", Samples(tone.begin(), tone.begin() + 4), NAN, NAN, TOLVM_ERROR_BAD_INPUT,
        "the four-parameter sine fit takes 5 samples or more, not 4"},
-      {"a NaN", withNan, 0.1, NAN, TOLVM_ERROR_BAD_INPUT, "sample 17 is nan, not a finite number"},
-      {"an infinity", withInf, NAN, NAN, TOLVM_ERROR_BAD_INPUT, "sample 3 is -inf, not a finite number"},
+      {"a NaN", withNan, 0.1, NAN, TOLVM_ERROR_BAD_INPUT, "sample 17 (counting from 0) is nan, not a finite number"},
+      {"an infinity", withInf, NAN, NAN, TOLVM_ERROR_BAD_INPUT, "sample 3 (counting from 0) is -inf, not a finite number"},
       {"no tone", flat, NAN, NAN, TOLVM_ERROR_BAD_INPUT, "no tone for the sine fit: every sample is 0.5"},
       {"frequency 0", tone, 0.0, NAN, TOLVM_ERROR_INVALID_ARGUMENT,
        "options->frequency is 0 cycles a sample, not above 0 and below the Nyquist frequency 0.5 cycles a sample"},
@@ -264,6 +268,8 @@ TEST(SineFitInterface, RefusesBadOptionsAndStructs) {
                 "options->tolerance is not finite above 0");
   expectFailure(with([](tolvm_sine_fit_options& o) { o.full_scale_range = -2.0; }), TOLVM_ERROR_INVALID_ARGUMENT,
                 "options->full_scale_range is neither NaN nor finite above 0");
+  expectFailure(with([](tolvm_sine_fit_options& o) { o.full_scale = 2; }), TOLVM_ERROR_INVALID_ARGUMENT,
+                "options->full_scale is neither 0 nor 1");
   expectFailure(with([](tolvm_sine_fit_options& o) { o.size = 8; }), TOLVM_ERROR_INVALID_ARGUMENT, "options->size is 8");
   expectFailure(tolvm_sine_fit(tone.data(), 64, nullptr, nullptr, nullptr), TOLVM_ERROR_INVALID_ARGUMENT,
                 "tolvm_sine_fit: result is null");
