@@ -132,7 +132,9 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
                                     std::to_string(least) + " samples or more, not " + std::to_string(count));
   }
   for (int64_t n = 0; n < count; ++n) {
-    if (!isfinite(samples[n])) fail(TOLVM_ERROR_BAD_INPUT, "sample " + std::to_string(n) + " (counting from 0) is " + shown(samples[n]) + ", not a finite number");
+    if (!isfinite(samples[n])) {
+      fail(TOLVM_ERROR_BAD_INPUT, "sample " + std::to_string(n) + " (counting from 0) is " + shown(samples[n]) + ", not a finite number");
+    }
   }
   if (std::all_of(samples, samples + count, [&](double y) { return y == samples[0]; })) {
     fail(TOLVM_ERROR_BAD_INPUT, "no tone for the sine fit: every sample is " + shown(samples[0]));
@@ -141,8 +143,9 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
   const bool rated = !isnan(options.sample_rate);
   double f = fourParameter ? spectralStart(samples, count) : rated ? options.frequency / options.sample_rate : options.frequency;
   int32_t iterations = 0;
+  // The fit at the frequency reached so far: each step linearises the sine about it.
+  Sine fit = fitAt(samples, count, kTwoPi * f);
   if (fourParameter) {
-    Sine fit = fitAt(samples, count, kTwoPi * f);
     bool converged = false;
     double step = NAN;
     while (!converged && iterations < options.max_iterations) {
@@ -162,22 +165,17 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
                                       shown(options.tolerance) + " times " + shown(f));
     }
   }
-  const double w = kTwoPi * f;
-  const Sine fit = fitAt(samples, count, w);
 
+  // Nothing can fail from here on, so the caller's residuals are written as they are summed.
+  const double w = kTwoPi * f;
   double squares = 0.0;
   for (int64_t n = 0; n < count; ++n) {
     const double angle = w * static_cast<double>(n);
     const double r = samples[n] - (fit.a * cos(angle) + fit.b * sin(angle) + fit.c);
+    if (residuals != nullptr) residuals[n] = r;
     squares = squares + r * r;
   }
   const double rms = sqrt(squares / static_cast<double>(count));
-  if (residuals != nullptr) {
-    for (int64_t n = 0; n < count; ++n) {
-      const double angle = w * static_cast<double>(n);
-      residuals[n] = samples[n] - (fit.a * cos(angle) + fit.b * sin(angle) + fit.c);
-    }
-  }
 
   tolvm_sine_fit_result result{};
   result.size = sizeof result;
