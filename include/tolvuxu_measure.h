@@ -297,6 +297,53 @@ TOLVM_API void tolvm_fit_options_init(tolvm_fit_options* options);
 TOLVM_API tolvm_error tolvm_fit(const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
                                 tolvm_fit_result* result, double* coefficients, double* fitted, double* residuals);
 
+/* ---- Sine fit: the time-domain fit of IEEE Std 1057 and 1241 ------------------------------------ */
+
+typedef struct tolvm_sine_fit_options {
+  size_t size;
+  /* The sine's frequency, for the three-parameter fit at a known frequency: in Hz when sample_rate is
+     a rate, in cycles a sample when it is NaN; above 0 and below the Nyquist frequency. NaN (default):
+     the four-parameter fit, which estimates the frequency, starting from the spectral peak. */
+  double frequency;
+  double sample_rate;       /* NaN: no frequency in Hz (NaN) */
+  int32_t full_scale;       /* 1: samples scaled so that full scale is 1.0, a range of -1 .. 1 (0) */
+  double full_scale_range;  /* the converter's range, peak to peak, for enob_full_scale, in place of
+                               full_scale's 2; NaN: none, or full_scale's (NaN) */
+  int32_t max_iterations;   /* the four-parameter fit's frequency steps at most (50) */
+  double tolerance;         /* it has converged when a step moves the frequency by at most tolerance * f (1e-10) */
+} tolvm_sine_fit_options;
+
+typedef struct tolvm_sine_fit_result {
+  size_t size;
+  int64_t samples;
+  int32_t four_parameter;   /* 1: the frequency was estimated; 0: it was given */
+  int32_t iterations;       /* the four-parameter fit's frequency steps; 0 for the three-parameter fit */
+  double frequency;         /* cycles a sample */
+  double frequency_hz;      /* NaN without a sample rate */
+  /* The fitted sine, y[n] = a cos(2 pi f n) + b sin(2 pi f n) + offset = amplitude cos(2 pi f n + phase)
+     + offset, n counted from 0. */
+  double a;
+  double b;
+  double offset;
+  double amplitude;         /* sqrt(a^2 + b^2) */
+  double phase;             /* radians, atan2(-b, a), in -pi .. pi */
+  double residual_rms;      /* sqrt(sum r^2 / N), r = y - the fitted sine */
+  /* Effective bits by the fit: log2(range / (residual_rms sqrt 12)), the bits of an ideal quantiser
+     whose step q over that range leaves q / sqrt 12 rms. enob takes as range the fitted sine's peak
+     to peak, 2 amplitude; enob_full_scale the converter's full-scale range (NaN when unknown). */
+  double enob;
+  double enob_full_scale;
+} tolvm_sine_fit_result;
+
+TOLVM_API void tolvm_sine_fit_options_init(tolvm_sine_fit_options* options);
+/* The least-squares sine through the samples (see measure/sine_fit/sine_fit.cpp for its definitions),
+   each sample's residual y - the fitted sine into `residuals` (null, or room for `count`). options may
+   be null for the defaults. Refuses fewer than 4 samples (5 for the four-parameter fit), a sample
+   that is NaN or infinite, a frequency outside 0 .. Nyquist, a record with no tone, and a
+   four-parameter fit that does not converge (TOLVM_ERROR_BAD_INPUT, naming its last step). */
+TOLVM_API tolvm_error tolvm_sine_fit(const double* samples, int64_t count, const tolvm_sine_fit_options* options,
+                                     tolvm_sine_fit_result* result, double* residuals);
+
 /* ---- The validation record ----------------------------------------------------------------------- */
 
 typedef struct tolvm_validation_options {

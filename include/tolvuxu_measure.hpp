@@ -351,6 +351,70 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   return outcome;
 }
 
+// ---- Sine fit: the time-domain fit of IEEE Std 1057 and 1241 ------------------------------------
+
+struct SineFitOptions {
+  // The sine's frequency for the three-parameter fit: in Hz with a sample rate, else in cycles a
+  // sample. Absent: the four-parameter fit, which estimates it.
+  std::optional<double> frequency;
+  std::optional<double> sampleRate;
+  bool fullScale = false;                // samples scaled so that full scale is 1.0, a range of 2
+  std::optional<double> fullScaleRange;  // the converter's range, peak to peak, in place of fullScale's
+  int32_t maxIterations = 50;
+  double tolerance = 1e-10;              // converged when a step moves f by at most tolerance * f
+  bool residuals = false;                // every sample's residual
+};
+
+// y[n] = a cos(2 pi f n) + b sin(2 pi f n) + offset = amplitude cos(2 pi f n + phase) + offset.
+struct SineFit {
+  int64_t samples;
+  bool fourParameter;  // the frequency was estimated
+  int32_t iterations;  // the four-parameter fit's frequency steps
+  double frequency;    // cycles a sample
+  double frequencyHz;  // NaN without a sample rate
+  double a;
+  double b;
+  double offset;
+  double amplitude;
+  double phase;  // radians
+  double residualRms;
+  double enob;             // log2(2 amplitude / (residualRms sqrt 12))
+  double enobFullScale;    // log2(full-scale range / (residualRms sqrt 12)); NaN when unknown
+  std::vector<double> residuals;  // with SineFitOptions::residuals: y - the fitted sine
+};
+
+// The least-squares sine through the samples, three-parameter at a known frequency or four-parameter.
+inline SineFit sineFit(ArrayView<const double> samples, const SineFitOptions& options = {}) {
+  tolvm_sine_fit_options given;
+  tolvm_sine_fit_options_init(&given);
+  given.frequency = options.frequency ? *options.frequency : NAN;
+  given.sample_rate = detail::rateOrNan(options.sampleRate);
+  given.full_scale = options.fullScale ? 1 : 0;
+  given.full_scale_range = options.fullScaleRange ? *options.fullScaleRange : NAN;
+  given.max_iterations = options.maxIterations;
+  given.tolerance = options.tolerance;
+  SineFit outcome{};
+  if (options.residuals) outcome.residuals.resize(samples.size());
+  tolvm_sine_fit_result result{};
+  result.size = sizeof result;
+  detail::check(tolvm_sine_fit(samples.data(), static_cast<int64_t>(samples.size()), &given, &result,
+                               options.residuals ? outcome.residuals.data() : nullptr));
+  outcome.samples = result.samples;
+  outcome.fourParameter = result.four_parameter != 0;
+  outcome.iterations = result.iterations;
+  outcome.frequency = result.frequency;
+  outcome.frequencyHz = result.frequency_hz;
+  outcome.a = result.a;
+  outcome.b = result.b;
+  outcome.offset = result.offset;
+  outcome.amplitude = result.amplitude;
+  outcome.phase = result.phase;
+  outcome.residualRms = result.residual_rms;
+  outcome.enob = result.enob;
+  outcome.enobFullScale = result.enob_full_scale;
+  return outcome;
+}
+
 // ---- The validation record ----------------------------------------------------------------------
 
 // Where the record reads the NIST sets and what it names as its caller; an empty text takes the

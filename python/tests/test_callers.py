@@ -1,6 +1,6 @@
 """The C and C++ callers of the measurement library (tests/measure/callers) give the tool's bits on
 the table of captures of test_measurements.py: every member that `tolvux COMMAND --json --exact`
-prints for stats, spectrum (its peaks and every bin), sine (with its harmonics) and fit (a line and
+prints for stats, spectrum (its peaks and every bin), sine (with its harmonics, or by the fit) and fit (a line and
 polynomials, with every point's residual) is the callers' too, with the same value to the bit."""
 
 import json
@@ -19,7 +19,7 @@ needs_callers = pytest.mark.skipif(not all(CALLERS.values()),
                                    reason="needs TOLVUXU_TEST_C_CALLER and TOLVUXU_TEST_CPP_CALLER")
 
 # The tool's words for people, which the callers do not print.
-WORDS = {"window", "db_reference", "model"}
+WORDS = {"window", "db_reference", "model", "method"}
 
 
 def caller_json(program, *arguments):
@@ -60,6 +60,8 @@ RUNS = [
     ["spectrum", "--all"],
     ["sine", "--window", "blackman-harris", "--harmonics", 3],
     ["sine", "--window", "hanning", "--harmonics", 3, "--rate", 1000],
+    ["sine", "--method", "fit"],
+    ["sine", "--method", "fit", "--frequency", 321.875, "--rate", 8000],
 ]
 
 

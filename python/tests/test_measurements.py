@@ -129,6 +129,25 @@ def test_sine_test_has_the_tools_bits_with_its_harmonics(captures, window):
 
 
 @needs_tool
+@pytest.mark.parametrize("frequency", [None, 10.3 / N * RATE])
+def test_sine_fit_has_the_tools_bits(captures, frequency):
+    # The tool's keys, and the package's names where they differ.
+    names = {"frequency_cycles_per_sample": "frequency", "frequency_hz": "frequency_hz", "iterations": "iterations",
+             "amplitude": "amplitude", "offset": "offset", "phase_radians": "phase", "cosine_term": "a",
+             "sine_term": "b", "residual_rms": "residual_rms", "enob_re_amplitude": "enob",
+             "enob_re_full_scale": "enob_full_scale"}
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        rate = None if capture.rate else RATE
+        fit = tolvuxu.sine_fit(capture, frequency, rate)
+        given = ["--frequency", frequency] if frequency else []
+        printed = tool_json("sine", "--method", "fit", *given, *(["--rate", rate] if rate else []), *tool_options, path)
+        assert fit.samples == printed["samples"] == N
+        assert ("enob_re_full_scale" in printed) == capture.full_scale, label
+        assert_figures(fit, printed, {key: getattr(fit, name) for key, name in names.items()}, label)
+
+
+@needs_tool
 @pytest.mark.parametrize("order", [None, 0, 3])
 def test_fit_residuals_have_the_tools_bits(captures, order):
     path = captures[0][1]

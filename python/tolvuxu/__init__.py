@@ -16,7 +16,7 @@ GIL during every call and the library takes no lock, so calls from several threa
 ``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
 `TolvuxuError` it is.
 
-The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `fit_residuals`,
+The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `sine_fit`, `fit_residuals`,
 `validate`) call the measurement library, ``libtolvuxu_measure.so.1``, loaded on the first of them
 and bound to the core that the package loaded; they give the figures that the tolvux tool prints for
 the same input, and raise `MeasurementError` with the library's message where it fails.
@@ -32,6 +32,7 @@ from ._measure_library import MEASURE_LIBRARY_NAME, measure_library
 from .capture import Capture, read_capture, reads_wav
 from .fit import LineFit, linear_fit, polyfit
 from .residuals import FitResiduals, fit_residuals
+from .sine_fit import SineFit, sine_fit
 from .spectral import Harmonics, Peaks, SineTest, Spectrum, find_peaks, sine_test
 from .spectrum import power_spectrum, real_fft
 from .statistics import StateLevels, duty_cycle, mean, state_levels, std
@@ -56,6 +57,7 @@ __all__ = [
     "MeasurementError",
     "Peaks",
     "RecordEntry",
+    "SineFit",
     "SineTest",
     "Spectrum",
     "StateLevels",
@@ -83,6 +85,7 @@ __all__ = [
     "read_capture",
     "reads_wav",
     "real_fft",
+    "sine_fit",
     "sine_test",
     "state_levels",
     "std",

@@ -148,6 +148,37 @@ class SineResult(ctypes.Structure):
     ]
 
 
+class SineFitOptions(ctypes.Structure):
+    _fields_ = [
+        ("size", _size_t),
+        ("frequency", _double),
+        ("sample_rate", _double),
+        ("full_scale", _int32),
+        ("full_scale_range", _double),
+        ("max_iterations", _int32),
+        ("tolerance", _double),
+    ]
+
+
+class SineFitResult(ctypes.Structure):
+    _fields_ = [
+        ("size", _size_t),
+        ("samples", _int64),
+        ("four_parameter", _int32),
+        ("iterations", _int32),
+        ("frequency", _double),
+        ("frequency_hz", _double),
+        ("a", _double),
+        ("b", _double),
+        ("offset", _double),
+        ("amplitude", _double),
+        ("phase", _double),
+        ("residual_rms", _double),
+        ("enob", _double),
+        ("enob_full_scale", _double),
+    ]
+
+
 class FitOptions(ctypes.Structure):
     _fields_ = [("size", _size_t), ("order", _int32)]
 
@@ -224,6 +255,8 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
         (_doubles, _doubles, _int64, _p(FitOptions), _p(FitResult), _doubles, _doubles, _doubles),
         _int32,
     ),
+    "tolvm_sine_fit_options_init": ((_p(SineFitOptions),), None),
+    "tolvm_sine_fit": ((_doubles, _int64, _p(SineFitOptions), _p(SineFitResult), _doubles), _int32),
     "tolvm_validation_options_init": ((_p(ValidationOptions),), None),
     "tolvm_validate": ((_p(ValidationOptions), _p(_handle)), _int32),
     "tolvm_record_passed": ((_handle,), _int32),

@@ -743,6 +743,55 @@ TEST(TolvuxSine, MeasuresSignalsWhoseAnswerIsKnownInClosedForm) {
   }
 }
 
+// --method fit: the time-domain fit, four-parameter from the spectral peak or three-parameter at
+// --frequency, on records that need be neither coherent nor a power of two.
+TEST(TolvuxSine, FitsTheSineInTheTimeDomain) {
+  const SineCase cases[] = {
+      // y = 0.7 sin(2 pi 123.4567 n / 5000 + 0.1) = 0.7 cos(... + 0.1 - pi / 2).
+      {"four-parameter", sineWave(5000, 123.4567, 0.7), {"--rate", "48000"},
+       {{"frequency_hz", {123.4567 * 48000 / 5000, 1e-8}}, {"amplitude", {0.7, 1e-12}}, {"offset", {0.0, 1e-12}},
+        {"phase_radians", {0.1 - std::numbers::pi / 2, 1e-11}}, {"residual_rms", {0.0, 1e-13}}}},
+      {"three-parameter, in cycles a sample", sineWave(5000, 123.4567, 0.7), {"--frequency", "0.02469134"},
+       {{"iterations", {0, 0}}, {"amplitude", {0.7, 1e-12}}, {"frequency_cycles_per_sample", {0.02469134, 0}}}},
+      // An ideal 12-bit quantiser leaves q / sqrt 12: 12 bits re full scale, less for the amplitude.
+      {"12 bits", quantised(sineWave(6000, 1234.567, 0.999), 12), {},
+       {{"enob_re_amplitude", {12.0 + log2(0.999), 0.05}}, {"residual_rms", {std::ldexp(1.0, -11) / sqrt(12.0), 1e-5}}}},
+  };
+  for (const SineCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    std::vector<std::string> arguments = {"sine", "--method", "fit", "--json"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(caseFile("sine_fit.txt", decimalLines(row.samples)));
+    const ToolRun run = runTool(arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    for (const auto& [key, expected] : row.expected) {
+      const std::vector<double> values = jsonNumbers(run.out, key);
+      ASSERT_FALSE(values.empty()) << key << "\n" << run.out;
+      EXPECT_NEAR(values.front(), expected.first, expected.second) << key << "\n" << run.out;
+    }
+  }
+
+  const std::string file = caseFile("sine_fit.txt", decimalLines(sineWave(64, 5.5, 1.0)));
+  const std::string four = caseFile("sine_fit_4.txt", "1\n0\n-1\n0\n");
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    const char* message;
+  } refusals[] = {
+      {{"sine", "--method", "least-squares", file}, kExitUsage, "--method takes spectral or fit, not \"least-squares\""},
+      {{"sine", "--method", "fit", "--window", "none", file}, kExitUsage, "--window is the spectral method's"},
+      {{"sine", "--frequency", "1000", file}, kExitUsage, "--frequency is the fit's: give it with --method fit"},
+      {{"sine", "--method", "fit", "--frequency", "0.5", file}, kExitUsage, "below the Nyquist frequency 0.5 cycles a sample"},
+      {{"sine", "--method", "fit", four}, kExitBadInput, "sine_fit_4.txt:4: the four-parameter sine fit takes 5 samples or more, not 4"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    const ToolRun run = runTool(refusal.arguments);
+    EXPECT_EQ(run.exitStatus, refusal.status) << run.err;
+    EXPECT_NE(run.err.find(refusal.message), std::string::npos) << run.err;
+  }
+}
+
 // ---- Batches ------------------------------------------------------------------------------------
 
 // The lines of `text`.

@@ -83,8 +83,14 @@ struct SineSettings {
   tolvuxu::measure::Window window = tolvuxu::measure::Window::kBlackmanHarris;
   int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
   std::optional<double> rate;
+  bool fit = false;                  // --method fit: the time-domain sine fit in place of the spectrum
+  std::optional<double> frequency;   // the fit's known frequency (Hz with a rate); absent: four-parameter
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
+// tolvux sine --method spectral|fit and the fit's --frequency, and the report of the fit
+// (sine_fit_report.cpp).
+void readSineFitSettings(const CommandLine& commandLine, SineSettings& settings);
+Report sineFitReport(const Series& samples, const SineSettings& settings);
 
 struct VersionRange {
   uint32_t oldest;

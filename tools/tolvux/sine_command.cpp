@@ -24,6 +24,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
   }
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
+  readSineFitSettings(commandLine, settings);
   return settings;
 }
 
@@ -31,7 +32,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
 Report sineOf(const CommandLine& commandLine, const std::string& path, SineSettings settings) {
   const Series samples = readSamplesOf(commandLine, path);
   if (!settings.rate) settings.rate = samples.sampleRate;
-  return sineReport(samples, settings);
+  return settings.fit ? sineFitReport(samples, settings) : sineReport(samples, settings);
 }
 
 std::vector<Report> runSine(const CommandLine& commandLine) {
@@ -62,7 +63,7 @@ const char* windowName(tolvuxu::measure::Window window) {
 const Command kSineCommand = {
     "sine",
     "FILE... | FOLDER",
-    "sine-wave test by IEEE Std 1241's spectral method: THD, SNR, SINAD, ENOB, SFDR",
+    "sine-wave test by IEEE Std 1241's spectral method: THD, SNR, SINAD, ENOB, SFDR; or by the sine fit",
     "The sine-wave test of an ADC or a signal chain by the spectral method of IEEE Std 1241, from the\n"
     "one-sided power spectrum of the N windowed samples (N a power of two). Each tone's power is the\n"
     "sum of the bins of the window's main lobe around its bin (4 on each side for Blackman-Harris, 2\n"
@@ -74,9 +75,18 @@ const Command kSineCommand = {
     "other tone, summed over its lobe). The amplitude is sqrt(2 P / window mean square), the frequency\n"
     "the fundamental's position between bins (as spectrum finds it; for Blackman-Harris the centroid\n"
     "of its lobe). The noise floor is the mean power of the bins that no tone takes, in dB. Use\n"
-    "--window none only for coherent sampling, a whole number of periods.",
-    withBatchOptions(withSampleOptions({{"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
+    "--window none only for coherent sampling, a whole number of periods.\n"
+    "\n"
+    "--method fit: the least-squares sine of IEEE Std 1057 and 1241 in the time domain, y = A cos(2 pi\n"
+    "f n) + B sin(2 pi f n) + C: at the frequency --frequency gives, the three-parameter fit; without\n"
+    "it, the four-parameter fit, which steps the frequency from the spectral peak until a step moves it\n"
+    "by at most 1e-10 of itself. It prints the amplitude sqrt(A^2 + B^2), the offset C, the phase\n"
+    "atan2(-B, A), the frequency, the residual RMS and ENOB by the fit, log2(range / (residual RMS\n"
+    "sqrt 12)), re the fitted sine's peak to peak and, for samples scaled to full scale, re full scale.",
+    withBatchOptions(withSampleOptions({{"--method", "M", "spectral (default), or fit for the time-domain sine fit"},
+                       {"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
+                       {"--frequency", "HZ", "with --method fit: the sine's known frequency (cycles a sample without a rate)"},
                        kRateOption})),
     runSine,
     sineOfFile,

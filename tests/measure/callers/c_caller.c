@@ -4,7 +4,7 @@
 
    measure_c_caller COMMAND FILE [--column N|NAME] [--columns X,Y] [--format F] [--channel N] [--bins N]
                     [--peaks K] [--hanning] [--all] [--no-interpolate] [--rate HZ] [--window W]
-                    [--harmonics H] [--order K] [--residuals] */
+                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] */
 #include <inttypes.h>
 #include <math.h>
 #include <stddef.h>
@@ -27,6 +27,8 @@ typedef struct arguments {
   const char* window;
   const char* harmonics;
   const char* order;
+  const char* method;
+  const char* frequency;
   int hanning;
   int all;
   int no_interpolate;
@@ -67,6 +69,7 @@ static arguments parse(int argc, char** argv) {
       {"--bins", offsetof(arguments, bins)},       {"--peaks", offsetof(arguments, peaks)},
       {"--rate", offsetof(arguments, rate)},       {"--window", offsetof(arguments, window)},
       {"--harmonics", offsetof(arguments, harmonics)}, {"--order", offsetof(arguments, order)},
+      {"--method", offsetof(arguments, method)},   {"--frequency", offsetof(arguments, frequency)},
   };
   static const struct option flags[] = {
       {"--hanning", offsetof(arguments, hanning)},
@@ -305,6 +308,36 @@ static void spectrum(const arguments* given) {
   tolvm_capture_free(capture);
 }
 
+/* sine --method fit: the time-domain sine fit. */
+static void sine_fit(const arguments* given) {
+  series read;
+  tolvm_capture* capture = read_one(given, &read);
+  tolvm_sine_fit_options options;
+  tolvm_sine_fit_result result;
+  tolvm_sine_fit_options_init(&options);
+  if (given->frequency != NULL) options.frequency = strtod(given->frequency, NULL);
+  options.sample_rate = rate_of(given, &read);
+  options.full_scale = read.info.full_scale;
+  result.size = sizeof result;
+  check(tolvm_sine_fit(read.samples, read.count, &options, &result, NULL));
+  begin("sine", read.info.source);
+  integer("samples", result.samples);
+  if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
+  number("frequency_cycles_per_sample", result.frequency);
+  if (!isnan(options.sample_rate)) number("frequency_hz", result.frequency_hz);
+  integer("iterations", result.iterations);
+  number("amplitude", result.amplitude);
+  number("offset", result.offset);
+  number("phase_radians", result.phase);
+  number("cosine_term", result.a);
+  number("sine_term", result.b);
+  number("residual_rms", result.residual_rms);
+  number("enob_re_amplitude", result.enob);
+  if (read.info.full_scale) number("enob_re_full_scale", result.enob_full_scale);
+  end();
+  tolvm_capture_free(capture);
+}
+
 static void sine(const arguments* given) {
   series read;
   tolvm_capture* capture = read_one(given, &read);
@@ -435,6 +468,8 @@ int main(int argc, char** argv) {
     stats(&given);
   } else if (strcmp(given.command, "spectrum") == 0) {
     spectrum(&given);
+  } else if (strcmp(given.command, "sine") == 0 && given.method != NULL && strcmp(given.method, "fit") == 0) {
+    sine_fit(&given);
   } else if (strcmp(given.command, "sine") == 0) {
     sine(&given);
   } else if (strcmp(given.command, "fit") == 0) {

@@ -35,7 +35,8 @@ struct Arguments {
 
 Arguments parse(int argc, char** argv) {
   static const char* const valued[] = {"--column", "--columns", "--format", "--channel", "--bins",
-                                       "--peaks", "--rate", "--window", "--harmonics", "--order"};
+                                       "--peaks", "--rate", "--window", "--harmonics", "--order",
+                                       "--method", "--frequency"};
   static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--residuals"};
   Arguments given;
   std::vector<std::string> operands;
@@ -208,6 +209,31 @@ std::string spectrum(const Arguments& given) {
   return out.json();
 }
 
+// sine --method fit: the time-domain sine fit.
+std::string sineFit(const Arguments& given) {
+  const measure::Series series = readOne(given);
+  measure::SineFitOptions options;
+  if (given.has("--frequency")) options.frequency = std::stod(given.at("--frequency"));
+  options.sampleRate = rateOf(given, series);
+  options.fullScale = series.fullScale;
+  const measure::SineFit result = measure::sineFit(series.samples, options);
+  Object out("sine", series.source);
+  out.integer("samples", result.samples);
+  if (options.sampleRate) out.number("rate", *options.sampleRate);
+  out.number("frequency_cycles_per_sample", result.frequency);
+  if (options.sampleRate) out.number("frequency_hz", result.frequencyHz);
+  out.integer("iterations", result.iterations);
+  out.number("amplitude", result.amplitude);
+  out.number("offset", result.offset);
+  out.number("phase_radians", result.phase);
+  out.number("cosine_term", result.a);
+  out.number("sine_term", result.b);
+  out.number("residual_rms", result.residualRms);
+  out.number("enob_re_amplitude", result.enob);
+  if (series.fullScale) out.number("enob_re_full_scale", result.enobFullScale);
+  return out.json();
+}
+
 std::string sine(const Arguments& given) {
   const measure::Series series = readOne(given);
   measure::SineOptions options;
@@ -309,6 +335,8 @@ int main(int argc, char** argv) {
       json = stats(given);
     } else if (given.command == "spectrum") {
       json = spectrum(given);
+    } else if (given.command == "sine" && given.has("--method") && given.at("--method") == "fit") {
+      json = sineFit(given);
     } else if (given.command == "sine") {
       json = sine(given);
     } else if (given.command == "fit") {
