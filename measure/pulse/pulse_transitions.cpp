@@ -54,8 +54,8 @@ void checkOptions(const tolvm_pulse_options& options) {
   const double band = options.state_band;
   if (!(band >= 0.0 && band < 50.0)) badOption("state_band is " + shortest(band) + ", not in 0..50 (percent)");
   if (!(low > band && low < mid && mid < high && high < 100.0 - band)) {
-    badOption("reference levels " + shortest(low) + ", " + shortest(mid) + ", " + shortest(high) +
-              " do not rise strictly between the state bands, " + shortest(band) + " to " +
+    badOption("low_reference, mid_reference and high_reference are " + shortest(low) + ", " + shortest(mid) + ", " +
+              shortest(high) + ": they do not rise strictly between the state bands, " + shortest(band) + " to " +
               shortest(100.0 - band) + " percent");
   }
   if (options.window < 0) badOption("window is negative");

@@ -224,7 +224,7 @@ TEST(Pulses, RefusesWhatItCannotMeasure) {
       {"NaN", {0, 0, 10, NAN, 0}, none, TOLVM_ERROR_BAD_INPUT, "sample 3 is nan", 0},
       {"infinity", {0, -INFINITY, 10}, none, TOLVM_ERROR_BAD_INPUT, "sample 1 is -inf", 0},
       {"out of order", pulse, [](tolvm_pulse_options& o) { o.mid_reference = 95; }, TOLVM_ERROR_INVALID_ARGUMENT,
-       "reference levels 10, 95, 90", 0},
+       "are 10, 95, 90", 0},
       {"above 100", pulse, [](tolvm_pulse_options& o) { o.high_reference = 120; }, TOLVM_ERROR_INVALID_ARGUMENT,
        "do not rise strictly between the state bands", 0},
       {"inside a band", pulse, [](tolvm_pulse_options& o) { o.low_reference = 1; }, TOLVM_ERROR_INVALID_ARGUMENT,
