@@ -4,8 +4,8 @@
  * 64-bit Windows), which reaches the core only through its public interface. It reads captures (text
  * with headers, delimiters and columns; WAV files; raw binary frames) into samples with their rate and
  * full scale, and reduces samples to what a calibration step reads: descriptive statistics, spectral
- * peaks, the sine-wave test of IEEE Std 1241, fits with their residual figures, and the validation
- * record of the loaded core. The command-line tool tolvux, the C++ header tolvuxu_measure.hpp and the
+ * peaks, the sine-wave test of IEEE Std 1241, fits with their residual figures, the transitions and
+ * pulses of IEEE Std 181, and the validation record of the loaded core. The command-line tool tolvux, the C++ header tolvuxu_measure.hpp and the
  * Python package all call these functions, so one input gives one result whichever of them is used.
  *
  * Conventions, as the C libraries that outlive their callers keep them:

@@ -808,6 +808,7 @@ TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
       {{"stats", "--bins", "20"}, {"mean", "deviation", "ac", "low", "high", "duty_cycle"}},
       {{"spectrum", "--hanning"}, {"dc_power", "peak_position", "peak_power"}},
       {{"sine"}, {"amplitude", "thd_db", "sinad_db", "enob", "sfdr_db"}},
+      {{"pulse", "--rate", "1000"}, {"low", "rise_time_s", "overshoot", "period", "frequency"}},
   };
   for (const auto& command : commands) {
     SCOPED_TRACE(command.options.front());
