@@ -202,6 +202,26 @@ TEST(Pulses, SmallPulseToTheBit) {
   EXPECT_TRUE(isnan(found.frequencyHz));
 }
 
+// A runt that leaves the low state's band and comes back is no transition; of a rise that crosses
+// the low reference level three times, the crossing nearest its mid instant is its low instant.
+TEST(Pulses, StateOccurrencesPassOverRuntsAndTakeTheNearestCrossing) {
+  const Samples x = {0, 0, 5, 6, 0, 0, 1.5, 0.5, 2, 5, 9.5, 10, 10, 0, 0};
+  tm::PulseOptions options;
+  options.low = 0.0;
+  options.high = 10.0;
+  const tm::Pulses found = tm::pulses(x, options);
+  ASSERT_EQ(found.transitions.size(), 2u);
+  const tm::Transition& rise = found.transitions[0];
+  EXPECT_EQ(rise.polarity, 1);
+  EXPECT_EQ(rise.start, 5);
+  EXPECT_EQ(rise.end, 11);
+  EXPECT_TRUE(sameBits(0x1.d555555555555p+2, rise.lowInstant));
+  EXPECT_TRUE(sameBits(0x1.2p+3, rise.midInstant));
+  EXPECT_TRUE(sameBits(0x1.3c71c71c71c72p+3, rise.highInstant));
+  // The runt goes the rise's way, never below the low state: no preshoot.
+  EXPECT_TRUE(sameBits(0x0p+0, rise.preshoot));
+}
+
 // ---- The C boundary ----------------------------------------------------------------------------
 
 struct Refusal {
