@@ -4,8 +4,8 @@
  * 64-bit Windows), which reaches the core only through its public interface. It reads captures (text
  * with headers, delimiters and columns; WAV files; raw binary frames) into samples with their rate and
  * full scale, and reduces samples to what a calibration step reads: descriptive statistics, spectral
- * peaks, the sine-wave test of IEEE Std 1241, fits with their residual figures, and the validation
- * record of the loaded core. The command-line tool tolvux, the C++ header tolvuxu_measure.hpp and the
+ * peaks, the sine-wave test of IEEE Std 1241, fits with their residual figures, the transitions and
+ * pulses of IEEE Std 181, and the validation record of the loaded core. The command-line tool tolvux, the C++ header tolvuxu_measure.hpp and the
  * Python package all call these functions, so one input gives one result whichever of them is used.
  *
  * Conventions, as the C libraries that outlive their callers keep them:
@@ -343,6 +343,91 @@ TOLVM_API void tolvm_sine_fit_options_init(tolvm_sine_fit_options* options);
    four-parameter fit that does not converge (TOLVM_ERROR_BAD_INPUT, naming its last step). */
 TOLVM_API tolvm_error tolvm_sine_fit(const double* samples, int64_t count, const tolvm_sine_fit_options* options,
                                      tolvm_sine_fit_result* result, double* residuals);
+
+/* ---- Pulses -------------------------------------------------------------------------------------- */
+
+/* Transitions and pulses of a two-level waveform by IEEE Std 181 (see measure/pulse/pulse_transitions.cpp
+   for its definitions). Instants are in samples from sample 0, and in seconds with a sample rate. */
+typedef struct tolvm_pulse_options {
+  size_t size;
+  int32_t bins;             /* histogram bins for the state levels (100) */
+  int32_t has_levels;       /* 1: the state levels are `low` and `high`, no histogram (0) */
+  double low;
+  double high;
+  double low_reference;     /* reference levels, percent of the amplitude above the low state (10, 50, 90), */
+  double mid_reference;     /* strictly rising, each above the low state's band and below the high state's */
+  double high_reference;
+  double state_band;        /* each state's band, percent of the amplitude either side of its level (2) */
+  int64_t window;           /* samples each side of a transition, counted from its start and its end, */
+                            /* that its aberrations are sought over; 0: back to the previous */
+                            /* transition's edge and on to the next transition (0) */
+  double sample_rate;       /* NaN: no times in seconds (NaN) */
+} tolvm_pulse_options;
+
+/* One transition from one state's band to the other's. */
+typedef struct tolvm_transition {
+  int32_t polarity;         /* 1 rising, -1 falling */
+  int64_t start;            /* the last sample in the initial state's band */
+  int64_t end;              /* the first sample in the final state's band */
+  double low_instant;       /* the crossings of the low, mid and high reference levels, in samples */
+  double mid_instant;
+  double high_instant;
+  double duration;          /* transition duration, from the earlier of the low and high instants to the later */
+  double duration_seconds;  /* NaN without a sample rate */
+  double slew_rate;         /* the reference levels' difference, later less earlier, over the duration: a unit a sample */
+  double slew_rate_seconds; /* a unit a second; NaN without a sample rate */
+  double preshoot;          /* aberrations, percent of the amplitude: before the transition, beyond its initial state */
+  double overshoot;         /* after it, beyond the final state */
+  double undershoot;        /* after its end, short of the final state (back towards the initial one) */
+  double width;             /* the pulse it begins: the next transition's mid instant less its own; NaN for the last */
+  double period;            /* the next like transition's mid instant less its own; NaN when there is none */
+} tolvm_transition;
+
+typedef struct tolvm_pulse_result {
+  size_t size;
+  int64_t samples;
+  int32_t bins;             /* 0 with given levels */
+  double low;               /* the state levels, from the histogram or given */
+  double high;
+  double amplitude;
+  double low_reference;     /* the reference levels, in the samples' unit */
+  double mid_reference;
+  double high_reference;
+  double band;              /* each state band's half width, in the samples' unit */
+  double sample_rate;       /* NaN without one */
+  int64_t transition_count; /* transitions found, of which min(capacity, transition_count) were written */
+  int64_t rising_count;
+  int64_t falling_count;
+  /* Means over the transitions, pulses or periods they are of; NaN over none. */
+  double rise_time;         /* samples */
+  double rise_time_seconds;
+  double fall_time;
+  double fall_time_seconds;
+  double rising_slew_rate;  /* a unit a sample */
+  double falling_slew_rate;
+  double preshoot;          /* percent of the amplitude, over every transition */
+  double overshoot;
+  double undershoot;
+  int64_t positive_pulses;  /* a rising transition and the falling one after it */
+  double positive_width;
+  double positive_width_seconds;
+  int64_t negative_pulses;  /* a falling transition and the rising one after it */
+  double negative_width;
+  double negative_width_seconds;
+  int64_t periods;          /* pairs of like transitions, one apart */
+  double period;
+  double period_seconds;
+  double frequency;         /* 1 / period: cycles a sample */
+  double frequency_hz;      /* cycles a second; NaN without a sample rate */
+} tolvm_pulse_result;
+
+TOLVM_API void tolvm_pulse_options_init(tolvm_pulse_options* options);
+/* The transitions of the samples into `transitions` (room for `capacity`; may be null when capacity is
+   0) and their summary. options may be null for the defaults. A series with no transition, a flat one,
+   one with a NaN or infinite sample, and reference levels out of order or outside the state bands are
+   refused. */
+TOLVM_API tolvm_error tolvm_pulses(const double* samples, int64_t count, const tolvm_pulse_options* options,
+                                   tolvm_pulse_result* result, tolvm_transition* transitions, int64_t capacity);
 
 /* ---- The validation record ----------------------------------------------------------------------- */
 

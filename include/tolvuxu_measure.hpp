@@ -415,6 +415,96 @@ inline SineFit sineFit(ArrayView<const double> samples, const SineFitOptions& op
   return outcome;
 }
 
+// ---- Pulses -------------------------------------------------------------------------------------
+
+struct PulseOptions {
+  int32_t bins = 100;                   // histogram bins for the state levels
+  std::optional<double> low, high;      // given state levels (both), in place of the histogram's
+  double lowReference = 10.0;           // reference levels, percent of the amplitude above the low state
+  double midReference = 50.0;
+  double highReference = 90.0;
+  double stateBand = 2.0;               // percent of the amplitude either side of each state level
+  int64_t window = 0;                   // samples beyond each side for the aberrations; 0: to the neighbours
+  std::optional<double> sampleRate;
+};
+
+// One transition, as tolvm_transition describes it; instants in samples.
+struct Transition {
+  int32_t polarity;  // 1 rising, -1 falling
+  int64_t start;     // the last sample in the initial state's band
+  int64_t end;       // the first sample in the final state's band
+  double lowInstant;
+  double midInstant;
+  double highInstant;
+  double duration;
+  double durationSeconds;  // NaN without a sample rate
+  double slewRate;         // a unit a sample
+  double slewRateSeconds;
+  double preshoot;         // percent of the amplitude
+  double overshoot;
+  double undershoot;
+  double width;            // to the next transition's mid instant; NaN for the last
+  double period;           // to the next like transition's; NaN when none
+};
+
+struct Pulses {
+  int64_t samples;
+  int32_t bins;  // 0 with given levels
+  double low, high, amplitude;
+  double lowReference, midReference, highReference;  // in the samples' unit
+  double band;
+  std::optional<double> sampleRate;
+  int64_t risingCount, fallingCount;
+  double riseTime, riseTimeSeconds, fallTime, fallTimeSeconds;
+  double risingSlewRate, fallingSlewRate;
+  double preshoot, overshoot, undershoot;
+  int64_t positivePulses;
+  double positiveWidth, positiveWidthSeconds;
+  int64_t negativePulses;
+  double negativeWidth, negativeWidthSeconds;
+  int64_t periods;
+  double period, periodSeconds, frequency, frequencyHz;
+  std::vector<Transition> transitions;
+};
+
+// The transitions and pulses of a two-level waveform by IEEE Std 181.
+inline Pulses pulses(ArrayView<const double> samples, const PulseOptions& options = {}) {
+  tolvm_pulse_options given;
+  tolvm_pulse_options_init(&given);
+  given.bins = options.bins;
+  given.has_levels = options.low.has_value() || options.high.has_value() ? 1 : 0;
+  given.low = options.low ? *options.low : NAN;
+  given.high = options.high ? *options.high : NAN;
+  given.low_reference = options.lowReference;
+  given.mid_reference = options.midReference;
+  given.high_reference = options.highReference;
+  given.state_band = options.stateBand;
+  given.window = options.window;
+  given.sample_rate = detail::rateOrNan(options.sampleRate);
+  tolvm_pulse_result result;
+  result.size = sizeof result;
+  // The transitions are counted first, then read into room for all of them.
+  detail::check(tolvm_pulses(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, nullptr, 0));
+  std::vector<tolvm_transition> found(static_cast<size_t>(result.transition_count));
+  detail::check(tolvm_pulses(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, found.data(),
+                             static_cast<int64_t>(found.size())));
+  Pulses out{result.samples, result.bins, result.low, result.high, result.amplitude, result.low_reference,
+             result.mid_reference, result.high_reference, result.band, detail::rateOrNone(result.sample_rate),
+             result.rising_count, result.falling_count, result.rise_time, result.rise_time_seconds,
+             result.fall_time, result.fall_time_seconds, result.rising_slew_rate, result.falling_slew_rate,
+             result.preshoot, result.overshoot, result.undershoot, result.positive_pulses, result.positive_width,
+             result.positive_width_seconds, result.negative_pulses, result.negative_width,
+             result.negative_width_seconds, result.periods, result.period, result.period_seconds,
+             result.frequency, result.frequency_hz, {}};
+  out.transitions.reserve(found.size());
+  for (const tolvm_transition& t : found) {
+    out.transitions.push_back({t.polarity, t.start, t.end, t.low_instant, t.mid_instant, t.high_instant, t.duration,
+                               t.duration_seconds, t.slew_rate, t.slew_rate_seconds, t.preshoot, t.overshoot,
+                               t.undershoot, t.width, t.period});
+  }
+  return out;
+}
+
 // ---- The validation record ----------------------------------------------------------------------
 
 // Where the record reads the NIST sets and what it names as its caller; an empty text takes the

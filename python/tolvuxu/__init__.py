@@ -16,8 +16,9 @@ GIL during every call and the library takes no lock, so calls from several threa
 ``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
 `TolvuxuError` it is.
 
-The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `sine_fit`, `fit_residuals`,
-`validate`) call the measurement library, ``libtolvuxu_measure.so.1``, loaded on the first of them
+The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `sine_fit`,
+`pulse_measurements`, `fit_residuals`, `validate`) call the measurement library,
+``libtolvuxu_measure.so.1``, loaded on the first of them
 and bound to the core that the package loaded; they give the figures that the tolvux tool prints for
 the same input, and raise `MeasurementError` with the library's message where it fails.
 
@@ -34,6 +35,7 @@ from .fit import LineFit, linear_fit, polyfit
 from .residuals import FitResiduals, fit_residuals
 from .sine_fit import SineFit, sine_fit
 from .spectral import Harmonics, Peaks, SineTest, Spectrum, find_peaks, sine_test
+from .pulse import Pulses, pulse_measurements
 from .spectrum import power_spectrum, real_fft
 from .statistics import StateLevels, duty_cycle, mean, state_levels, std
 from .summary import Summary, summarize
@@ -56,6 +58,7 @@ __all__ = [
     "MEASURE_LIBRARY_NAME",
     "MeasurementError",
     "Peaks",
+    "Pulses",
     "RecordEntry",
     "SineFit",
     "SineTest",
@@ -82,6 +85,7 @@ __all__ = [
     "oldest_compatible_version",
     "polyfit",
     "power_spectrum",
+    "pulse_measurements",
     "read_capture",
     "reads_wav",
     "real_fft",

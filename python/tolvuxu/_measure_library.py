@@ -197,6 +197,81 @@ class FitResult(ctypes.Structure):
     ]
 
 
+class PulseOptions(ctypes.Structure):
+    _fields_ = [
+        ("size", _size_t),
+        ("bins", _int32),
+        ("has_levels", _int32),
+        ("low", _double),
+        ("high", _double),
+        ("low_reference", _double),
+        ("mid_reference", _double),
+        ("high_reference", _double),
+        ("state_band", _double),
+        ("window", _int64),
+        ("sample_rate", _double),
+    ]
+
+
+class Transition(ctypes.Structure):
+    _fields_ = [
+        ("polarity", _int32),
+        ("start", _int64),
+        ("end", _int64),
+        ("low_instant", _double),
+        ("mid_instant", _double),
+        ("high_instant", _double),
+        ("duration", _double),
+        ("duration_seconds", _double),
+        ("slew_rate", _double),
+        ("slew_rate_seconds", _double),
+        ("preshoot", _double),
+        ("overshoot", _double),
+        ("undershoot", _double),
+        ("width", _double),
+        ("period", _double),
+    ]
+
+
+class PulseResult(ctypes.Structure):
+    _fields_ = [
+        ("size", _size_t),
+        ("samples", _int64),
+        ("bins", _int32),
+        ("low", _double),
+        ("high", _double),
+        ("amplitude", _double),
+        ("low_reference", _double),
+        ("mid_reference", _double),
+        ("high_reference", _double),
+        ("band", _double),
+        ("sample_rate", _double),
+        ("transition_count", _int64),
+        ("rising_count", _int64),
+        ("falling_count", _int64),
+        ("rise_time", _double),
+        ("rise_time_seconds", _double),
+        ("fall_time", _double),
+        ("fall_time_seconds", _double),
+        ("rising_slew_rate", _double),
+        ("falling_slew_rate", _double),
+        ("preshoot", _double),
+        ("overshoot", _double),
+        ("undershoot", _double),
+        ("positive_pulses", _int64),
+        ("positive_width", _double),
+        ("positive_width_seconds", _double),
+        ("negative_pulses", _int64),
+        ("negative_width", _double),
+        ("negative_width_seconds", _double),
+        ("periods", _int64),
+        ("period", _double),
+        ("period_seconds", _double),
+        ("frequency", _double),
+        ("frequency_hz", _double),
+    ]
+
+
 class ValidationOptions(ctypes.Structure):
     _fields_ = [("size", _size_t), ("nist_folder", _text), ("caller", _text)]
 
@@ -257,6 +332,8 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     ),
     "tolvm_sine_fit_options_init": ((_p(SineFitOptions),), None),
     "tolvm_sine_fit": ((_doubles, _int64, _p(SineFitOptions), _p(SineFitResult), _doubles), _int32),
+    "tolvm_pulse_options_init": ((_p(PulseOptions),), None),
+    "tolvm_pulses": ((_doubles, _int64, _p(PulseOptions), _p(PulseResult), _doubles, _int64), _int32),
     "tolvm_validation_options_init": ((_p(ValidationOptions),), None),
     "tolvm_validate": ((_p(ValidationOptions), _p(_handle)), _int32),
     "tolvm_record_passed": ((_handle,), _int32),

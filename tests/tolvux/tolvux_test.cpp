@@ -792,6 +792,43 @@ TEST(TolvuxSine, FitsTheSineInTheTimeDomain) {
   }
 }
 
+// ---- Pulses -------------------------------------------------------------------------------------
+
+// Two periods of an integer pulse with given levels 0 and 10, whose instants are exact, and the
+// refusals with their exit statuses.
+TEST(TolvuxPulse, PrintsTheTransitionsAndRefusesWhatHasNone) {
+  const std::string pulse = caseFile("pulse.txt", "0 0 0 1 3 5 7 9 10 10 10 8 4 0 0 0\n0 0 0 1 3 5 7 9 10 10 10 8 4 0 0 0\n");
+  const ToolRun run = runTool({"pulse", "--json", "--exact", "--levels", "0,10", "--rate", "4", pulse});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::vector<double> mid = exactMember(run.out, "mid_instant");
+  ASSERT_EQ(mid.size(), 4u) << run.out;
+  EXPECT_TRUE(sameBits(0x1.4p+2, mid[0]));
+  EXPECT_TRUE(sameBits(0x1.78p+3, mid[1]));
+  EXPECT_TRUE(sameBits(0x1.5p+4, mid[2]));
+  EXPECT_TRUE(sameBits(0x1p+4, exactMember(run.out, "period").front()));
+  EXPECT_TRUE(sameBits(0x1p-2, exactMember(run.out, "frequency").front()));
+  EXPECT_TRUE(sameBits(0x1.2p-1, exactMember(run.out, "fall_time_s").front()));
+
+  const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* message;
+  } refusals[] = {
+      {{"pulse", caseFile("flat.txt", "2 2 2 2\n")}, kExitRefused, "kStatusFlatSignal"},
+      {{"pulse", caseFile("nan.txt", "0 10 nan 0\n")}, kExitBadInput, "sample 2 is nan"},
+      {{"pulse", "--levels", "0,100", pulse}, kExitBadInput, "no transition"},
+      {{"pulse", "--reference-levels", "90,50,10", pulse}, kExitUsage, "are 90, 50, 10"},
+      {{"pulse", "--reference-levels", "10,90", pulse}, kExitUsage, "three percentages"},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.message);
+    const ToolRun failed = runTool(refusal.arguments);
+    EXPECT_EQ(failed.exitStatus, refusal.exitStatus) << failed.err;
+    EXPECT_NE(failed.err.find(refusal.message), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
 // ---- Batches ------------------------------------------------------------------------------------
 
 // The lines of `text`.
@@ -820,6 +857,7 @@ TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
       {{"stats", "--bins", "20"}, {"mean", "deviation", "ac", "low", "high", "duty_cycle"}},
       {{"spectrum", "--hanning"}, {"dc_power", "peak_position", "peak_power"}},
       {{"sine"}, {"amplitude", "thd_db", "sinad_db", "enob", "sfdr_db"}},
+      {{"pulse", "--rate", "1000"}, {"low", "rise_time_s", "overshoot", "period", "frequency"}},
   };
   for (const auto& command : commands) {
     SCOPED_TRACE(command.options.front());

@@ -42,6 +42,7 @@ extern const Command kFftCommand;
 extern const Command kWindowCommand;
 extern const Command kFitCommand;
 extern const Command kSineCommand;
+extern const Command kPulseCommand;
 extern const Command kVersionCommand;
 extern const Command kDemoCommand;
 extern const Command kValidateCommand;
@@ -91,6 +92,16 @@ Report sineReport(const Series& samples, const SineSettings& settings);
 // (sine_fit_report.cpp).
 void readSineFitSettings(const CommandLine& commandLine, SineSettings& settings);
 Report sineFitReport(const Series& samples, const SineSettings& settings);
+
+struct PulseSettings {
+  int32_t bins = 100;
+  std::vector<double> levels;                 // LOW,HIGH in place of the histogram's; none when empty
+  std::vector<double> references{10, 50, 90};  // percent of the amplitude above the low state
+  double stateBand = 2.0;                     // percent of the amplitude either side of a state level
+  int64_t window = 0;                         // samples beyond each side for the aberrations; 0: to the neighbours
+  std::optional<double> rate;
+};
+Report pulseReport(const Series& samples, const PulseSettings& settings);
 
 struct VersionRange {
   uint32_t oldest;

@@ -17,8 +17,9 @@
 namespace tolvux::internal {
 namespace {
 
-const Command* const kCommands[] = {&kStatsCommand, &kSpectrumCommand, &kSineCommand, &kFftCommand,    &kWindowCommand,
-                                    &kFitCommand,   &kVersionCommand,  &kDemoCommand, &kValidateCommand};
+const Command* const kCommands[] = {&kStatsCommand,  &kSpectrumCommand, &kSineCommand, &kPulseCommand,
+                                    &kFftCommand,    &kWindowCommand,   &kFitCommand,  &kVersionCommand,
+                                    &kDemoCommand,   &kValidateCommand};
 
 const Command* findCommand(const std::string& name) {
   for (const Command* command : kCommands) {
@@ -32,7 +33,7 @@ std::string overview() {
       "tolvux: the tolvuxu library's numeric routines from the shell\n"
       "\n"
       "usage: tolvux COMMAND [OPTIONS] [FILE]\n"
-      "       tolvux stats|spectrum|sine|fit [OPTIONS] FILE...|FOLDER   (one row a file)\n"
+      "       tolvux stats|spectrum|sine|pulse|fit [OPTIONS] FILE...|FOLDER   (one row a file)\n"
       "       tolvux COMMAND --help\n"
       "       tolvux --help | --version\n"
       "\n"
