@@ -176,6 +176,10 @@ typedef struct tolvm_statistics_result {
   double amplitude;
   double threshold;         /* the one given, or the midpoint */
   double duty_cycle;        /* the fraction of samples not below the threshold */
+  /* The type A evaluation of the mean (the GUM, 4.2); NaN for one sample. */
+  double sample_deviation;  /* s = deviation * sqrt(n / (n - 1)), the experimental standard deviation */
+  double mean_uncertainty;  /* u = s / sqrt(n), computed as deviation / sqrt(n - 1) */
+  int64_t degrees_of_freedom; /* n - 1 */
 } tolvm_statistics_result;
 
 TOLVM_API void tolvm_statistics_options_init(tolvm_statistics_options* options);

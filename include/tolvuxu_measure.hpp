@@ -155,6 +155,10 @@ struct Statistics {
   double amplitude;
   double threshold;  // the one given, or the midpoint
   double dutyCycle;  // the fraction of samples not below the threshold
+  // The type A evaluation of the mean; NaN for one sample.
+  double sampleDeviation;    // s, divisor n - 1
+  double meanUncertainty;    // u = s / sqrt(n)
+  int64_t degreesOfFreedom;  // n - 1
 };
 
 inline Statistics statistics(ArrayView<const double> samples, const StatisticsOptions& options = {}) {
@@ -167,7 +171,8 @@ inline Statistics statistics(ArrayView<const double> samples, const StatisticsOp
   result.size = sizeof result;
   detail::check(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), &given, &result));
   return Statistics{result.samples, result.mean, result.deviation, result.dc,        result.ac,        result.bins,
-                    result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle};
+                    result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle,
+                    result.sample_deviation, result.mean_uncertainty, result.degrees_of_freedom};
 }
 
 // ---- Spectra: peaks and the sine-wave test -------------------------------------------------------

@@ -85,6 +85,9 @@ class StatisticsResult(ctypes.Structure):
         ("amplitude", _double),
         ("threshold", _double),
         ("duty_cycle", _double),
+        ("sample_deviation", _double),
+        ("mean_uncertainty", _double),
+        ("degrees_of_freedom", _int64),
     ]
 
 

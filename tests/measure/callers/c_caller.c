@@ -267,6 +267,9 @@ static void stats(const arguments* given) {
   number("amplitude", result.amplitude);
   number("threshold", result.threshold);
   number("duty_cycle", result.duty_cycle);
+  number("sample_deviation", result.sample_deviation);
+  number("mean_uncertainty", result.mean_uncertainty);
+  integer("degrees_of_freedom", result.degrees_of_freedom);
   end();
   tolvm_capture_free(capture);
 }

@@ -179,6 +179,9 @@ std::string stats(const Arguments& given) {
   out.number("amplitude", result.amplitude);
   out.number("threshold", result.threshold);
   out.number("duty_cycle", result.dutyCycle);
+  out.number("sample_deviation", result.sampleDeviation);
+  out.number("mean_uncertainty", result.meanUncertainty);
+  out.integer("degrees_of_freedom", result.degreesOfFreedom);
   return out.json();
 }
 
