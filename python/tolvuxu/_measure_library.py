@@ -153,7 +153,7 @@ class SineResult(ctypes.Structure):
 
 
 class FitOptions(ctypes.Structure):
-    _fields_ = [("size", _size_t), ("order", _int32)]
+    _fields_ = [("size", _size_t), ("order", _int32), ("scaled", _int32)]
 
 
 class FitResult(ctypes.Structure):
@@ -167,6 +167,27 @@ class FitResult(ctypes.Structure):
         ("largest_residual", _double),
         ("largest_residual_x", _double),
         ("r_squared", _double),
+        ("degrees_of_freedom", _int64),
+        ("residual_standard_error", _double),
+        ("slope_uncertainty", _double),
+        ("intercept_uncertainty", _double),
+        ("condition_number", _double),
+        ("scaled", _int32),
+        ("scaled_low", _double),
+        ("scaled_high", _double),
+        ("warnings", _int32),
+    ]
+
+
+class FitArrays(ctypes.Structure):
+    _fields_ = [
+        ("size", _size_t),
+        ("coefficients", ctypes.c_void_p),
+        ("fitted", ctypes.c_void_p),
+        ("residuals", ctypes.c_void_p),
+        ("uncertainties", ctypes.c_void_p),
+        ("covariance", ctypes.c_void_p),
+        ("scaled_coefficients", ctypes.c_void_p),
     ]
 
 
@@ -228,6 +249,8 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
         (_doubles, _doubles, _int64, _p(FitOptions), _p(FitResult), _doubles, _doubles, _doubles),
         _int32,
     ),
+    "tolvm_fit_into": ((_doubles, _doubles, _int64, _p(FitOptions), _p(FitResult), _p(FitArrays)), _int32),
+    "tolvm_fit_warning_text": ((_p(FitResult),), _text),
     "tolvm_validation_options_init": ((_p(ValidationOptions),), None),
     "tolvm_validate": ((_p(ValidationOptions), _p(_handle)), _int32),
     "tolvm_record_passed": ((_handle,), _int32),

@@ -815,7 +815,8 @@ TEST(TolvuxBatch, RowsAsCsvAndTablesWithTheFitsCoefficients) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<std::string> rows = linesOf(run.out);
     ASSERT_EQ(rows.size(), 3u) << run.out;
-    EXPECT_EQ(rows[0], "file,points,order,residual_rms,largest_residual,largest_residual_x,r_squared,c0,c1,c2,error");
+    EXPECT_EQ(rows[0], "file,points,order,residual_rms,largest_residual,largest_residual_x,r_squared,"
+                       "residual_standard_error,degrees_of_freedom,condition_number,c0,c1,c2,u0,u1,u2,error");
     // A name with a comma is quoted; the coefficients are the single run's.
     EXPECT_EQ(rows[1].rfind("\"tolvux_cases/sweep, first.csv\",12,2,", 0), 0u) << rows[1];
     const std::vector<double> coefficients = jsonNumbers(single, "coefficient");
