@@ -24,10 +24,11 @@ void copyOut(const std::vector<double>& values, double* to) {
   if (to != nullptr && !values.empty()) memcpy(to, values.data(), values.size() * sizeof(double));
 }
 
-// The fit of both entry points; `lineCoefficients` says whether the line's intercept and slope go to
-// arrays.coefficients, which tolvm_fit leaves alone for the line.
+// The fit of both entry points. tolvm_fit needs room for a polynomial's coefficients and leaves it
+// alone for the line; tolvm_fit_into (`intoArrays`) takes every array as optional, and gives the line's
+// intercept and slope as its coefficients.
 void fitInto(const char* function, const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
-             tolvm_fit_result* result, const tolvm_fit_arrays& arrays, bool lineCoefficients) {
+             tolvm_fit_result* result, const tolvm_fit_arrays& arrays, bool intoArrays) {
   requireResult(result, kFirstResultSize, function, "result");
   const tolvm_fit_options given = readStruct(options, tolvm_fit_options_init, kFirstOptionsSize, function, "options");
   if (given.order < -1) {
@@ -45,10 +46,10 @@ void fitInto(const char* function, const double* x, const double* y, int64_t cou
     requirePointer(x, function, "x");
     requirePointer(y, function, "y");
   }
-  if (given.order >= 0) requirePointer(arrays.coefficients, function, "coefficients");
+  if (given.order >= 0 && !intoArrays) requirePointer(arrays.coefficients, function, "coefficients");
   const size_t n = static_cast<size_t>(count);
   const FittedPoints fit = fitPoints({x, n}, {y, n}, given.order, given.scaled == 1, arrays.fitted, arrays.residuals);
-  if (given.order >= 0 || lineCoefficients) copyOut(fit.coefficients, arrays.coefficients);
+  if (given.order >= 0 || intoArrays) copyOut(fit.coefficients, arrays.coefficients);
   copyOut(fit.uncertainties, arrays.uncertainties);
   copyOut(fit.covariance, arrays.covariance);
   copyOut(fit.scaledCoefficients, arrays.scaled_coefficients);
