@@ -179,7 +179,7 @@ typedef struct tolvm_statistics_result {
   /* The type A evaluation of the mean (the GUM, 4.2); NaN for one sample. */
   double sample_deviation;  /* s = deviation * sqrt(n / (n - 1)), the experimental standard deviation */
   double mean_uncertainty;  /* u = s / sqrt(n), computed as deviation / sqrt(n - 1) */
-  int64_t degrees_of_freedom; /* n - 1 */
+  int64_t degrees_of_freedom; /* n - 1; 0 for one sample */
 } tolvm_statistics_result;
 
 TOLVM_API void tolvm_statistics_options_init(tolvm_statistics_options* options);
@@ -296,7 +296,7 @@ typedef struct tolvm_fit_result {
   double r_squared;         /* 1 - sum r^2 / sum (y - mean y)^2 */
   /* The type A uncertainty of the coefficients (the GUM, 4.2 and H.3), from the triangular factor R of a
      Givens QR of the design matrix: covariance s^2 (X^T X)^-1 = s^2 R^-1 R^-T. */
-  int64_t degrees_of_freedom;     /* n - (order + 1); the line: n - 2 */
+  int64_t degrees_of_freedom;     /* n - (order + 1); the line: n - 2; 0 for fewer points */
   double residual_standard_error; /* s = sqrt(sum r^2 / degrees_of_freedom); NaN with none */
   double slope_uncertainty;       /* the line's standard uncertainties; NaN for a polynomial */
   double intercept_uncertainty;

@@ -345,10 +345,11 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   given.scaled = options.scaled ? 1 : 0;
   Fit outcome{};
   // The core takes no more coefficients than points: a larger order is refused before any is
-  // written, and needs no room of its own size.
+  // written, and needs no room of its own size. The line always has its two.
   const int64_t count = static_cast<int64_t>(x.size());
-  const int64_t terms = options.order && *options.order >= 0 ? int64_t{*options.order} + 1 : 2;
-  const size_t room = static_cast<size_t>(terms < count ? terms : (count > 0 ? count : 1));
+  const bool polynomial = options.order && *options.order >= 0;
+  const int64_t terms = polynomial ? int64_t{*options.order} + 1 : 2;
+  const size_t room = static_cast<size_t>(!polynomial || terms < count ? terms : (count > 0 ? count : 1));
   if (options.order && *options.order >= 0) outcome.coefficients.resize(room);
   outcome.uncertainties.resize(room);
   outcome.covariance.resize(room * room);

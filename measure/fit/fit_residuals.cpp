@@ -37,7 +37,8 @@ double horner(const std::vector<double>& c, double at) {
 void addUncertainty(tolvuxu::ArrayView<const double> u, int32_t terms, FittedPoints& fit) {
   tolvm_fit_result& figures = fit.figures;
   const int64_t n = figures.points;
-  figures.degrees_of_freedom = n - terms;
+  // Fewer points than coefficients leave none (where the core has not refused them).
+  figures.degrees_of_freedom = n > terms ? n - terms : 0;
   const std::vector<double> factor = triangularFactor(u, terms);
   figures.condition_number = conditionNumber(factor, terms);
   if (figures.condition_number > kIllConditioned) figures.warnings |= TOLVM_FIT_WARNING_ILL_CONDITIONED;
@@ -153,6 +154,10 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
 
 const char* warningText(const tolvm_fit_result& figures) {
   if ((figures.warnings & TOLVM_FIT_WARNING_ILL_CONDITIONED) == 0) return "";
+  if (figures.order < 0) {
+    return "the line's 1 and x are ill-conditioned: the condition number of their triangular factor passes 1e8, "
+           "and the slope and intercept may have lost 8 or more of their digits";
+  }
   if (figures.scaled != 0) {
     return "the powers of t are ill-conditioned: the condition number of their triangular factor passes 1e8, "
            "and the coefficients may have lost 8 or more of their digits";

@@ -62,7 +62,7 @@ tolvm_statistics_result summarizeSamples(tolvuxu::ArrayView<const double> sample
   result.threshold = level;
   result.duty_cycle = duty;
   const int64_t n = static_cast<int64_t>(samples.size());
-  result.degrees_of_freedom = n - 1;
+  result.degrees_of_freedom = n > 1 ? n - 1 : 0;
   if (n > 1) {
     const double count = static_cast<double>(n);
     const double freedom = static_cast<double>(n - 1);

@@ -104,7 +104,8 @@ def fit_residuals(
         options.order = _arrays.int32(order, "order")
     options.scaled = 1 if scaled else 0
     # The core takes no more coefficients than points: a larger order is refused before any is written.
-    terms = min(options.order + 1 if options.order >= 0 else 2, max(xs.size, 1))
+    # The line always has its two.
+    terms = min(options.order + 1, max(xs.size, 1)) if options.order >= 0 else 2
     coefficients, scaled_coefficients = np.zeros(terms), np.zeros(terms)
     uncertainties, covariance = np.zeros(terms), np.zeros((terms, terms))
     fitted, residuals = np.empty(xs.size), np.empty(xs.size)

@@ -394,7 +394,7 @@ static void fit(const arguments* given) {
   /* No more coefficients than points: a larger order is refused before any is written. The line has
      two, its intercept and slope. */
   terms = options.order < 0 ? 2 : (int64_t)options.order + 1;
-  if (terms > y.count) terms = y.count;
+  if (options.order >= 0 && terms > y.count) terms = y.count;
   coefficients = (double*)room((size_t)(terms < 1 ? 1 : terms), sizeof(double));
   uncertainties = (double*)room((size_t)(terms < 1 ? 1 : terms), sizeof(double));
   scaled_coefficients = (double*)room((size_t)(terms < 1 ? 1 : terms), sizeof(double));
