@@ -176,6 +176,10 @@ typedef struct tolvm_statistics_result {
   double amplitude;
   double threshold;         /* the one given, or the midpoint */
   double duty_cycle;        /* the fraction of samples not below the threshold */
+  /* The type A evaluation of the mean (the GUM, 4.2); NaN for one sample. */
+  double sample_deviation;  /* s = deviation * sqrt(n / (n - 1)), the experimental standard deviation */
+  double mean_uncertainty;  /* u = s / sqrt(n), computed as deviation / sqrt(n - 1) */
+  int64_t degrees_of_freedom; /* n - 1; 0 for one sample */
 } tolvm_statistics_result;
 
 TOLVM_API void tolvm_statistics_options_init(tolvm_statistics_options* options);
@@ -276,6 +280,8 @@ TOLVM_API tolvm_error tolvm_sine_test(const double* samples, int64_t count, cons
 typedef struct tolvm_fit_options {
   size_t size;
   int32_t order;            /* -1: the straight line y = slope x + intercept (default); K >= 0: a polynomial */
+  int32_t scaled;           /* 1: a polynomial fitted in t = (2x - (max + min)) / (max - min), x mapped onto
+                               [-1, 1], its coefficients converted to powers of x (0, the default: raw powers) */
 } tolvm_fit_options;
 
 typedef struct tolvm_fit_result {
@@ -288,7 +294,34 @@ typedef struct tolvm_fit_result {
   double largest_residual;  /* max |r|, the first of equal ones; NaN residuals passed over */
   double largest_residual_x;
   double r_squared;         /* 1 - sum r^2 / sum (y - mean y)^2 */
+  /* The type A uncertainty of the coefficients (the GUM, 4.2 and H.3), from the triangular factor R of a
+     Givens QR of the design matrix: covariance s^2 (X^T X)^-1 = s^2 R^-1 R^-T. */
+  int64_t degrees_of_freedom;     /* n - (order + 1); the line: n - 2; 0 for fewer points */
+  double residual_standard_error; /* s = sqrt(sum r^2 / degrees_of_freedom); NaN with none */
+  double slope_uncertainty;       /* the line's standard uncertainties; NaN for a polynomial */
+  double intercept_uncertainty;
+  double condition_number;        /* of R with unit columns (1-norm), in the basis fitted */
+  int32_t scaled;                 /* 1 when fitted in the scaled basis */
+  double scaled_low;              /* the x mapped onto -1 and 1; NaN when not scaled */
+  double scaled_high;
+  int32_t warnings;               /* TOLVM_FIT_WARNING_* bits; tolvm_fit_warning_text says them */
 } tolvm_fit_result;
+
+/* The fitted basis is ill-conditioned: the condition number of R with unit columns is above 1e8, and
+   the coefficients may have lost as many digits. */
+#define TOLVM_FIT_WARNING_ILL_CONDITIONED 1
+
+/* The arrays of tolvm_fit_into, each null or of the room given; p is order + 1, and 2 for the line,
+   whose coefficients here are the intercept and the slope. */
+typedef struct tolvm_fit_arrays {
+  size_t size;
+  double* coefficients;        /* p: of powers of x, lowest first */
+  double* fitted;              /* count: every point's f(x) */
+  double* residuals;           /* count: every point's r = y - f(x) */
+  double* uncertainties;       /* p: the coefficients' standard uncertainties */
+  double* covariance;          /* p * p, row-major: the coefficients' covariance */
+  double* scaled_coefficients; /* p: of powers of t, with options->scaled */
+} tolvm_fit_arrays;
 
 TOLVM_API void tolvm_fit_options_init(tolvm_fit_options* options);
 /* The least-squares line or polynomial through (x[i], y[i]) and its residuals. A polynomial's
@@ -296,6 +329,12 @@ TOLVM_API void tolvm_fit_options_init(tolvm_fit_options* options);
    line); `fitted` and `residuals`, each null or of room for `count`, get every point's f(x) and r. */
 TOLVM_API tolvm_error tolvm_fit(const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
                                 tolvm_fit_result* result, double* coefficients, double* fitted, double* residuals);
+/* The fit of tolvm_fit with every array it can fill: the coefficients' standard uncertainties and
+   covariance and, for a scaled fit, its coefficients of powers of t. arrays may be null. */
+TOLVM_API tolvm_error tolvm_fit_into(const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
+                                     tolvm_fit_result* result, const tolvm_fit_arrays* arrays);
+/* What the warnings of a fit say, one sentence without a place; "" for none. Static text. */
+TOLVM_API const char* tolvm_fit_warning_text(const tolvm_fit_result* result);
 
 /* ---- Sine fit: the time-domain fit of IEEE Std 1057 and 1241 ------------------------------------ */
 

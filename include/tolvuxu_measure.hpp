@@ -155,6 +155,10 @@ struct Statistics {
   double amplitude;
   double threshold;  // the one given, or the midpoint
   double dutyCycle;  // the fraction of samples not below the threshold
+  // The type A evaluation of the mean; NaN for one sample.
+  double sampleDeviation;    // s, divisor n - 1
+  double meanUncertainty;    // u = s / sqrt(n)
+  int64_t degreesOfFreedom;  // n - 1
 };
 
 inline Statistics statistics(ArrayView<const double> samples, const StatisticsOptions& options = {}) {
@@ -167,7 +171,8 @@ inline Statistics statistics(ArrayView<const double> samples, const StatisticsOp
   result.size = sizeof result;
   detail::check(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), &given, &result));
   return Statistics{result.samples, result.mean, result.deviation, result.dc,        result.ac,        result.bins,
-                    result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle};
+                    result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle,
+                    result.sample_deviation, result.mean_uncertainty, result.degrees_of_freedom};
 }
 
 // ---- Spectra: peaks and the sine-wave test -------------------------------------------------------
@@ -299,6 +304,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
 struct FitOptions {
   std::optional<int32_t> order;  // a polynomial of this degree; absent: the straight line
   bool points = false;           // every point's fitted value and residual
+  bool scaled = false;           // a polynomial fitted with x mapped onto [-1, 1]
 };
 
 struct Fit {
@@ -313,6 +319,19 @@ struct Fit {
   double rSquared;                   // 1 - sum r^2 / sum (y - mean y)^2
   std::vector<double> fitted;        // with FitOptions::points: every point's f(x)
   std::vector<double> residuals;     // and its r
+  // The type A uncertainty of the coefficients: covariance s^2 (X^T X)^-1, s^2 = sum r^2 / (n - p).
+  int64_t degreesOfFreedom;          // n - p, p = order + 1 (the line: 2)
+  double residualStandardError;      // s; NaN with no degrees of freedom
+  double slopeUncertainty;           // the line's; NaN for a polynomial
+  double interceptUncertainty;
+  std::vector<double> uncertainties; // of the coefficients (the line: intercept, slope)
+  std::vector<double> covariance;    // p x p, row-major, in the same order
+  double conditionNumber;            // of the fitted basis's triangular factor with unit columns
+  bool scaled;                       // fitted in t = (2x - (max + min)) / (max - min)
+  double scaledLow;                  // the x mapped onto -1 and 1; NaN when not scaled
+  double scaledHigh;
+  std::vector<double> scaledCoefficients;  // of powers of t, when scaled
+  std::string warning;               // the fit's warnings in a sentence; empty for none
 };
 
 inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOptions& options = {}) {
@@ -323,23 +342,33 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   tolvm_fit_options given;
   tolvm_fit_options_init(&given);
   if (options.order) given.order = *options.order;
+  given.scaled = options.scaled ? 1 : 0;
   Fit outcome{};
   // The core takes no more coefficients than points: a larger order is refused before any is
-  // written, and needs no room of its own size.
-  if (options.order && *options.order >= 0) {
-    const int64_t terms = int64_t{*options.order} + 1;
-    const int64_t count = static_cast<int64_t>(x.size());
-    outcome.coefficients.resize(static_cast<size_t>(terms < count ? terms : (count > 0 ? count : 1)));
-  }
+  // written, and needs no room of its own size. The line always has its two.
+  const int64_t count = static_cast<int64_t>(x.size());
+  const bool polynomial = options.order && *options.order >= 0;
+  const int64_t terms = polynomial ? int64_t{*options.order} + 1 : 2;
+  const size_t room = static_cast<size_t>(!polynomial || terms < count ? terms : (count > 0 ? count : 1));
+  if (options.order && *options.order >= 0) outcome.coefficients.resize(room);
+  outcome.uncertainties.resize(room);
+  outcome.covariance.resize(room * room);
+  if (options.scaled) outcome.scaledCoefficients.resize(room);
   if (options.points) {
     outcome.fitted.resize(x.size());
     outcome.residuals.resize(x.size());
   }
+  tolvm_fit_arrays arrays{};
+  arrays.size = sizeof arrays;
+  arrays.coefficients = outcome.coefficients.empty() ? nullptr : outcome.coefficients.data();
+  arrays.fitted = options.points ? outcome.fitted.data() : nullptr;
+  arrays.residuals = options.points ? outcome.residuals.data() : nullptr;
+  arrays.uncertainties = outcome.uncertainties.data();
+  arrays.covariance = outcome.covariance.data();
+  arrays.scaled_coefficients = options.scaled ? outcome.scaledCoefficients.data() : nullptr;
   tolvm_fit_result result{};
   result.size = sizeof result;
-  detail::check(tolvm_fit(x.data(), y.data(), static_cast<int64_t>(x.size()), &given, &result,
-                          outcome.coefficients.empty() ? nullptr : outcome.coefficients.data(),
-                          options.points ? outcome.fitted.data() : nullptr, options.points ? outcome.residuals.data() : nullptr));
+  detail::check(tolvm_fit_into(x.data(), y.data(), count, &given, &result, &arrays));
   outcome.points = result.points;
   if (result.order >= 0) outcome.order = result.order;
   outcome.slope = result.slope;
@@ -348,6 +377,15 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   outcome.largestResidual = result.largest_residual;
   outcome.largestResidualX = result.largest_residual_x;
   outcome.rSquared = result.r_squared;
+  outcome.degreesOfFreedom = result.degrees_of_freedom;
+  outcome.residualStandardError = result.residual_standard_error;
+  outcome.slopeUncertainty = result.slope_uncertainty;
+  outcome.interceptUncertainty = result.intercept_uncertainty;
+  outcome.conditionNumber = result.condition_number;
+  outcome.scaled = result.scaled != 0;
+  outcome.scaledLow = result.scaled_low;
+  outcome.scaledHigh = result.scaled_high;
+  outcome.warning = tolvm_fit_warning_text(&result);
   return outcome;
 }
 

@@ -1,4 +1,5 @@
 // The C entry points of the fits.
+#include <stddef.h>
 #include <string.h>
 
 #include <string>
@@ -10,8 +11,50 @@ using namespace tolvuxu::measure::internal;
 
 namespace {
 
-constexpr size_t kFirstOptionsSize = sizeof(tolvm_fit_options);
-constexpr size_t kFirstResultSize = sizeof(tolvm_fit_result);
+// The first versions ended at the order and at R^2.
+constexpr size_t kFirstOptionsSize = offsetof(tolvm_fit_options, scaled);
+constexpr size_t kFirstResultSize = offsetof(tolvm_fit_result, degrees_of_freedom);
+
+void tolvm_fit_arrays_init(tolvm_fit_arrays* arrays) {
+  *arrays = tolvm_fit_arrays{};
+  arrays->size = sizeof *arrays;
+}
+
+void copyOut(const std::vector<double>& values, double* to) {
+  if (to != nullptr && !values.empty()) memcpy(to, values.data(), values.size() * sizeof(double));
+}
+
+// The fit of both entry points. tolvm_fit needs room for a polynomial's coefficients and leaves it
+// alone for the line; tolvm_fit_into (`intoArrays`) takes every array as optional, and gives the line's
+// intercept and slope as its coefficients.
+void fitInto(const char* function, const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
+             tolvm_fit_result* result, const tolvm_fit_arrays& arrays, bool intoArrays) {
+  requireResult(result, kFirstResultSize, function, "result");
+  const tolvm_fit_options given = readStruct(options, tolvm_fit_options_init, kFirstOptionsSize, function, "options");
+  if (given.order < -1) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT,
+         std::string(function) + ": options->order is " + std::to_string(given.order) + "; -1 is the line, 0 and above a polynomial");
+  }
+  if (given.scaled != 0 && given.scaled != 1) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->scaled is " + std::to_string(given.scaled) + "; 0 or 1");
+  }
+  if (given.scaled == 1 && given.order < 0) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->scaled goes with a polynomial (order 0 and above), not the line");
+  }
+  if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": count is " + std::to_string(count));
+  if (count > 0) {
+    requirePointer(x, function, "x");
+    requirePointer(y, function, "y");
+  }
+  if (given.order >= 0 && !intoArrays) requirePointer(arrays.coefficients, function, "coefficients");
+  const size_t n = static_cast<size_t>(count);
+  const FittedPoints fit = fitPoints({x, n}, {y, n}, given.order, given.scaled == 1, arrays.fitted, arrays.residuals);
+  if (given.order >= 0 || intoArrays) copyOut(fit.coefficients, arrays.coefficients);
+  copyOut(fit.uncertainties, arrays.uncertainties);
+  copyOut(fit.covariance, arrays.covariance);
+  copyOut(fit.scaledCoefficients, arrays.scaled_coefficients);
+  writeStruct(result, fit.figures);
+}
 
 }  // namespace
 
@@ -27,24 +70,27 @@ void tolvm_fit_options_init(tolvm_fit_options* options) {
 tolvm_error tolvm_fit(const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
                       tolvm_fit_result* result, double* coefficients, double* fitted, double* residuals) {
   return guarded([&] {
-    constexpr const char* kFunction = "tolvm_fit";
-    requireResult(result, kFirstResultSize, kFunction, "result");
-    const tolvm_fit_options given = readStruct(options, tolvm_fit_options_init, kFirstOptionsSize, kFunction, "options");
-    if (given.order < -1) {
-      fail(TOLVM_ERROR_INVALID_ARGUMENT,
-           std::string(kFunction) + ": options->order is " + std::to_string(given.order) + "; -1 is the line, 0 and above a polynomial");
-    }
-    if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": count is " + std::to_string(count));
-    if (count > 0) {
-      requirePointer(x, kFunction, "x");
-      requirePointer(y, kFunction, "y");
-    }
-    if (given.order >= 0) requirePointer(coefficients, kFunction, "coefficients");
-    const size_t n = static_cast<size_t>(count);
-    const FittedPoints fit = fitPoints({x, n}, {y, n}, given.order, fitted, residuals);
-    if (!fit.coefficients.empty()) memcpy(coefficients, fit.coefficients.data(), fit.coefficients.size() * sizeof(double));
-    writeStruct(result, fit.figures);
+    tolvm_fit_arrays arrays;
+    tolvm_fit_arrays_init(&arrays);
+    arrays.coefficients = coefficients;
+    arrays.fitted = fitted;
+    arrays.residuals = residuals;
+    fitInto("tolvm_fit", x, y, count, options, result, arrays, false);
   });
+}
+
+tolvm_error tolvm_fit_into(const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
+                           tolvm_fit_result* result, const tolvm_fit_arrays* arrays) {
+  return guarded([&] {
+    constexpr const char* kFunction = "tolvm_fit_into";
+    const tolvm_fit_arrays given = readStruct(arrays, tolvm_fit_arrays_init, sizeof(tolvm_fit_arrays), kFunction, "arrays");
+    fitInto(kFunction, x, y, count, options, result, given, true);
+  });
+}
+
+const char* tolvm_fit_warning_text(const tolvm_fit_result* result) {
+  if (result == nullptr || result->size < offsetof(tolvm_fit_result, warnings) + sizeof result->warnings) return "";
+  return warningText(*result);
 }
 
 }  // extern "C"

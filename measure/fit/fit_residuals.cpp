@@ -1,7 +1,14 @@
 // Least-squares fits and their residuals r = y - f(x): f is the line as slope * x + intercept, or the
 // polynomial by Horner's rule from its highest power. The figures are the residual RMS
 // sqrt(sum r^2 / n), the largest |r| with its x, and the coefficient of determination
-// R^2 = 1 - sum r^2 / sum (y - mean y)^2; every sum is one accumulator in index order.
+// R^2 = 1 - sum r^2 / sum (y - mean y)^2; every sum is one accumulator in index order. A scaled fit's
+// f is its polynomial in t (scaled_basis.cpp) by Horner's rule.
+// Beside them the type A uncertainty of the coefficients (coefficient_covariance.cpp): the residual
+// standard error s = sqrt(sum r^2 / (n - p)) on n - p degrees of freedom, p = order + 1 (the line's
+// 2), and the covariance s^2 (X^T X)^-1 from the triangular factor of the basis fitted, carried to
+// powers of x by T C T^T for a scaled fit. The basis is ill-conditioned, and the fit warns, when its
+// factor's condition number with unit columns passes 1e8: half the digits of a double are then at
+// stake.
 #include "fit_residuals.h"
 
 #include <math.h>
@@ -10,14 +17,47 @@
 #include <string>
 #include <utility>
 
+#include "coefficient_covariance.h"
 #include "core_calls.h"
+#include "scaled_basis.h"
 
 namespace tolvuxu::measure::internal {
 namespace {
 
+constexpr double kIllConditioned = 1e8;
+
+double horner(const std::vector<double>& c, double at) {
+  double value = c.back();
+  for (size_t k = c.size() - 1; k-- > 0;) value = value * at + c[k];
+  return value;
+}
+
+// The figures of uncertainty of a fit in the basis u (x, or t) with `terms` coefficients, the
+// residual RMS already in `figures`.
+void addUncertainty(tolvuxu::ArrayView<const double> u, int32_t terms, FittedPoints& fit) {
+  tolvm_fit_result& figures = fit.figures;
+  const int64_t n = figures.points;
+  // Fewer points than coefficients leave none (where the core has not refused them).
+  figures.degrees_of_freedom = n > terms ? n - terms : 0;
+  const std::vector<double> factor = triangularFactor(u, terms);
+  figures.condition_number = conditionNumber(factor, terms);
+  if (figures.condition_number > kIllConditioned) figures.warnings |= TOLVM_FIT_WARNING_ILL_CONDITIONED;
+  // sum r^2 from the RMS would round twice more: the sum is kept by addResiduals.
+  double variance = NAN;
+  if (figures.degrees_of_freedom > 0) variance = fit.residualSquares / static_cast<double>(figures.degrees_of_freedom);
+  figures.residual_standard_error = sqrt(variance);
+  fit.covariance = coefficientCovariance(factor, terms, variance);
+}
+
+void addStandardUncertainties(FittedPoints& fit, int32_t terms) {
+  fit.uncertainties.resize(static_cast<size_t>(terms));
+  for (int64_t k = 0; k < terms; ++k) fit.uncertainties[static_cast<size_t>(k)] = sqrt(fit.covariance[static_cast<size_t>(k * terms + k)]);
+}
+
 template <typename Model>
 void addResiduals(tolvuxu::ArrayView<const double> xs, tolvuxu::ArrayView<const double> ys, Model model, double* fitted,
-                  double* residuals, tolvm_fit_result& figures) {
+                  double* residuals, FittedPoints& fit) {
+  tolvm_fit_result& figures = fit.figures;
   const size_t n = xs.size();
   const double* x = xs.data();
   const double* y = ys.data();
@@ -48,38 +88,82 @@ void addResiduals(tolvuxu::ArrayView<const double> xs, tolvuxu::ArrayView<const 
   figures.largest_residual = largest;
   figures.largest_residual_x = largestAt;
   figures.r_squared = 1.0 - squares / spread;
+  fit.residualSquares = squares;
 }
 
 }  // namespace
 
 FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<const double> y, int32_t order,
-                       double* fitted, double* residuals) {
+                       bool scaled, double* fitted, double* residuals) {
   FittedPoints result{};
   tolvm_fit_result& figures = result.figures;
   figures.size = sizeof figures;
   figures.points = static_cast<int64_t>(x.size());
   figures.order = order;
+  figures.scaled = 0;
+  figures.scaled_low = NAN;
+  figures.scaled_high = NAN;
+  figures.warnings = 0;
   const std::string points = countOf(static_cast<int64_t>(x.size()), "point");
   if (order < 0) {
     const tolvuxu::Line line = callCore(points, [&] { return tolvuxu::linearFit(x, y); });
     figures.slope = line.slope;
     figures.intercept = line.intercept;
-    addResiduals(x, y, [&line](double at) { return line.slope * at + line.intercept; }, fitted, residuals, figures);
+    result.coefficients = {line.intercept, line.slope};
+    addResiduals(x, y, [&line](double at) { return line.slope * at + line.intercept; }, fitted, residuals, result);
+    addUncertainty(x, 2, result);
+    addStandardUncertainties(result, 2);
+    figures.intercept_uncertainty = result.uncertainties[0];
+    figures.slope_uncertainty = result.uncertainties[1];
     return result;
   }
 
-  result.coefficients = callCore(points + " for order " + std::to_string(order), [&] { return tolvuxu::polyfit(x, y, order); });
-  const std::vector<double>& c = result.coefficients;
   figures.slope = NAN;
   figures.intercept = NAN;
-  addResiduals(x, y,
-               [&c](double at) {
-                 double value = c.back();
-                 for (size_t k = c.size() - 1; k-- > 0;) value = value * at + c[k];
-                 return value;
-               },
-               fitted, residuals, figures);
+  figures.slope_uncertainty = NAN;
+  figures.intercept_uncertainty = NAN;
+  const std::string these = points + " for order " + std::to_string(order);
+  const int32_t terms = order + 1;
+  if (!scaled) {
+    result.coefficients = callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+    const std::vector<double>& c = result.coefficients;
+    addResiduals(x, y, [&c](double at) { return horner(c, at); }, fitted, residuals, result);
+    addUncertainty(x, terms, result);
+    addStandardUncertainties(result, terms);
+    return result;
+  }
+
+  // Too few points for the order: the core's refusal comes first, with no range of x to scale.
+  if (x.size() < static_cast<size_t>(terms)) callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+  const ScaledBasis basis = scaledBasisOf(x);
+  figures.scaled = 1;
+  figures.scaled_low = basis.low;
+  figures.scaled_high = basis.high;
+  std::vector<double> t(x.size());
+  for (size_t i = 0; i < x.size(); ++i) t[i] = basis.at(x.data()[i]);
+  result.scaledCoefficients = callCore(these, [&] { return tolvuxu::polyfit(t, y, order); });
+  const std::vector<double>& b = result.scaledCoefficients;
+  addResiduals(x, y, [&b, &basis](double at) { return horner(b, basis.at(at)); }, fitted, residuals, result);
+  addUncertainty(t, terms, result);
+  const std::vector<double> toPowers = powersOfX(basis, terms);
+  result.coefficients = appliedTo(toPowers, terms, b);
+  result.covariance = covarianceThrough(toPowers, terms, result.covariance);
+  addStandardUncertainties(result, terms);
   return result;
+}
+
+const char* warningText(const tolvm_fit_result& figures) {
+  if ((figures.warnings & TOLVM_FIT_WARNING_ILL_CONDITIONED) == 0) return "";
+  if (figures.order < 0) {
+    return "the line's 1 and x are ill-conditioned: the condition number of their triangular factor passes 1e8, "
+           "and the slope and intercept may have lost 8 or more of their digits";
+  }
+  if (figures.scaled != 0) {
+    return "the powers of t are ill-conditioned: the condition number of their triangular factor passes 1e8, "
+           "and the coefficients may have lost 8 or more of their digits";
+  }
+  return "the powers of x are ill-conditioned: the condition number of their triangular factor passes 1e8, "
+         "and the coefficients may have lost 8 or more of their digits; a scaled fit, x mapped onto [-1, 1], keeps them";
 }
 
 }  // namespace tolvuxu::measure::internal

@@ -1,5 +1,6 @@
 // The C entry points of the descriptive statistics.
 #include <math.h>
+#include <stddef.h>
 
 #include <optional>
 
@@ -11,7 +12,8 @@ using namespace tolvuxu::measure::internal;
 namespace {
 
 constexpr size_t kFirstOptionsSize = sizeof(tolvm_statistics_options);
-constexpr size_t kFirstResultSize = sizeof(tolvm_statistics_result);
+// The first version ended at the duty cycle.
+constexpr size_t kFirstResultSize = offsetof(tolvm_statistics_result, sample_deviation);
 
 }  // namespace
 

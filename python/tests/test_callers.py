@@ -78,7 +78,8 @@ def test_the_callers_print_the_tools_bits(captures, run):
 
 @needs_tool
 @needs_callers
-@pytest.mark.parametrize("order", [[], ["--order", 0], ["--order", 3]], ids=["line", "order 0", "order 3"])
+@pytest.mark.parametrize("order", [[], ["--order", 0], ["--order", 3], ["--order", 3, "--scaled"]],
+                         ids=["line", "order 0", "order 3", "order 3 scaled"])
 @pytest.mark.parametrize("residuals", [[], ["--residuals"]], ids=["summary", "residuals"])
 def test_the_callers_fit_the_tools_bits(captures, order, residuals):
     path = captures[0][1]

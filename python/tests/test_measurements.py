@@ -148,21 +148,29 @@ def test_sine_fit_has_the_tools_bits(captures, frequency):
 
 
 @needs_tool
-@pytest.mark.parametrize("order", [None, 0, 3])
-def test_fit_residuals_have_the_tools_bits(captures, order):
+@pytest.mark.parametrize("order, scaled", [(None, False), (0, False), (3, False), (3, True)])
+def test_fit_residuals_have_the_tools_bits(captures, order, scaled):
     path = captures[0][1]
     x, y = tolvuxu.read_capture(path, columns=["time", "volts"])
-    fit = tolvuxu.fit_residuals(x.samples, y.samples, order=order)
-    summary, listed = tool_json("fit", "--columns", "time,volts", "--residuals", *(["--order", order] if order is not None else []), path)
-    figures = {name: getattr(fit, name) for name in ("slope", "intercept", "residual_rms", "largest_residual",
-                                                        "largest_residual_x", "r_squared")}
+    fit = tolvuxu.fit_residuals(x.samples, y.samples, order=order, scaled=scaled)
+    summary, listed = tool_json("fit", "--columns", "time,volts", "--residuals", *(["--order", order] if order is not None else []),
+                                *(["--scaled"] if scaled else []), path)
+    names = ["slope", "intercept", "residual_rms", "largest_residual", "largest_residual_x", "r_squared",
+             "residual_standard_error", "degrees_of_freedom", "condition_number"]
+    names += ["scaled_low", "scaled_high"] if scaled else []
+    names += ["slope_uncertainty", "intercept_uncertainty"] if order is None else []
+    figures = {name: getattr(fit, name) for name in names}
+    assert set(names[6:]) <= set(summary)
     assert_figures(fit, summary, figures, f"order {order}")
     assert fit.points == summary["points"] == N
     if order is None:
         assert fit.coefficients is None and fit.order is None
     else:
         assert math.isnan(fit.slope) and fit.order == order
-        assert_figures(fit, summary["coefficients"], {"coefficient": fit.coefficients}, f"order {order}")
+        columns = {"coefficient": fit.coefficients, "uncertainty": fit.uncertainties}
+        if scaled:
+            columns["scaled_coefficient"] = fit.scaled_coefficients
+        assert_figures(fit, summary["coefficients"], columns, f"order {order}")
     assert_figures(fit, listed["residuals"], {"x": x.samples, "y": y.samples, "fitted": fit.fitted,
                                               "residual": fit.residuals}, f"order {order}")
 

@@ -91,3 +91,14 @@ def test_refusals_raise_the_stored_code(label, call, code):
 def test_arguments_no_entry_point_takes_are_refused(call, error):
     with pytest.raises(error):
         call()
+
+
+def test_type_a_uncertainty_of_the_mean_agrees_with_numpy():
+    # numpy's ddof=1 deviation is its own two-pass sum, so the figures agree to a few ulps, not bits.
+    rng = np.random.default_rng(24)
+    samples = 3.0 + 0.5 * rng.standard_normal(1001)
+    summary = tolvuxu.summarize(samples)
+    s = np.std(samples, ddof=1)
+    assert summary.sample_deviation == pytest.approx(s, rel=4e-16)
+    assert summary.mean_uncertainty == pytest.approx(s / np.sqrt(samples.size), rel=4e-16)
+    assert summary.degrees_of_freedom == 1000

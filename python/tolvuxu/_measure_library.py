@@ -84,6 +84,9 @@ class StatisticsResult(ctypes.Structure):
         ("amplitude", _double),
         ("threshold", _double),
         ("duty_cycle", _double),
+        ("sample_deviation", _double),
+        ("mean_uncertainty", _double),
+        ("degrees_of_freedom", _int64),
     ]
 
 
@@ -180,7 +183,7 @@ class SineFitResult(ctypes.Structure):
 
 
 class FitOptions(ctypes.Structure):
-    _fields_ = [("size", _size_t), ("order", _int32)]
+    _fields_ = [("size", _size_t), ("order", _int32), ("scaled", _int32)]
 
 
 class FitResult(ctypes.Structure):
@@ -194,6 +197,27 @@ class FitResult(ctypes.Structure):
         ("largest_residual", _double),
         ("largest_residual_x", _double),
         ("r_squared", _double),
+        ("degrees_of_freedom", _int64),
+        ("residual_standard_error", _double),
+        ("slope_uncertainty", _double),
+        ("intercept_uncertainty", _double),
+        ("condition_number", _double),
+        ("scaled", _int32),
+        ("scaled_low", _double),
+        ("scaled_high", _double),
+        ("warnings", _int32),
+    ]
+
+
+class FitArrays(ctypes.Structure):
+    _fields_ = [
+        ("size", _size_t),
+        ("coefficients", ctypes.c_void_p),
+        ("fitted", ctypes.c_void_p),
+        ("residuals", ctypes.c_void_p),
+        ("uncertainties", ctypes.c_void_p),
+        ("covariance", ctypes.c_void_p),
+        ("scaled_coefficients", ctypes.c_void_p),
     ]
 
 
@@ -334,6 +358,8 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_sine_fit": ((_doubles, _int64, _p(SineFitOptions), _p(SineFitResult), _doubles), _int32),
     "tolvm_pulse_options_init": ((_p(PulseOptions),), None),
     "tolvm_pulses": ((_doubles, _int64, _p(PulseOptions), _p(PulseResult), _doubles, _int64), _int32),
+    "tolvm_fit_into": ((_doubles, _doubles, _int64, _p(FitOptions), _p(FitResult), _p(FitArrays)), _int32),
+    "tolvm_fit_warning_text": ((_p(FitResult),), _text),
     "tolvm_validation_options_init": ((_p(ValidationOptions),), None),
     "tolvm_validate": ((_p(ValidationOptions), _p(_handle)), _int32),
     "tolvm_record_passed": ((_handle,), _int32),

@@ -25,6 +25,9 @@ class Summary(NamedTuple):
     amplitude: float
     threshold: float
     duty_cycle: float
+    sample_deviation: float
+    mean_uncertainty: float
+    degrees_of_freedom: int
 
 
 def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> Summary:
@@ -45,7 +48,9 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
         ``samples``; ``mean`` and ``deviation`` (population, divisor N); ``dc`` and ``ac`` (RMS)
         through the Hanning window; ``bins``, the state levels ``low`` and ``high`` and their
         ``amplitude``; the ``threshold`` used and the ``duty_cycle``, the fraction of samples not
-        below it.
+        below it; and the type A evaluation of the mean: ``sample_deviation`` s (divisor n - 1),
+        ``mean_uncertainty`` u = s / sqrt(n) and its ``degrees_of_freedom`` n - 1 (NaN figures for
+        one sample).
 
     Raises
     ------

@@ -544,6 +544,30 @@ TEST(TolvuxFit, ListedResidualsAreYLessTheLineAtX) {
   EXPECT_TRUE(sameBitsThroughout(residuals, exactMember(run.out, "residual")));
 }
 
+// An ill-conditioned fit still prints its figures and exits 0, with the library's warning on standard
+// error in the tool's form; the scaled fit of the same points has none. --scaled needs a polynomial.
+TEST(TolvuxFit, AnIllConditionedFitWarnsOnStandardError) {
+  std::string lines;
+  for (int i = 0; i < 21; ++i) {
+    char line[80];
+    const double u = i / 20.0;
+    snprintf(line, sizeof line, "%.17g %.17g\n", 1e6 + u, 1.0 + 2.0 * u + 3.0 * u * u + 1e-3 * sin(1.7 * i));
+    lines += line;
+  }
+  const std::string file = caseFile("offset_quadratic.txt", lines);
+  const ToolRun raw = runTool({"fit", "--order", "2", file});
+  EXPECT_EQ(raw.exitStatus, 0);
+  EXPECT_NE(raw.out.find("condition number"), std::string::npos) << raw.out;
+  EXPECT_EQ(raw.err.rfind("tolvux: " + file + ":21: warning: the powers of x are ill-conditioned", 0), 0u) << raw.err;
+  const ToolRun scaled = runTool({"fit", "--order", "2", "--scaled", file});
+  EXPECT_EQ(scaled.exitStatus, 0);
+  EXPECT_EQ(scaled.err, "");
+  EXPECT_NE(scaled.out.find("of t^k"), std::string::npos) << scaled.out;
+  const ToolRun line = runTool({"fit", "--scaled", file});
+  EXPECT_EQ(line.exitStatus, kExitUsage);
+  EXPECT_NE(line.err.find("--scaled goes with --order K"), std::string::npos) << line.err;
+}
+
 TEST(TolvuxOutput, TableRowsLineUp) {
   const ToolRun run = runTool({"fft", "--rate", "48000", caseFile("eight.txt", "1 -2.5 3 0.125 1e-9 -7 2 100\n")});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -902,7 +926,8 @@ TEST(TolvuxBatch, RowsAsCsvAndTablesWithTheFitsCoefficients) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::vector<std::string> rows = linesOf(run.out);
     ASSERT_EQ(rows.size(), 3u) << run.out;
-    EXPECT_EQ(rows[0], "file,points,order,residual_rms,largest_residual,largest_residual_x,r_squared,c0,c1,c2,error");
+    EXPECT_EQ(rows[0], "file,points,order,residual_rms,largest_residual,largest_residual_x,r_squared,"
+                       "residual_standard_error,degrees_of_freedom,condition_number,c0,c1,c2,u0,u1,u2,error");
     // A name with a comma is quoted; the coefficients are the single run's.
     EXPECT_EQ(rows[1].rfind("\"tolvux_cases/sweep, first.csv\",12,2,", 0), 0u) << rows[1];
     const std::vector<double> coefficients = jsonNumbers(single, "coefficient");

@@ -6,6 +6,7 @@
 #include <new>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "failure.h"
@@ -55,12 +56,17 @@ Row rowOf(const std::string& file, const Report& report) {
     return std::get<std::vector<int64_t>>(column.cells)[r];
   };
   if (report.tableKey == "coefficients") {
-    const Column& coefficients = report.columns.back();
-    const size_t count = std::get<std::vector<double>>(coefficients.cells).size();
-    for (size_t k = 0; k < count; ++k) {
-      std::string key = "c";
-      key += std::to_string(k);
-      row.fields.push_back({std::move(key), "", cellOf(coefficients, k)});
+    // The coefficients c0.. of powers of x, then their standard uncertainties u0..
+    for (const auto& [columnKey, prefix] : {std::pair<const char*, const char*>{"coefficient", "c"}, {"uncertainty", "u"}}) {
+      for (const Column& column : report.columns) {
+        if (column.key != columnKey) continue;
+        const size_t count = std::get<std::vector<double>>(column.cells).size();
+        for (size_t k = 0; k < count; ++k) {
+          std::string key = prefix;
+          key += std::to_string(k);
+          row.fields.push_back({std::move(key), "", cellOf(column, k)});
+        }
+      }
     }
   } else if (report.tableKey == "peaks" && std::visit([](const auto& cells) { return !cells.empty(); }, report.columns.front().cells)) {
     for (const Column& column : report.columns) {

@@ -76,6 +76,7 @@ Report windowReport(const Series& samples, const WindowSettings& settings);
 struct FitSettings {
   std::optional<int32_t> order;  // a polynomial of this degree; the straight line when absent
   bool residuals = false;        // a second report that lists every point's residual
+  bool scaled = false;           // the polynomial fitted with x mapped onto [-1, 1]
 };
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
 std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);

@@ -1,4 +1,7 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
+#include <stdio.h>
+
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,8 @@ FitSettings readSettings(const CommandLine& commandLine) {
   FitSettings settings;
   if (commandLine.has("--order")) settings.order = commandLine.integer("--order", 0, 0);
   settings.residuals = commandLine.has("--residuals");
+  settings.scaled = commandLine.has("--scaled");
+  if (settings.scaled && !settings.order) commandLine.fail("--scaled goes with --order K; the line is fitted as it is");
   return settings;
 }
 
@@ -69,6 +74,13 @@ void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y
   fit.fields.push_back({"largest_residual", "largest |residual|", residuals.largestResidual});
   fit.fields.push_back({"largest_residual_x", "  at x", residuals.largestResidualX});
   fit.fields.push_back({"r_squared", "R^2", residuals.rSquared});
+  fit.fields.push_back({"residual_standard_error", "residual standard error s", residuals.residualStandardError});
+  fit.fields.push_back({"degrees_of_freedom", "  degrees of freedom", residuals.degreesOfFreedom});
+  if (!residuals.order) {
+    fit.fields.push_back({"slope_uncertainty", "u(slope)", residuals.slopeUncertainty});
+    fit.fields.push_back({"intercept_uncertainty", "u(intercept)", residuals.interceptUncertainty});
+  }
+  fit.fields.push_back({"condition_number", "condition number", residuals.conditionNumber});
   if (!listed) return;
   Report list;
   list.command = "fit";
@@ -94,11 +106,18 @@ const Command kFitCommand = {
     "(the first two, or --columns X,Y), or from XFILE and YFILE, which must hold as many numbers.\n"
     "Beside the coefficients: the residuals r = y - f(x), f the line as slope * x + intercept or the\n"
     "polynomial by Horner's rule; their RMS sqrt(sum r^2 / n); the largest |r| and its x; and\n"
-    "R^2 = 1 - sum r^2 / sum (y - mean y)^2. With --residuals every point's residual.",
+    "R^2 = 1 - sum r^2 / sum (y - mean y)^2. With --residuals every point's residual.\n"
+    "Then the type A uncertainty (the GUM): the residual standard error s = sqrt(sum r^2 / (n - p)) on\n"
+    "n - p degrees of freedom, p the number of coefficients, and the coefficients' standard\n"
+    "uncertainties from s^2 (X^T X)^-1, taken from the triangular factor R of a QR of the design\n"
+    "matrix; the condition number of R with unit columns, and a warning on standard error above 1e8.\n"
+    "With --scaled the polynomial is fitted in t = (2x - (max + min)) / (max - min), x mapped onto\n"
+    "[-1, 1], its coefficients in t beside those of powers of x and its residuals from the fit in t.",
     withBatchOptions(withTextOptions({{"--order", "K", "fit a polynomial of degree K"},
                      {"--columns", "X,Y", "the columns of x and y in one FILE, by number or name (default 1,2)"},
                      {"--column", "N|NAME", "with XFILE YFILE: read column N, or the one named NAME, of each"},
-                     {"--residuals", "", "list every point's x, y, fitted value and residual"}},
+                     {"--residuals", "", "list every point's x, y, fitted value and residual"},
+                     {"--scaled", "", "with --order: fit in t, x mapped onto [-1, 1]"}},
                     false)),
     runFit,
     fitOfFile,
@@ -115,8 +134,11 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
   report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
   tolvuxu::measure::Fit fit = callMeasure(y.where(), [&] {
-    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals});
+    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled});
   });
+  // A warning leaves the figures standing: it goes to standard error, in one write for the rows of a
+  // batch run side by side.
+  if (!fit.warning.empty()) fputs(("tolvux: " + y.where() + ": warning: " + fit.warning + "\n").c_str(), stderr);
   if (!fit.order) {
     report.fields = {
         {"points", "points", fit.points},
@@ -129,10 +151,16 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
         {"points", "points", fit.points},
         {"order", "order", int64_t{*fit.order}},
     };
+    if (fit.scaled) {
+      report.fields.push_back({"scaled_low", "x mapped onto -1", fit.scaledLow});
+      report.fields.push_back({"scaled_high", "x mapped onto 1", fit.scaledHigh});
+    }
     report.tableKey = "coefficients";
-    report.tableTitle = "coefficient of x^k";
+    report.tableTitle = fit.scaled ? "coefficient of x^k and of t^k" : "coefficient of x^k";
     report.columns.push_back({"power", "k", indicesBelow(static_cast<int64_t>(fit.coefficients.size()))});
     report.columns.push_back({"coefficient", "coefficient", fit.coefficients});
+    report.columns.push_back({"uncertainty", "uncertainty", fit.uncertainties});
+    if (fit.scaled) report.columns.push_back({"scaled_coefficient", "of t^k", fit.scaledCoefficients});
   }
   addResiduals(reports, x, y, std::move(fit), settings.residuals);
   return reports;

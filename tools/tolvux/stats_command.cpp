@@ -34,7 +34,9 @@ const Command kStatsCommand = {
     "mean, deviation, DC and AC levels, state levels and duty cycle",
     "The mean and the population standard deviation; the DC and AC (RMS) levels through the Hanning\n"
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
-    "duty cycle, the fraction of samples not below --threshold.",
+    "duty cycle, the fraction of samples not below --threshold. Then the type A uncertainty of the\n"
+    "mean (the GUM, 4.2): the sample deviation s (divisor n - 1), u(mean) = s / sqrt(n) and its n - 1\n"
+    "degrees of freedom.",
     withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
      {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
@@ -58,6 +60,9 @@ Report statsReport(const Series& samples, const StatsSettings& settings) {
       {"amplitude", "amplitude", stats.amplitude},
       {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", stats.threshold},
       {"duty_cycle", "duty cycle", stats.dutyCycle},
+      {"sample_deviation", "sample deviation (n-1)", stats.sampleDeviation},
+      {"mean_uncertainty", "u(mean) = s / sqrt(n)", stats.meanUncertainty},
+      {"degrees_of_freedom", "  degrees of freedom", stats.degreesOfFreedom},
   };
   return report;
 }

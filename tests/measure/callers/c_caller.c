@@ -4,7 +4,7 @@
 
    measure_c_caller COMMAND FILE [--column N|NAME] [--columns X,Y] [--format F] [--channel N] [--bins N]
                     [--peaks K] [--hanning] [--all] [--no-interpolate] [--rate HZ] [--window W]
-                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] */
+                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] [--scaled] */
 #include <inttypes.h>
 #include <math.h>
 #include <stddef.h>
@@ -33,6 +33,7 @@ typedef struct arguments {
   int all;
   int no_interpolate;
   int residuals;
+  int scaled;
 } arguments;
 
 static int exit_status(tolvm_error code) {
@@ -76,6 +77,7 @@ static arguments parse(int argc, char** argv) {
       {"--all", offsetof(arguments, all)},
       {"--no-interpolate", offsetof(arguments, no_interpolate)},
       {"--residuals", offsetof(arguments, residuals)},
+      {"--scaled", offsetof(arguments, scaled)},
   };
   arguments given;
   int i;
@@ -270,6 +272,9 @@ static void stats(const arguments* given) {
   number("amplitude", result.amplitude);
   number("threshold", result.threshold);
   number("duty_cycle", result.duty_cycle);
+  number("sample_deviation", result.sample_deviation);
+  number("mean_uncertainty", result.mean_uncertainty);
+  integer("degrees_of_freedom", result.degrees_of_freedom);
   end();
   tolvm_capture_free(capture);
 }
@@ -398,6 +403,9 @@ static void fit(const arguments* given) {
   double* coefficients;
   double* fitted;
   double* residuals;
+  double* uncertainties;
+  double* scaled_coefficients;
+  tolvm_fit_arrays arrays;
   int64_t terms;
   if (given->columns != NULL) {
     const char* comma = strchr(given->columns, ',');
@@ -415,13 +423,25 @@ static void fit(const arguments* given) {
   y = series_of(capture, 1);
   tolvm_fit_options_init(&options);
   if (given->order != NULL) options.order = (int32_t)strtol(given->order, NULL, 10);
-  /* No more coefficients than points: a larger order is refused before any is written. */
-  terms = (int64_t)options.order + 1 < y.count ? (int64_t)options.order + 1 : y.count;
+  options.scaled = given->scaled;
+  /* No more coefficients than points: a larger order is refused before any is written. The line has
+     two, its intercept and slope. */
+  terms = options.order < 0 ? 2 : (int64_t)options.order + 1;
+  if (options.order >= 0 && terms > y.count) terms = y.count;
   coefficients = (double*)room((size_t)(terms < 1 ? 1 : terms), sizeof(double));
+  uncertainties = (double*)room((size_t)(terms < 1 ? 1 : terms), sizeof(double));
+  scaled_coefficients = (double*)room((size_t)(terms < 1 ? 1 : terms), sizeof(double));
   fitted = (double*)room((size_t)y.count, sizeof(double));
   residuals = (double*)room((size_t)y.count, sizeof(double));
+  memset(&arrays, 0, sizeof arrays);
+  arrays.size = sizeof arrays;
+  arrays.coefficients = coefficients;
+  arrays.fitted = fitted;
+  arrays.residuals = residuals;
+  arrays.uncertainties = uncertainties;
+  arrays.scaled_coefficients = scaled_coefficients;
   result.size = sizeof result;
-  check(tolvm_fit(x.samples, y.samples, y.count, &options, &result, coefficients, fitted, residuals));
+  check(tolvm_fit_into(x.samples, y.samples, y.count, &options, &result, &arrays));
   if (given->residuals) printf("[\n");
   begin("fit", x.info.source);
   integer("points", result.points);
@@ -431,17 +451,33 @@ static void fit(const arguments* given) {
   } else {
     integer("order", result.order);
   }
+  if (result.scaled) {
+    number("scaled_low", result.scaled_low);
+    number("scaled_high", result.scaled_high);
+  }
   number("residual_rms", result.residual_rms);
   number("largest_residual", result.largest_residual);
   number("largest_residual_x", result.largest_residual_x);
   number("r_squared", result.r_squared);
+  number("residual_standard_error", result.residual_standard_error);
+  integer("degrees_of_freedom", result.degrees_of_freedom);
+  if (result.order < 0) {
+    number("slope_uncertainty", result.slope_uncertainty);
+    number("intercept_uncertainty", result.intercept_uncertainty);
+  }
+  number("condition_number", result.condition_number);
   if (result.order >= 0) {
     int64_t k;
     int64_t* powers = (int64_t*)room((size_t)result.order + 1, sizeof(int64_t));
     for (k = 0; k <= result.order; ++k) powers[k] = k;
     table("coefficients");
     column("power", powers, sizeof *powers, (int64_t)result.order + 1, CELL_INT64, 0);
-    column("coefficient", coefficients, sizeof *coefficients, (int64_t)result.order + 1, CELL_DOUBLE, 1);
+    column("coefficient", coefficients, sizeof *coefficients, (int64_t)result.order + 1, CELL_DOUBLE, 0);
+    column("uncertainty", uncertainties, sizeof *uncertainties, (int64_t)result.order + 1, CELL_DOUBLE, !result.scaled);
+    if (result.scaled) {
+      column("scaled_coefficient", scaled_coefficients, sizeof *scaled_coefficients, (int64_t)result.order + 1,
+             CELL_DOUBLE, 1);
+    }
     free(powers);
   }
   end();
@@ -457,6 +493,8 @@ static void fit(const arguments* given) {
     printf("\n]");
   }
   free(coefficients);
+  free(uncertainties);
+  free(scaled_coefficients);
   free(fitted);
   free(residuals);
   tolvm_capture_free(capture);

@@ -37,7 +37,7 @@ Arguments parse(int argc, char** argv) {
   static const char* const valued[] = {"--column", "--columns", "--format", "--channel", "--bins",
                                        "--peaks", "--rate", "--window", "--harmonics", "--order",
                                        "--method", "--frequency"};
-  static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--residuals"};
+  static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--residuals", "--scaled"};
   Arguments given;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -180,6 +180,9 @@ std::string stats(const Arguments& given) {
   out.number("amplitude", result.amplitude);
   out.number("threshold", result.threshold);
   out.number("duty_cycle", result.dutyCycle);
+  out.number("sample_deviation", result.sampleDeviation);
+  out.number("mean_uncertainty", result.meanUncertainty);
+  out.integer("degrees_of_freedom", result.degreesOfFreedom);
   return out.json();
 }
 
@@ -290,6 +293,7 @@ std::string fit(const Arguments& given) {
   measure::FitOptions options;
   if (given.has("--order")) options.order = given.integer("--order", 0);
   options.points = given.has("--residuals");
+  options.scaled = given.has("--scaled");
   const measure::Fit result = measure::fit(xy[0].samples, xy[1].samples, options);
   Object out("fit", xy[0].source);
   out.integer("points", result.points);
@@ -299,15 +303,29 @@ std::string fit(const Arguments& given) {
   } else {
     out.integer("order", *result.order);
   }
+  if (result.scaled) {
+    out.number("scaled_low", result.scaledLow);
+    out.number("scaled_high", result.scaledHigh);
+  }
   out.number("residual_rms", result.residualRms);
   out.number("largest_residual", result.largestResidual);
   out.number("largest_residual_x", result.largestResidualX);
   out.number("r_squared", result.rSquared);
+  out.number("residual_standard_error", result.residualStandardError);
+  out.integer("degrees_of_freedom", result.degreesOfFreedom);
+  if (!result.order) {
+    out.number("slope_uncertainty", result.slopeUncertainty);
+    out.number("intercept_uncertainty", result.interceptUncertainty);
+  }
+  out.number("condition_number", result.conditionNumber);
   if (result.order) {
+    const auto same = [](double value) { return value; };
     std::vector<int64_t> powers;
     for (size_t k = 0; k < result.coefficients.size(); ++k) powers.push_back(static_cast<int64_t>(k));
     out.column("coefficients", "power", powers, [](int64_t power) { return power; });
-    out.column("coefficients", "coefficient", result.coefficients, [](double coefficient) { return coefficient; });
+    out.column("coefficients", "coefficient", result.coefficients, same);
+    out.column("coefficients", "uncertainty", result.uncertainties, same);
+    if (result.scaled) out.column("coefficients", "scaled_coefficient", result.scaledCoefficients, same);
   }
   if (!options.points) return out.json();
   Object listed("fit", xy[0].source);

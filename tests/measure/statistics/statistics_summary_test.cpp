@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <string>
@@ -169,6 +170,36 @@ TEST(StatisticsInterface, TheCppLayerThrowsTheCodeAndStatus) {
     EXPECT_EQ(error.status(), kStatusFlatSignal);
     EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_findStateHisto refused 3 samples in 100 bins", 0), 0u);
   }
+}
+
+// Three samples at 0 and five at 4: sum (x - mean)^2 = 30, so s = sqrt(30 / 7) and
+// u(mean) = sqrt(30 / 56), each within an ulp of the long double closed form; the degrees of freedom
+// are n - 1. A caller of the first version (its struct ending at the duty cycle) gets its fields and no
+// more.
+TEST(StatisticsUncertainty, TypeAOfTheMeanAsInClosedForm) {
+  const std::vector<double> samples = {0, 0, 0, 4, 4, 4, 4, 4};
+  const tolvuxu::measure::Statistics stats = tolvuxu::measure::statistics(samples, {2, {}});
+  const long double s = sqrtl(30.0L / 7.0L);
+  const long double u = sqrtl(30.0L / 56.0L);
+  EXPECT_LE(fabsl(stats.sampleDeviation - s), 0x1p-52L * s);
+  EXPECT_LE(fabsl(stats.meanUncertainty - u), 0x1p-52L * u);
+  EXPECT_EQ(stats.degreesOfFreedom, 7);
+  // The figures are the core's population deviation rescaled, to the bit.
+  EXPECT_TRUE(sameBits(stats.deviation * sqrt(8.0 / 7.0), stats.sampleDeviation));
+  EXPECT_TRUE(sameBits(stats.deviation / sqrt(7.0), stats.meanUncertainty));
+
+  struct {
+    tolvm_statistics_result known;
+  } first;
+  memset(&first, 0x5a, sizeof first);
+  first.known.size = offsetof(tolvm_statistics_result, sample_deviation);
+  tolvm_statistics_options options;
+  tolvm_statistics_options_init(&options);
+  options.bins = 2;
+  ASSERT_EQ(tolvm_statistics(samples.data(), 8, &options, &first.known), TOLVM_OK);
+  EXPECT_EQ(first.known.size, offsetof(tolvm_statistics_result, sample_deviation));
+  EXPECT_TRUE(sameBits(stats.dutyCycle, first.known.duty_cycle));
+  EXPECT_EQ(first.known.degrees_of_freedom, static_cast<int64_t>(0x5a5a5a5a5a5a5a5a));
 }
 
 }  // namespace
