@@ -64,7 +64,7 @@ def real_array(values: npt.ArrayLike, name: str) -> npt.NDArray[Any]:
 
 
 def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dtype[Any] = FLOAT64) -> npt.NDArray[Any]:
-    """The values as a C-contiguous, aligned array of `dtype` with `axis` moved last.
+    """The values as a C-contiguous, aligned array of `dtype` with `axis` moved last (None: flattened).
 
     The caller's own array when it is one already (one-dimensional, native float64, contiguous and
     aligned): that is the common call and costs no copy. A copy is made only when the layout, the
@@ -81,6 +81,9 @@ def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dty
             raise _too_long(name, values.shape[0], limit)
         return values
     array = real_array(values, name)
+    if axis is None:
+        # numpy's meaning for a reduction: the whole array, flattened in C order, as one block.
+        array, axis = array.reshape(-1), -1
     index = normalize_axis(axis, array.ndim, name)
     if array.shape[index] > limit:
         raise _too_long(name, array.shape[index], limit)

@@ -8,7 +8,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import Rows, address, cells, count, each_slice, run
+from ._calls import Rows, address, cells, count, each_slice, run, worker_count
 from ._library import library
 
 
@@ -20,6 +20,10 @@ class _SharedRows(Rows):
         self.batch = batch
         self.total = int(np.prod(batch, dtype=np.int64))
         self._stride = 0
+
+    def block(self) -> npt.NDArray[Any]:
+        """The one row that serves every slice."""
+        return self.array.reshape(1, self.length)
 
 
 def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[npt.NDArray[Any], npt.NDArray[Any]]:
@@ -107,7 +111,11 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     def store(k: int, cell: Any) -> None:
         slopes[k], intercepts[k] = cell.first, cell.second
 
-    each_slice(function, name, y_rows.total, arguments, store, workers)
+    fast = _native.fast
+    if fast is not None:
+        fast.fit_rows(name, x_rows.block(), y_rows.block(), (slopes, intercepts), 0, worker_count(workers))
+    else:
+        each_slice(function, name, y_rows.total, arguments, store, workers)
     return LineFit(slopes.reshape(y_rows.batch), intercepts.reshape(y_rows.batch))
 
 
@@ -173,6 +181,10 @@ def polyfit(
     def arguments(k: int, local: Any) -> tuple[Any, ...]:
         return (x_rows[k], y_rows[k], n, coefficient_rows[k], order)
 
-    each_slice(function, name, y_rows.total, arguments, None, workers)
+    fast = _native.fast
+    if fast is not None:
+        fast.fit_rows(name, x_rows.block(), y_rows.block(), (every,), order, worker_count(workers))
+    else:
+        each_slice(function, name, y_rows.total, arguments, None, workers)
     index = _arrays.normalize_axis(axis, max(np.ndim(x), np.ndim(y)), "y")
     return np.moveaxis(every.reshape(y_rows.batch + (order + 1,)), -1, index)

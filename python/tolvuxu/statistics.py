@@ -3,25 +3,48 @@
 from __future__ import annotations
 
 import ctypes
+import numbers
 from typing import Any, NamedTuple, Union
 
 import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run
+from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run, worker_count
 from ._library import library
 
 # A reduction gives a float for one block and an array of the batch's shape for several.
 Reduced = Union[float, npt.NDArray[np.float64]]
 
 
-def _reduce(function: Any, name: str, array: npt.NDArray[Any], before: tuple[Any, ...], workers: Any) -> Reduced:
+def _reduce(
+    function: Any,
+    name: str,
+    array: npt.NDArray[Any],
+    before: tuple[Any, ...],
+    workers: Any,
+    thresholds: npt.NDArray[np.float64] | None = None,
+) -> Reduced:
     """A reduction of every slice of a batch (the 1-D call is made by each routine itself, in fewer steps)."""
-    return reduce_slices(function, name, Rows(array), before, 1, workers)[0]
+    return reduce_slices(function, name, Rows(array), before, 1, workers, thresholds)[0]
 
 
-def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+def _thresholds(threshold: Any, values: npt.NDArray[Any]) -> tuple[npt.NDArray[Any], npt.NDArray[np.float64]]:
+    """The slices and one threshold for each, broadcast against each other as numpy broadcasts the
+    thresholds' shape against the shape of the samples without their axis."""
+    if isinstance(threshold, np.ma.MaskedArray):
+        raise TypeError("threshold is a numpy.ma masked array; the library has no notion of a mask")
+    levels = np.asarray(threshold)
+    if levels.dtype.kind not in "fiub":
+        raise TypeError(f"threshold must be a real number or an array of them, not {type(threshold).__name__}")
+    batch = np.broadcast_shapes(values.shape[:-1], levels.shape)
+    if values.shape[:-1] != batch:
+        values = np.ascontiguousarray(np.broadcast_to(values, batch + values.shape[-1:]))
+    every = np.ascontiguousarray(np.broadcast_to(levels.astype(np.float64), batch))
+    return values, every
+
+
+def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Reduced:
     """Arithmetic mean of the samples, one sum in index order and one division.
 
     Parameters
@@ -29,8 +52,9 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     samples : array_like
         Real numbers. Integer arrays go to the library's integer mean (their values must fit in 32
         signed bits), every other real array to the mean of doubles.
-    axis : int, optional
-        The axis along which each mean is taken; default the last.
+    axis : int or None, optional
+        The axis along which each mean is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads over which the slices of a batch are spread (``-1``: one per CPU); default 1.
 
@@ -76,15 +100,16 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers)
 
 
-def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Reduced:
     """Population standard deviation (divisor N), in two passes in index order.
 
     Parameters
     ----------
     samples : array_like
         Real numbers.
-    axis : int, optional
-        The axis along which each deviation is taken; default the last.
+    axis : int or None, optional
+        The axis along which each deviation is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
@@ -123,17 +148,22 @@ def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -
     return _reduce(function, name, values, (), workers)
 
 
-def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, workers: int | None = None) -> Reduced:
+def duty_cycle(
+    samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None
+) -> Reduced:
     """Fraction of the samples not below `threshold`.
 
     Parameters
     ----------
     samples : array_like
         Real numbers; NaN samples count as high.
-    threshold : float
-        Samples equal to it count as high.
-    axis : int, optional
-        The axis along which each fraction is taken; default the last.
+    threshold : float or array_like
+        Samples equal to it count as high. An array gives a threshold to each slice: its shape is
+        broadcast against that of the samples without their axis, as numpy broadcasts, and the
+        result has the broadcast shape (a block's own mid-levels from `state_levels` serve).
+    axis : int or None, optional
+        The axis along which each fraction is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
@@ -147,9 +177,11 @@ def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, work
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block.
     TypeError
-        For a masked, complex, text or boolean array, or a threshold that is not a real number.
+        For a masked, complex, text or boolean array, or a threshold that is not a real number or an
+        array of them.
     ValueError
-        For a scalar, or more than 2^32 - 1 samples along the axis.
+        For a scalar, more than 2^32 - 1 samples along the axis, or thresholds whose shape does not
+        broadcast.
 
     Examples
     --------
@@ -165,11 +197,17 @@ def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, work
         if result is not None:
             return result  # type: ignore[no-any-return]
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
-    level = ctypes.c_double(_arrays.real(threshold, "threshold"))
     function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
-    if values.ndim == 1:
-        return one_result(function, name, values, level, count(len(values)))
-    return _reduce(function, name, values, (level,), workers)
+    if isinstance(threshold, numbers.Real):
+        level = ctypes.c_double(float(threshold))
+        if values.ndim == 1:
+            return one_result(function, name, values, level, count(len(values)))
+        thresholds = np.full(values.shape[:-1], float(threshold))
+    else:
+        values, thresholds = _thresholds(threshold, values)
+        if values.ndim == 1:
+            return one_result(function, name, values, ctypes.c_double(float(thresholds)), count(len(values)))
+    return _reduce(function, name, values, (), workers, thresholds.reshape(-1))
 
 
 class StateLevels(NamedTuple):
@@ -189,7 +227,7 @@ _native.result_type("state_levels", StateLevels)
 
 
 def state_levels(
-    samples: npt.ArrayLike, bins: int = 100, axis: int = -1, *, workers: int | None = None
+    samples: npt.ArrayLike, bins: int = 100, axis: int | None = -1, *, workers: int | None = None
 ) -> StateLevels:
     """Low and high state levels of a two-level signal from a histogram of `bins` equal bins.
 
@@ -199,8 +237,9 @@ def state_levels(
         Real numbers.
     bins : int, optional
         Bins between the smallest and the largest sample; default 100.
-    axis : int, optional
-        The axis along which each block lies; default the last.
+    axis : int or None, optional
+        The axis along which each block lies; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
@@ -260,7 +299,11 @@ def state_levels(
     def store(k: int, cell: Any) -> None:
         highs[k], lows[k], amplitudes[k] = cell.first, cell.second, cell.third
 
-    each_slice(function, name, rows.total, arguments, store, workers)
+    fast = _native.fast
+    if fast is not None:
+        fast.state_levels_rows(rows.block(), bins, lows, highs, amplitudes, histograms, worker_count(workers))
+    else:
+        each_slice(function, name, rows.total, arguments, store, workers)
     shaped = histograms.reshape(rows.batch + (max(bins, 0),))
     index = _arrays.normalize_axis(axis, np.ndim(samples), "samples")
     return StateLevels(

@@ -78,7 +78,7 @@ def cosine_window(
         in_place(library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, len(work), address(terms), len(terms))
         return work
     transform_slices(
-        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers
+        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers, terms
     )
     return _arrays.finished(work, fill, index)
 
@@ -141,15 +141,16 @@ def hanning(
     return _arrays.finished(work, fill, index)
 
 
-def estimate_dc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Reduced:
     """DC level through the Hanning window: twice the mean of the windowed samples.
 
     Parameters
     ----------
     samples : array_like
         Real numbers; they are not changed.
-    axis : int, optional
-        The axis along which each level is taken; default the last.
+    axis : int or None, optional
+        The axis along which each level is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
@@ -194,7 +195,7 @@ class ACDC(NamedTuple):
 _native.result_type("estimate_acdc", ACDC)
 
 
-def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> ACDC:
+def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> ACDC:
     """AC (RMS) and DC levels through the Hanning window.
 
     The DC level is that of `estimate_dc`; the AC level is the population deviation of the windowed,
@@ -204,8 +205,9 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None
     ----------
     samples : array_like
         Real numbers; they are not changed.
-    axis : int, optional
-        The axis along which each pair is taken; default the last.
+    axis : int or None, optional
+        The axis along which each pair is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
