@@ -112,6 +112,7 @@ WIDE = np.where(np.arange(1024) % 64 < 32, 0.5, 2.5) + rng.normal(0.0, 0.01, (51
     "name, call",
     [
         ("real_fft", lambda a, **kw: tolvuxu.real_fft(a, **kw)),
+        ("cosine_window", lambda a, **kw: tolvuxu.cosine_window(a, [0.42, 0.5, 0.08], **kw)),
         ("std", lambda a, **kw: tolvuxu.std(a, **kw)),
         ("state_levels", lambda a, **kw: tolvuxu.state_levels(a, 16, **kw)),
         ("linear_fit", lambda a, **kw: tolvuxu.linear_fit(np.arange(1024.0), a, **kw)),
@@ -120,6 +121,9 @@ WIDE = np.where(np.arange(1024) % 64 < 32, 0.5, 2.5) + rng.normal(0.0, 0.01, (51
 )
 def test_threads_of_a_large_batch_give_the_serial_bits(name, call):
     serial = results(call(WIDE), -1, ())
+    for row in (0, 511):
+        for k, (whole, single) in enumerate(zip(serial, results(call(WIDE[row]), -1, ()))):
+            assert_same_bits(whole[row], single, f"{name} result {k} of row {row}")
     for workers in (4, 16):
         for k, (part, alone) in enumerate(zip(results(call(WIDE, workers=workers), -1, ()), serial)):
             assert_same_bits(part, alone, f"{name} result {k}, {workers} workers")

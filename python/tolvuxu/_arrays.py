@@ -183,6 +183,25 @@ def transformed(
     return np.array(moved, dtype=FLOAT64, order="C"), out, index
 
 
+def batch_source(values: Any, out: Any, axis: Any, limit: int) -> npt.NDArray[np.float64] | None:
+    """The values themselves when an in-place routine can copy them into a new result slice by slice
+    (a batch of native float64, C-contiguous and aligned, its axis the last, no `out`), else None."""
+    if (
+        out is not None
+        or type(values) is not np.ndarray
+        or values.dtype is not FLOAT64
+        or values.ndim < 2
+        or values.flags.num & _C_ALIGNED != _C_ALIGNED
+        or values.shape[-1] > limit
+    ):
+        return None
+    try:
+        index = operator.index(axis)
+    except TypeError:
+        return None
+    return values if index in (-1, values.ndim - 1) else None
+
+
 def finished(work: npt.NDArray[Any], out: npt.NDArray[Any] | None, index: int) -> npt.NDArray[np.float64]:
     """The result of an in-place routine in the caller's layout: `out` when given, else the work array."""
     result = work if index == work.ndim - 1 else np.moveaxis(work, -1, index)

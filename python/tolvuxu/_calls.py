@@ -281,3 +281,16 @@ def transform_slices(
         return
     n = count(rows.length)
     each_slice(function, name, rows.total, lambda k, local: (rows[k], n, *after), None, workers)
+
+
+def transform_copy(name: str, source: npt.NDArray[Any], terms: npt.NDArray[np.float64] | None, workers: Any) -> Any:
+    """A new array holding an in-place routine's result on every slice of `source`, each slice
+    copied in by the compiled loop just before its call (one pass over memory, not two); None
+    without the compiled calls."""
+    fast = _native.fast
+    if fast is None:
+        return None
+    work = np.empty_like(source)
+    shape = (int(np.prod(source.shape[:-1], dtype=np.int64)), source.shape[-1])
+    fast.transform_rows(name, work.reshape(shape), terms, worker_count(workers), source.reshape(shape))
+    return work

@@ -396,12 +396,15 @@ typedef struct {
   int32_t term_count, m, bins, order;
   int32_t* histograms;    /* state levels: row k at histograms + k * bins */
   double* coefficients;   /* polyfit: row k at coefficients + k * (order + 1) */
+  const char* source;     /* in-place routines: row k copied in from here first, when not NULL */
 } Slices;
 
 /* The status of the entry point on row k, its results stored. */
 static int32_t one_slice(const Slices* s, npy_intp k) {
   int32_t status = 0;
   char* row = s->data + k * s->stride;
+  /* The copy that the result needs, made row by row while the row is about to be worked on. */
+  if (s->source != NULL) memcpy(row, s->source + k * s->stride, (size_t)s->stride);
   double first = 0.0, second = 0.0, third = 0.0;
   switch (s->which) {
     case kDoubleMean:
@@ -493,11 +496,15 @@ static void* run_thread(void* run) {
    least this many samples, each call counting as kCallWeight more. */
 #define kRunWork ((npy_intp)1 << 17)
 #define kCallWeight 32
+/* A sample of a transform, a histogram or a polynomial fit costs some times a reduction's. */
+#define kHeavyWeight 8
 #define kMostThreads 256
 
 /* Every row of `s`, in contiguous runs over at most `workers` threads; the first refusal, or status 0. */
 static int32_t all_slices(const Slices* s, npy_intp rows, long workers, npy_intp* refused) {
-  npy_intp work = rows * (s->length + kCallWeight) / kRunWork;
+  int heavy = s->which == kRealFFT || s->which == kComputeSpectrum || s->which == kHanning ||
+                  s->which == kCosineWindow || s->which == kStateLevels || s->which == kPolyfit;
+  npy_intp work = rows * (s->length * (heavy ? kHeavyWeight : 1) + kCallWeight) / kRunWork;
   npy_intp threads = workers < 1 ? 1 : workers;
   if (threads > kMostThreads) threads = kMostThreads;
   if (threads > work) threads = work;
@@ -648,11 +655,12 @@ static PyObject* fast_reduce_rows(PyObject* self, PyObject* const* args, Py_ssiz
   return run_rows(&s, rows, workers);
 }
 
-/* transform_rows(name, block, coefficients, workers): an in-place routine on every row of a writeable
-   2-D block; `coefficients` the cosine window's terms, else None. */
+/* transform_rows(name, block, coefficients, workers[, source]): an in-place routine on every row of a
+   writeable 2-D block; `coefficients` the cosine window's terms, else None; `source`, a block of the
+   same shape, copied into each row before its call. */
 static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 4) return misused("transform_rows takes 4 arguments");
+  if (nargs != 4 && nargs != 5) return misused("transform_rows takes 4 or 5 arguments");
   Slices s;
   memset(&s, 0, sizeof s);
   s.which = entry_named(args[0]);
@@ -667,6 +675,13 @@ static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_s
     if (PyArray_DIM(terms, 0) > INT32_COUNT) return misused("too many coefficients");
     s.terms = (const double*)PyArray_DATA(terms);
     s.term_count = (int32_t)PyArray_DIM(terms, 0);
+  }
+  if (nargs == 5 && args[4] != Py_None) {
+    PyArrayObject* source = rows_of(args[4], 2, NPY_DOUBLE, PyArray_DIM(block, 0), 0, "the source block");
+    if (source == NULL) return NULL;
+    if (PyArray_DIM(source, 1) != s.length) return misused("a source block of the block's shape");
+    if (source == block) return misused("a source apart from the block");
+    s.source = (const char*)PyArray_DATA(source);
   }
   /* The base-2 logarithm of a power of two; any other length is refused by the library. */
   while (s.m < 31 && ((int64_t)1 << (s.m + 1)) <= s.length) ++s.m;

@@ -8,7 +8,9 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_slices
+from ._calls import (
+    Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_copy, transform_slices,
+)
 from ._library import library
 from .statistics import Reduced, _reduce
 
@@ -70,10 +72,14 @@ def cosine_window(
         result = fast.cosine_window(samples, coefficients, axis, out)
         if result is not None:
             return result  # type: ignore[no-any-return]
-    work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
+    source = _arrays.batch_source(samples, out, axis, _arrays.INT32_COUNT) if fast is not None else None
+    if source is None:
+        work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
     terms = _arrays.along(coefficients, "coefficients", -1, _arrays.INT32_COUNT)
     if terms.ndim != 1:
         raise ValueError(f"coefficients must be one-dimensional, not of shape {terms.shape}")
+    if source is not None:
+        return transform_copy("nTOLVUX100_genCosWin", source, terms, workers)  # type: ignore[no-any-return]
     if work.ndim == 1 and fill is None:
         in_place(library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, len(work), address(terms), len(terms))
         return work
@@ -131,6 +137,11 @@ def hanning(
     fast = _native.fast
     if fast is not None:
         result = fast.hanning(samples, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
+    source = _arrays.batch_source(samples, out, axis, _arrays.INT32_COUNT)
+    if source is not None:
+        result = transform_copy("nTOLVUX100_hanning", source, None, workers)
         if result is not None:
             return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
