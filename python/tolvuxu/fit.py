@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from typing import Any, NamedTuple
+from typing import TYPE_CHECKING, Any, Generic, NamedTuple, Sequence, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -10,6 +10,7 @@ import numpy.typing as npt
 from . import _arrays, _native
 from ._calls import Rows, address, cells, count, each_slice, run, worker_count
 from ._library import library
+from .statistics import Level
 
 
 class _SharedRows(Rows):
@@ -49,17 +50,31 @@ def _batch(xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> tuple[Rows, Rows]:
     return rows(xs), rows(ys)
 
 
-class LineFit(NamedTuple):
-    """The line y = slope * x + intercept; arrays of the batch's shape for a batch."""
+if TYPE_CHECKING:
+    # Generic for type checkers alone, as StateLevels is.
+    class LineFit(NamedTuple, Generic[Level]):
+        slope: Level
+        intercept: Level
 
-    slope: Any
-    intercept: Any
+else:
+
+    class LineFit(NamedTuple):
+        """The line y = slope * x + intercept; arrays of the batch's shape for a batch."""
+
+        slope: Any
+        intercept: Any
 
 
 _native.result_type("linear_fit", LineFit)
 
 
-def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit:
+@overload
+def linear_fit(x: Sequence[float], y: Sequence[float], axis: int = ..., *, workers: int | None = ...) -> LineFit[float]: ...
+@overload
+def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> LineFit[Any]: ...
+
+
+def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit[Any]:
     """Least-squares straight line through the points, from four running sums and two true divisions.
 
     Parameters

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import ctypes
 import numbers
-from typing import Any, NamedTuple, Union
+from typing import TYPE_CHECKING, Any, Generic, NamedTuple, Sequence, TypeVar, Union, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -15,6 +15,10 @@ from ._library import library
 
 # A reduction gives a float for one block and an array of the batch's shape for several.
 Reduced = Union[float, npt.NDArray[np.float64]]
+# What a figure of a result is: a float for one block, a float64 array for a batch. The type checker
+# is told float where the call shows one block (a sequence of numbers, axis=None); of an array it
+# cannot tell a 1-D block from a batch, and gets Any, which the caller annotates as float or array.
+Level = TypeVar("Level", float, npt.NDArray[np.float64])
 
 
 def _reduce(
@@ -44,7 +48,15 @@ def _thresholds(threshold: Any, values: npt.NDArray[Any]) -> tuple[npt.NDArray[A
     return values, every
 
 
-def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Reduced:
+@overload
+def mean(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def mean(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def mean(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
     """Arithmetic mean of the samples, one sum in index order and one division.
 
     Parameters
@@ -88,7 +100,7 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
     if fast is not None:
         result = fast.mean(samples, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     if (type(samples) is not np.ndarray or samples.dtype is not _arrays.FLOAT64) and _arrays.is_integer_array(samples):
         codes = _arrays.int32s(samples, "samples", axis, _arrays.UINT32_COUNT)
         if codes.ndim == 1:
@@ -100,7 +112,15 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
     return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers)
 
 
-def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Reduced:
+@overload
+def std(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def std(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def std(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
     """Population standard deviation (divisor N), in two passes in index order.
 
     Parameters
@@ -140,7 +160,7 @@ def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = 
     if fast is not None:
         result = fast.std(samples, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation"
     if values.ndim == 1:
@@ -148,9 +168,17 @@ def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = 
     return _reduce(function, name, values, (), workers)
 
 
+@overload
+def duty_cycle(samples: Sequence[float], threshold: float, axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def duty_cycle(samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = ..., *, workers: int | None = ...) -> Any: ...
+
+
 def duty_cycle(
     samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None
-) -> Reduced:
+) -> Any:
     """Fraction of the samples not below `threshold`.
 
     Parameters
@@ -195,7 +223,7 @@ def duty_cycle(
     if fast is not None:
         result = fast.duty_cycle(samples, threshold, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
     if isinstance(threshold, numbers.Real):
@@ -210,25 +238,44 @@ def duty_cycle(
     return _reduce(function, name, values, (), workers, thresholds.reshape(-1))
 
 
-class StateLevels(NamedTuple):
-    """The two state levels of a two-level signal, their difference and the histogram they come from.
+if TYPE_CHECKING:
+    # A NamedTuple takes a type parameter only from Python 3.11; the parameter serves type checkers
+    # alone, so at run time the result is the plain NamedTuple below, on every version.
+    class StateLevels(NamedTuple, Generic[Level]):
+        low: Level
+        high: Level
+        amplitude: Level
+        histogram: npt.NDArray[np.int32]
 
-    For a batch each field is an array: the levels of the other axes' shape, the histogram with the
-    samples' axis replaced by the bins.
-    """
+else:
 
-    low: Any
-    high: Any
-    amplitude: Any
-    histogram: npt.NDArray[np.int32]  # int32 counts of `bins` equal bins from the smallest to the largest sample
+    class StateLevels(NamedTuple):
+        """The two state levels of a two-level signal, their difference and the histogram they come from.
+
+        For a batch each field is an array: the levels of the other axes' shape, the histogram with
+        the samples' axis replaced by the bins.
+        """
+
+        low: Any
+        high: Any
+        amplitude: Any
+        histogram: Any  # int32 counts of `bins` equal bins from the smallest to the largest sample
 
 
 _native.result_type("state_levels", StateLevels)
 
 
+@overload
+def state_levels(samples: Sequence[float], bins: int = ..., axis: int | None = ..., *, workers: int | None = ...) -> StateLevels[float]: ...
+@overload
+def state_levels(samples: npt.ArrayLike, bins: int, axis: None, *, workers: int | None = ...) -> StateLevels[float]: ...
+@overload
+def state_levels(samples: npt.ArrayLike, bins: int = ..., axis: int = ..., *, workers: int | None = ...) -> StateLevels[Any]: ...
+
+
 def state_levels(
     samples: npt.ArrayLike, bins: int = 100, axis: int | None = -1, *, workers: int | None = None
-) -> StateLevels:
+) -> StateLevels[Any]:
     """Low and high state levels of a two-level signal from a histogram of `bins` equal bins.
 
     Parameters

@@ -2,7 +2,7 @@
 
 from __future__ import annotations
 
-from typing import Any, NamedTuple
+from typing import TYPE_CHECKING, Any, Generic, NamedTuple, Sequence, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -12,7 +12,7 @@ from ._calls import (
     Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_copy, transform_slices,
 )
 from ._library import library
-from .statistics import Reduced, _reduce
+from .statistics import Level, _reduce
 
 
 def cosine_window(
@@ -152,7 +152,15 @@ def hanning(
     return _arrays.finished(work, fill, index)
 
 
-def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Reduced:
+@overload
+def estimate_dc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def estimate_dc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def estimate_dc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
     """DC level through the Hanning window: twice the mean of the windowed samples.
 
     Parameters
@@ -189,24 +197,40 @@ def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int |
     if fast is not None:
         result = fast.estimate_dc(samples, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     if values.ndim == 1:
         return one_result(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, len(values))
     return _reduce(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, (), workers)
 
 
-class ACDC(NamedTuple):
-    """The AC (RMS of the varying part) and DC levels of a block, arrays for a batch."""
+if TYPE_CHECKING:
+    # Generic for type checkers alone, as StateLevels is.
+    class ACDC(NamedTuple, Generic[Level]):
+        ac: Level
+        dc: Level
 
-    ac: Any
-    dc: Any
+else:
+
+    class ACDC(NamedTuple):
+        """The AC (RMS of the varying part) and DC levels of a block, arrays for a batch."""
+
+        ac: Any
+        dc: Any
 
 
 _native.result_type("estimate_acdc", ACDC)
 
 
-def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> ACDC:
+@overload
+def estimate_acdc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> ACDC[float]: ...
+@overload
+def estimate_acdc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> ACDC[float]: ...
+@overload
+def estimate_acdc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> ACDC[Any]: ...
+
+
+def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> ACDC[Any]:
     """AC (RMS) and DC levels through the Hanning window.
 
     The DC level is that of `estimate_dc`; the AC level is the population deviation of the windowed,
