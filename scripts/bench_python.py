@@ -150,6 +150,9 @@ BLOCKS = {
                                          lambda: tolvuxu.real_fft(FRAMES, workers=1), "1 worker", 1 / 5),
     "power_spectrum (1000, 4096), 8 workers": (lambda: tolvuxu.power_spectrum(FRAMES, workers=8),
                                                lambda: tolvuxu.power_spectrum(FRAMES, workers=1), "1 worker", 1 / 5),
+    # The library's own calls from C, for what estimate_dc's bound measures: the calls themselves.
+    "estimate_dc (100000, 8) / C": (lambda: tolvuxu.estimate_dc(READINGS), (lambda: tolvuxu._native.fast.reduce_rows(
+        "nTOLVUX100_estimateDC", READINGS, (np.empty(len(READINGS)),), None, 1), None), "C", None),
     "real_fft (1000, 4096) / numpy": (lambda: tolvuxu.real_fft(FRAMES), lambda: np.fft.rfft(FRAMES, axis=-1),
                                       "numpy", None),
 }

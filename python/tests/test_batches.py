@@ -105,7 +105,7 @@ def test_axes_outside_the_array_are_refused(axis, error):
 
 
 # A batch big enough that the compiled loop spreads it over threads (small ones stay on one).
-WIDE = np.where(np.arange(1024) % 64 < 32, 0.5, 2.5) + rng.normal(0.0, 0.01, (512, 1024))
+WIDE = np.where(np.arange(4096) % 64 < 32, 0.5, 2.5) + rng.normal(0.0, 0.01, (512, 4096))
 
 
 @pytest.mark.parametrize(
@@ -115,7 +115,7 @@ WIDE = np.where(np.arange(1024) % 64 < 32, 0.5, 2.5) + rng.normal(0.0, 0.01, (51
         ("cosine_window", lambda a, **kw: tolvuxu.cosine_window(a, [0.42, 0.5, 0.08], **kw)),
         ("std", lambda a, **kw: tolvuxu.std(a, **kw)),
         ("state_levels", lambda a, **kw: tolvuxu.state_levels(a, 16, **kw)),
-        ("linear_fit", lambda a, **kw: tolvuxu.linear_fit(np.arange(1024.0), a, **kw)),
+        ("linear_fit", lambda a, **kw: tolvuxu.linear_fit(np.arange(4096.0), a, **kw)),
     ],
     ids=lambda value: value if isinstance(value, str) else "",
 )

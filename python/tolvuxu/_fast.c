@@ -494,7 +494,7 @@ static void* run_thread(void* run) {
 
 /* Below this much work a thread costs more than it saves: a thread is started only for a run of at
    least this many samples, each call counting as kCallWeight more. */
-#define kRunWork ((npy_intp)1 << 17)
+#define kRunWork ((npy_intp)1 << 19)
 #define kCallWeight 32
 /* A sample of a transform, a histogram or a polynomial fit costs some times a reduction's. */
 #define kHeavyWeight 8
