@@ -102,3 +102,76 @@ def test_worker_counts_that_mean_nothing_are_refused(workers, error):
 def test_axes_outside_the_array_are_refused(axis, error):
     with pytest.raises(error):
         tolvuxu.std(BLOCKS, axis)
+
+
+# A batch big enough that the compiled loop spreads it over threads (small ones stay on one).
+WIDE = np.where(np.arange(4096) % 64 < 32, 0.5, 2.5) + rng.normal(0.0, 0.01, (512, 4096))
+
+
+@pytest.mark.parametrize(
+    "name, call",
+    [
+        ("real_fft", lambda a, **kw: tolvuxu.real_fft(a, **kw)),
+        ("cosine_window", lambda a, **kw: tolvuxu.cosine_window(a, [0.42, 0.5, 0.08], **kw)),
+        ("std", lambda a, **kw: tolvuxu.std(a, **kw)),
+        ("state_levels", lambda a, **kw: tolvuxu.state_levels(a, 16, **kw)),
+        ("linear_fit", lambda a, **kw: tolvuxu.linear_fit(np.arange(4096.0), a, **kw)),
+    ],
+    ids=lambda value: value if isinstance(value, str) else "",
+)
+def test_threads_of_a_large_batch_give_the_serial_bits(name, call):
+    serial = results(call(WIDE), -1, ())
+    for row in (0, 511):
+        for k, (whole, single) in enumerate(zip(serial, results(call(WIDE[row]), -1, ()))):
+            assert_same_bits(whole[row], single, f"{name} result {k} of row {row}")
+    for workers in (4, 16):
+        for k, (part, alone) in enumerate(zip(results(call(WIDE, workers=workers), -1, ()), serial)):
+            assert_same_bits(part, alone, f"{name} result {k}, {workers} workers")
+
+
+@pytest.mark.parametrize("flat_rows", [[500], [3, 300, 511]], ids=["in the last run", "in several runs"])
+def test_a_refusal_in_any_run_of_threads_is_raised(flat_rows):
+    blocks = WIDE.copy()
+    blocks[flat_rows] = 1.5
+    with pytest.raises(TolvuxuError) as raised:
+        tolvuxu.state_levels(blocks, 16, workers=8)
+    assert raised.value.code is Status.kStatusFlatSignal
+
+
+def test_duty_cycle_takes_a_threshold_per_slice():
+    low, high, _, _ = tolvuxu.state_levels(BLOCKS, 10, AXIS)
+    middles = (low + high) / 2
+    batch = tolvuxu.duty_cycle(BLOCKS, middles, AXIS)
+    for index in np.ndindex(3, 4):
+        capture = BLOCKS[index[0], :, index[1]]
+        assert_same_bits(batch[index], tolvuxu.duty_cycle(capture, float(middles[index])), f"slice {index}")
+    # Broadcast as numpy broadcasts: a column of thresholds for each of the three, one row of four.
+    levels = np.array([[0.4], [1.5], [2.6]])
+    assert_same_bits(tolvuxu.duty_cycle(BLOCKS, levels, AXIS), tolvuxu.duty_cycle(BLOCKS, np.broadcast_to(levels, (3, 4)), AXIS))
+    # One capture, several thresholds: a fraction for each.
+    capture = BLOCKS[0, :, 0]
+    assert_same_bits(tolvuxu.duty_cycle(capture, [0.4, 1.5]), [tolvuxu.duty_cycle(capture, 0.4), tolvuxu.duty_cycle(capture, 1.5)])
+    with pytest.raises(ValueError):
+        tolvuxu.duty_cycle(BLOCKS, np.zeros(3), AXIS)
+    with pytest.raises(TypeError):
+        tolvuxu.duty_cycle(BLOCKS, np.array(["1.5"]), AXIS)
+
+
+@pytest.mark.parametrize(
+    "name, call",
+    [
+        ("mean", lambda a, axis: tolvuxu.mean(a, axis)),
+        ("integer mean", lambda a, axis: tolvuxu.mean((a * 1000).astype(np.int64), axis)),
+        ("std", lambda a, axis: tolvuxu.std(a, axis)),
+        ("duty_cycle", lambda a, axis: tolvuxu.duty_cycle(a, 1.5, axis)),
+        ("estimate_dc", lambda a, axis: tolvuxu.estimate_dc(a, axis)),
+        ("estimate_acdc", lambda a, axis: tolvuxu.estimate_acdc(a, axis)),
+        ("state_levels", lambda a, axis: tolvuxu.state_levels(a, 10, axis)),
+    ],
+    ids=lambda value: value if isinstance(value, str) else "",
+)
+def test_axis_none_reduces_the_flattened_array(name, call):
+    whole, flat = call(BLOCKS, None), call(BLOCKS.ravel(), -1)
+    assert isinstance(whole[0] if isinstance(whole, tuple) else whole, float), f"{name}: one figure for the array"
+    for k, (part, alone) in enumerate(zip(results(whole, -1, ()), results(flat, -1, ()))):
+        assert_same_bits(part, alone, f"{name} result {k}")

@@ -179,3 +179,34 @@ def test_several_results_come_as_their_named_tuple(call, named):
     result = call()
     assert type(result) is named
     assert result == named(*result) and result._asdict().keys() == set(named._fields)
+
+
+ROWS = np.zeros((4, 8))
+
+
+@pytest.mark.skipif(_native.fast is None, reason="the compiled calls are not built here")
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda fast: fast.reduce_rows("nTOLVUX100_doubleMean", ROWS, (np.empty(3),), None, 1),
+        lambda fast: fast.reduce_rows("nTOLVUX100_doubleMean", ROWS[:, ::2], (np.empty(4),), None, 1),
+        lambda fast: fast.reduce_rows("nTOLVUX100_int32Mean", ROWS, (np.empty(4),), None, 1),
+        lambda fast: fast.reduce_rows("nTOLVUX100_estimateACDC", ROWS, (np.empty(4),), None, 1),
+        lambda fast: fast.reduce_rows("nTOLVUX100_doubleDutyCycleWithThreshold", ROWS, (np.empty(4),), None, 1),
+        lambda fast: fast.reduce_rows("nTOLVUX100_realFFT", ROWS, (np.empty(4),), None, 1),
+        lambda fast: fast.reduce_rows("printf", ROWS, (np.empty(4),), None, 1),
+        lambda fast: fast.transform_rows("nTOLVUX100_realFFT", np.frombuffer(ROWS.tobytes()).reshape(4, 8), None, 1),
+        lambda fast: fast.transform_rows("nTOLVUX100_hanning", ROWS, None, 1, np.zeros((4, 7))),
+        lambda fast: fast.transform_rows("nTOLVUX100_genCosWin", ROWS, None, 1),
+        lambda fast: fast.state_levels_rows(ROWS, 10, np.empty(4), np.empty(4), np.empty(4), np.zeros((4, 9), np.int32), 1),
+        lambda fast: fast.fit_rows("nTOLVUX100_linearFitCoefFor", np.zeros((2, 8)), ROWS, (np.empty(4), np.empty(4)), 0, 1),
+        lambda fast: fast.fit_rows("nTOLVUX100_polyfit", ROWS[:1], ROWS, (np.zeros((4, 2)),), 2, 1),
+    ],
+    ids=["outputs too short", "strided block", "int32 mean of doubles", "one output for two", "no thresholds",
+         "not a reduction", "no such entry point", "read-only block", "source of another shape",
+         "no coefficients", "histograms of other bins", "x of other rows", "coefficients of another order"],
+)
+def test_the_block_calls_refuse_what_would_reach_outside_the_arrays(call):
+    # The package never hands these over; the compiled loop still checks, rather than write past an array.
+    with pytest.raises(ValueError):
+        call(_native.fast)

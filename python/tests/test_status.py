@@ -48,3 +48,6 @@ def test_error_names_the_entry_point_the_code_and_its_meaning():
 def test_a_code_the_package_does_not_know_still_raises():
     error = TolvuxuError(-7, "nTOLVUX100_doubleMean")
     assert error.code == -7 and "status -7" in str(error)
+    # Still a Status, so that a caller reads .name and .value of every code alike.
+    assert isinstance(error.code, Status) and (error.code.name, error.code.value) == ("kStatusUnknown", -7)
+    assert Status.of(-50150) is Status.kStatusFlatSignal

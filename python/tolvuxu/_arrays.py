@@ -64,7 +64,7 @@ def real_array(values: npt.ArrayLike, name: str) -> npt.NDArray[Any]:
 
 
 def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dtype[Any] = FLOAT64) -> npt.NDArray[Any]:
-    """The values as a C-contiguous, aligned array of `dtype` with `axis` moved last.
+    """The values as a C-contiguous, aligned array of `dtype` with `axis` moved last (None: flattened).
 
     The caller's own array when it is one already (one-dimensional, native float64, contiguous and
     aligned): that is the common call and costs no copy. A copy is made only when the layout, the
@@ -81,6 +81,9 @@ def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dty
             raise _too_long(name, values.shape[0], limit)
         return values
     array = real_array(values, name)
+    if axis is None:
+        # numpy's meaning for a reduction: the whole array, flattened in C order, as one block.
+        array, axis = array.reshape(-1), -1
     index = normalize_axis(axis, array.ndim, name)
     if array.shape[index] > limit:
         raise _too_long(name, array.shape[index], limit)
@@ -178,6 +181,25 @@ def transformed(
         return out, None, index
     moved = array if last else np.moveaxis(array, index, -1)
     return np.array(moved, dtype=FLOAT64, order="C"), out, index
+
+
+def batch_source(values: Any, out: Any, axis: Any, limit: int) -> npt.NDArray[np.float64] | None:
+    """The values themselves when an in-place routine can copy them into a new result slice by slice
+    (a batch of native float64, C-contiguous and aligned, its axis the last, no `out`), else None."""
+    if (
+        out is not None
+        or type(values) is not np.ndarray
+        or values.dtype is not FLOAT64
+        or values.ndim < 2
+        or values.flags.num & _C_ALIGNED != _C_ALIGNED
+        or values.shape[-1] > limit
+    ):
+        return None
+    try:
+        index = operator.index(axis)
+    except TypeError:
+        return None
+    return values if index in (-1, values.ndim - 1) else None
 
 
 def finished(work: npt.NDArray[Any], out: npt.NDArray[Any] | None, index: int) -> npt.NDArray[np.float64]:

@@ -1,9 +1,12 @@
 """Calls into the library: the addresses handed over, the status word and result cells of each
 thread, and the loop over the 1-D slices of a batch, spread over worker threads on request.
 
-ctypes releases the GIL for the length of every foreign call and the library takes no lock and
-keeps no state, so slices of one batch run truly in parallel on as many threads as asked for; each
-thread has cells of its own, and no two threads ever share an output.
+With the compiled calls (`_native.fast`) the loop over a batch is one call: the extension runs it
+with the interpreter lock released, on `workers` threads of its own for a batch worth them, and
+writes into the arrays made here. Without them the loop runs here, one ctypes call a slice; ctypes
+releases the GIL for the length of every foreign call and the library takes no lock and keeps no
+state, so slices of one batch still run in parallel; each thread has cells of its own, and no two
+threads ever share an output.
 """
 
 from __future__ import annotations
@@ -18,6 +21,7 @@ from typing import Any, Callable
 import numpy as np
 import numpy.typing as npt
 
+from . import _native
 from ._status import TolvuxuError
 
 _void_p = ctypes.c_void_p
@@ -181,6 +185,10 @@ class Rows:
         self.length: int = array.shape[-1]
         self._base, self._stride = rows(array)
 
+    def block(self) -> npt.NDArray[Any]:
+        """The slices as the rows of a 2-D view, as the compiled loop takes them."""
+        return self.array.reshape(self.total, self.length)
+
     def __getitem__(self, k: int) -> ctypes.c_void_p:
         # Python ints: a batch of 2^31 bytes and more is addressed without wrapping.
         return _void_p(self._base + k * self._stride)
@@ -209,18 +217,31 @@ def each_slice(
 
 
 def reduce_slices(
-    function: Any, name: str, rows: Rows, before: tuple[Any, ...], outputs: int, workers: Any
+    function: Any,
+    name: str,
+    rows: Rows,
+    before: tuple[Any, ...],
+    outputs: int,
+    workers: Any,
+    thresholds: npt.NDArray[np.float64] | None = None,
 ) -> list[npt.NDArray[Any]]:
     """A reduction of every slice: `function(slice, *before, count, output..., status)`, `outputs` doubles each.
 
-    Returns one float64 array of the batch's shape for each output.
+    Returns one float64 array of the batch's shape for each output. `thresholds`, one per slice,
+    takes the place of `before` for the duty cycle.
     """
     results = [np.empty(rows.total) for _ in range(outputs)]
+    fast = _native.fast
+    if fast is not None:
+        fast.reduce_rows(name, rows.block(), tuple(results), thresholds, worker_count(workers))
+        return [result.reshape(rows.batch) for result in results]
     n = count(rows.length)
     if outputs == 1:
         (first,) = results
 
         def arguments(k: int, local: _Cells) -> tuple[Any, ...]:
+            if thresholds is not None:
+                return (rows[k], ctypes.c_double(thresholds[k]), n, local.first)
             return (rows[k], *before, n, local.first)
 
         def store(k: int, cell: _Cell) -> None:
@@ -240,11 +261,36 @@ def reduce_slices(
     return [result.reshape(rows.batch) for result in results]
 
 
-def transform_slices(function: Any, name: str, work: npt.NDArray[Any], after: tuple[Any, ...], workers: Any) -> None:
-    """An in-place routine on every slice of `work`: `function(slice, count, *after, status)`."""
+def transform_slices(
+    function: Any,
+    name: str,
+    work: npt.NDArray[Any],
+    after: tuple[Any, ...],
+    workers: Any,
+    terms: npt.NDArray[np.float64] | None = None,
+) -> None:
+    """An in-place routine on every slice of `work`: `function(slice, count, *after, status)`; `terms`
+    the cosine window's coefficients, which `after` also holds for the ctypes loop."""
     if work.ndim == 1:
         in_place(function, name, work, len(work), *after)
         return
     rows = Rows(work)
+    fast = _native.fast
+    if fast is not None:
+        fast.transform_rows(name, rows.block(), terms, worker_count(workers))
+        return
     n = count(rows.length)
     each_slice(function, name, rows.total, lambda k, local: (rows[k], n, *after), None, workers)
+
+
+def transform_copy(name: str, source: npt.NDArray[Any], terms: npt.NDArray[np.float64] | None, workers: Any) -> Any:
+    """A new array holding an in-place routine's result on every slice of `source`, each slice
+    copied in by the compiled loop just before its call (one pass over memory, not two); None
+    without the compiled calls."""
+    fast = _native.fast
+    if fast is None:
+        return None
+    work = np.empty_like(source)
+    shape = (int(np.prod(source.shape[:-1], dtype=np.int64)), source.shape[-1])
+    fast.transform_rows(name, work.reshape(shape), terms, worker_count(workers), source.reshape(shape))
+    return work

@@ -371,6 +371,392 @@ static PyObject* fast_polyfit(PyObject* self, PyObject* const* args, Py_ssize_t 
   return (PyObject*)result;
 }
 
+/* ---- Blocks: the loop over the 1-D slices of a C-contiguous block, made here with the lock released.
+
+   Python hands over the block as a 2-D array (one slice a row, the routine's axis last) and arrays
+   for the results that it has made; each row goes to the entry point exactly as a 1-D call would
+   hand it, so every slice has the bits of the 1-D call. A refusal stops the run it falls in; the
+   error raised is that of the lowest refused slice, once every run has stopped. */
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
+
+typedef struct {
+  int which;
+  char* data; /* row k at data + k * stride */
+  npy_intp stride, length;
+  const char* x; /* the fits' x: row k at x + k * x_stride, 0 when one x serves every row */
+  npy_intp x_stride;
+  double* outputs[3];     /* a double per row for each result */
+  const double* thresholds; /* duty cycle: one per row */
+  const double* terms;    /* cosine window */
+  int32_t term_count, m, bins, order;
+  int32_t* histograms;    /* state levels: row k at histograms + k * bins */
+  double* coefficients;   /* polyfit: row k at coefficients + k * (order + 1) */
+  const char* source;     /* in-place routines: row k copied in from here first, when not NULL */
+} Slices;
+
+/* The status of the entry point on row k, its results stored. */
+static int32_t one_slice(const Slices* s, npy_intp k) {
+  int32_t status = 0;
+  char* row = s->data + k * s->stride;
+  /* The copy that the result needs, made row by row while the row is about to be worked on. */
+  if (s->source != NULL) memcpy(row, s->source + k * s->stride, (size_t)s->stride);
+  double first = 0.0, second = 0.0, third = 0.0;
+  switch (s->which) {
+    case kDoubleMean:
+    case kInt32Mean:
+    case kStandardDeviation:
+    case kEstimateDC:
+      ((OneResult)entry[s->which])(row, (uint32_t)s->length, &first, &status);
+      if (status >= 0) s->outputs[0][k] = first;
+      break;
+    case kDutyCycle:
+      ((DutyCycle)entry[kDutyCycle])((const double*)row, s->thresholds[k], (uint32_t)s->length, &first, &status);
+      if (status >= 0) s->outputs[0][k] = first;
+      break;
+    case kEstimateACDC:
+      ((TwoResults)entry[kEstimateACDC])((const double*)row, (uint32_t)s->length, &first, &second, &status);
+      if (status >= 0) {
+        s->outputs[0][k] = first;
+        s->outputs[1][k] = second;
+      }
+      break;
+    case kRealFFT:
+      ((RealFFT)entry[kRealFFT])((double*)row, (int32_t)s->length, s->m, &status);
+      break;
+    case kComputeSpectrum:
+    case kHanning:
+      ((InPlace)entry[s->which])((double*)row, (int32_t)s->length, &status);
+      break;
+    case kCosineWindow:
+      ((CosineWindow)entry[kCosineWindow])((double*)row, (int32_t)s->length, s->terms, s->term_count, &status);
+      break;
+    case kStateLevels:
+      ((StateLevels)entry[kStateLevels])((const double*)row, (int32_t)s->length, s->bins,
+                                         s->histograms + k * (npy_intp)(s->bins > 0 ? s->bins : 0), &second, &first,
+                                         &third, &status);
+      if (status >= 0) {
+        s->outputs[0][k] = first; /* low */
+        s->outputs[1][k] = second; /* high */
+        s->outputs[2][k] = third;
+      }
+      break;
+    case kLinearFit:
+      ((LinearFit)entry[kLinearFit])((const double*)(s->x + k * s->x_stride), (const double*)row,
+                                     (uint32_t)s->length, &first, &second, &status);
+      if (status >= 0) {
+        s->outputs[0][k] = first;
+        s->outputs[1][k] = second;
+      }
+      break;
+    case kPolyfit:
+      ((Polyfit)entry[kPolyfit])((const double*)(s->x + k * s->x_stride), (const double*)row, (int32_t)s->length,
+                                 s->coefficients + k * ((npy_intp)s->order + 1), s->order, &status);
+      break;
+    default:
+      status = -1;
+  }
+  return status;
+}
+
+typedef struct {
+  const Slices* slices;
+  npy_intp start, stop, refused; /* refused: the first row refused, or stop */
+  int32_t status;
+} Run;
+
+static void do_run(Run* run) {
+  for (npy_intp k = run->start; k < run->stop; ++k) {
+    int32_t status = one_slice(run->slices, k);
+    if (status < 0) {
+      run->refused = k;
+      run->status = status;
+      return;
+    }
+  }
+}
+
+#ifdef _WIN32
+static DWORD WINAPI run_thread(LPVOID run) {
+  do_run((Run*)run);
+  return 0;
+}
+#else
+static void* run_thread(void* run) {
+  do_run((Run*)run);
+  return NULL;
+}
+#endif
+
+/* Below this much work a thread costs more than it saves: a thread is started only for a run of at
+   least this many samples, each call counting as kCallWeight more. */
+#define kRunWork ((npy_intp)1 << 19)
+#define kCallWeight 32
+/* A sample of a transform, a histogram or a polynomial fit costs some times a reduction's. */
+#define kHeavyWeight 8
+#define kMostThreads 256
+
+/* Every row of `s`, in contiguous runs over at most `workers` threads; the first refusal, or status 0. */
+static int32_t all_slices(const Slices* s, npy_intp rows, long workers, npy_intp* refused) {
+  int heavy = s->which == kRealFFT || s->which == kComputeSpectrum || s->which == kHanning ||
+                  s->which == kCosineWindow || s->which == kStateLevels || s->which == kPolyfit;
+  npy_intp work = rows * (s->length * (heavy ? kHeavyWeight : 1) + kCallWeight) / kRunWork;
+  npy_intp threads = workers < 1 ? 1 : workers;
+  if (threads > kMostThreads) threads = kMostThreads;
+  if (threads > work) threads = work;
+  if (threads > rows) threads = rows;
+  if (threads < 1) threads = 1;
+  Run runs[kMostThreads];
+#ifdef _WIN32
+  HANDLE handles[kMostThreads];
+#else
+  pthread_t handles[kMostThreads];
+#endif
+  int started[kMostThreads];
+  for (npy_intp t = 0; t < threads; ++t) {
+    runs[t].slices = s;
+    runs[t].start = rows / threads * t + (rows % threads < t ? rows % threads : t);
+    runs[t].stop = rows / threads * (t + 1) + (rows % threads < t + 1 ? rows % threads : t + 1);
+    runs[t].refused = runs[t].stop;
+    runs[t].status = 0;
+    started[t] = 0;
+  }
+  /* Runs 1.. on threads of their own, run 0 on this one; a thread that cannot start is run here. */
+  for (npy_intp t = 1; t < threads; ++t) {
+#ifdef _WIN32
+    handles[t] = CreateThread(NULL, 0, run_thread, &runs[t], 0, NULL);
+    started[t] = handles[t] != NULL;
+#else
+    started[t] = pthread_create(&handles[t], NULL, run_thread, &runs[t]) == 0;
+#endif
+  }
+  do_run(&runs[0]);
+  for (npy_intp t = 1; t < threads; ++t) {
+    if (!started[t]) {
+      do_run(&runs[t]);
+      continue;
+    }
+#ifdef _WIN32
+    WaitForSingleObject(handles[t], INFINITE);
+    CloseHandle(handles[t]);
+#else
+    pthread_join(handles[t], NULL);
+#endif
+  }
+  for (npy_intp t = 0; t < threads; ++t) {
+    if (runs[t].status < 0) {
+      *refused = runs[t].refused;
+      return runs[t].status;
+    }
+  }
+  return 0;
+}
+
+static PyObject* misused(const char* what) {
+  PyErr_Format(PyExc_ValueError, "blocks of slices: %s", what);
+  return NULL;
+}
+
+/* The array when `object` is an ndarray of `ndim` dimensions, native `type`, C-contiguous and aligned
+   (and writeable when asked), with `rows` rows when rows >= 0; else NULL with ValueError set. */
+static PyArrayObject* rows_of(PyObject* object, int ndim, int type, npy_intp rows, int writeable, const char* what) {
+  int flags = NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED | (writeable ? NPY_ARRAY_WRITEABLE : 0);
+  if (!PyArray_Check(object) || PyArray_NDIM((PyArrayObject*)object) != ndim ||
+      PyArray_TYPE((PyArrayObject*)object) != type || !PyArray_ISNOTSWAPPED((PyArrayObject*)object) ||
+      (PyArray_FLAGS((PyArrayObject*)object) & flags) != flags ||
+      (rows >= 0 && PyArray_DIM((PyArrayObject*)object, 0) != rows)) {
+    misused(what);
+    return NULL;
+  }
+  return (PyArrayObject*)object;
+}
+
+/* The entry point that `name` names, or -1 with ValueError set. */
+static int entry_named(PyObject* name) {
+  const char* text = PyUnicode_Check(name) ? PyUnicode_AsUTF8(name) : NULL;
+  if (text == NULL) {
+    PyErr_Clear();
+    misused("the entry point is named by a string");
+    return -1;
+  }
+  for (int k = 0; k < kEntryPoints; ++k)
+    if (strcmp(text, kNames[k]) == 0) return k;
+  misused("no such entry point");
+  return -1;
+}
+
+/* The slices of a 2-D block: its rows, each of at most `limit` values. */
+static int set_block(Slices* s, PyArrayObject* block, npy_intp limit) {
+  s->data = (char*)PyArray_DATA(block);
+  s->length = PyArray_DIM(block, 1);
+  s->stride = s->length * PyArray_ITEMSIZE(block);
+  if (s->length > limit) {
+    misused("a slice longer than the entry point's count");
+    return 0;
+  }
+  return 1;
+}
+
+static long workers_of(PyObject* object) {
+  long workers = PyLong_AsLong(object);
+  if (workers == -1 && PyErr_Occurred()) return -1;
+  return workers < 1 ? 1 : workers;
+}
+
+/* Runs every row and raises the lowest refusal, as one 1-D call would raise it. */
+static PyObject* run_rows(const Slices* s, npy_intp rows, long workers) {
+  npy_intp row = 0; /* the lowest refused row; the error names the entry point, as a 1-D call's does */
+  int32_t status = 0;
+  Py_BEGIN_ALLOW_THREADS
+  status = all_slices(s, rows, workers, &row);
+  Py_END_ALLOW_THREADS
+  (void)row;
+  if (status < 0) return refused(status, s->which);
+  Py_RETURN_NONE;
+}
+
+/* reduce_rows(name, block, outputs, thresholds, workers): a reduction of every row of a 2-D block into
+   the 1-D float64 arrays of `outputs` (one per result); `thresholds` one per row for the duty cycle. */
+static PyObject* fast_reduce_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+  (void)self;
+  if (nargs != 5) return misused("reduce_rows takes 5 arguments");
+  Slices s;
+  memset(&s, 0, sizeof s);
+  s.which = entry_named(args[0]);
+  if (s.which < 0) return NULL;
+  int outputs = 1;
+  npy_intp limit = UINT32_COUNT;
+  switch (s.which) {
+    case kDoubleMean: case kInt32Mean: case kStandardDeviation: case kDutyCycle: break;
+    case kEstimateDC: limit = INT32_COUNT; break;
+    case kEstimateACDC: limit = INT32_COUNT; outputs = 2; break;
+    default: return misused("not a reduction");
+  }
+  PyArrayObject* block = rows_of(args[1], 2, s.which == kInt32Mean ? NPY_INT32 : NPY_DOUBLE, -1, 0, "the block");
+  if (block == NULL || !set_block(&s, block, limit)) return NULL;
+  npy_intp rows = PyArray_DIM(block, 0);
+  if (!PyTuple_Check(args[2]) || PyTuple_GET_SIZE(args[2]) != outputs) return misused("one output per result");
+  for (int j = 0; j < outputs; ++j) {
+    PyArrayObject* out = rows_of(PyTuple_GET_ITEM(args[2], j), 1, NPY_DOUBLE, rows, 1, "an output per row");
+    if (out == NULL) return NULL;
+    s.outputs[j] = (double*)PyArray_DATA(out);
+  }
+  if (s.which == kDutyCycle) {
+    PyArrayObject* thresholds = rows_of(args[3], 1, NPY_DOUBLE, rows, 0, "a threshold per row");
+    if (thresholds == NULL) return NULL;
+    s.thresholds = (const double*)PyArray_DATA(thresholds);
+  }
+  long workers = workers_of(args[4]);
+  if (workers < 0) return NULL;
+  return run_rows(&s, rows, workers);
+}
+
+/* transform_rows(name, block, coefficients, workers[, source]): an in-place routine on every row of a
+   writeable 2-D block; `coefficients` the cosine window's terms, else None; `source`, a block of the
+   same shape, copied into each row before its call. */
+static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+  (void)self;
+  if (nargs != 4 && nargs != 5) return misused("transform_rows takes 4 or 5 arguments");
+  Slices s;
+  memset(&s, 0, sizeof s);
+  s.which = entry_named(args[0]);
+  if (s.which < 0) return NULL;
+  if (s.which != kRealFFT && s.which != kComputeSpectrum && s.which != kHanning && s.which != kCosineWindow)
+    return misused("not an in-place routine");
+  PyArrayObject* block = rows_of(args[1], 2, NPY_DOUBLE, -1, 1, "the block");
+  if (block == NULL || !set_block(&s, block, INT32_COUNT)) return NULL;
+  if (s.which == kCosineWindow) {
+    PyArrayObject* terms = rows_of(args[2], 1, NPY_DOUBLE, -1, 0, "the coefficients");
+    if (terms == NULL) return NULL;
+    if (PyArray_DIM(terms, 0) > INT32_COUNT) return misused("too many coefficients");
+    s.terms = (const double*)PyArray_DATA(terms);
+    s.term_count = (int32_t)PyArray_DIM(terms, 0);
+  }
+  if (nargs == 5 && args[4] != Py_None) {
+    PyArrayObject* source = rows_of(args[4], 2, NPY_DOUBLE, PyArray_DIM(block, 0), 0, "the source block");
+    if (source == NULL) return NULL;
+    if (PyArray_DIM(source, 1) != s.length) return misused("a source block of the block's shape");
+    if (source == block) return misused("a source apart from the block");
+    s.source = (const char*)PyArray_DATA(source);
+  }
+  /* The base-2 logarithm of a power of two; any other length is refused by the library. */
+  while (s.m < 31 && ((int64_t)1 << (s.m + 1)) <= s.length) ++s.m;
+  long workers = workers_of(args[3]);
+  if (workers < 0) return NULL;
+  return run_rows(&s, PyArray_DIM(block, 0), workers);
+}
+
+/* state_levels_rows(block, bins, lows, highs, amplitudes, histograms, workers): the levels of every row,
+   its histogram the row of the int32 (rows, max(bins, 0)) array `histograms`. */
+static PyObject* fast_state_levels_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+  (void)self;
+  if (nargs != 7) return misused("state_levels_rows takes 7 arguments");
+  Slices s;
+  memset(&s, 0, sizeof s);
+  s.which = kStateLevels;
+  PyArrayObject* block = rows_of(args[0], 2, NPY_DOUBLE, -1, 0, "the block");
+  if (block == NULL || !set_block(&s, block, INT32_COUNT)) return NULL;
+  npy_intp rows = PyArray_DIM(block, 0);
+  if (!int32_in(args[1], -INT32_COUNT - 1L, &s.bins)) return misused("bins is a 32-bit int");
+  for (int j = 0; j < 3; ++j) {
+    PyArrayObject* out = rows_of(args[2 + j], 1, NPY_DOUBLE, rows, 1, "an output per row");
+    if (out == NULL) return NULL;
+    s.outputs[j] = (double*)PyArray_DATA(out);
+  }
+  PyArrayObject* histograms = rows_of(args[5], 2, NPY_INT32, rows, 1, "a histogram per row");
+  if (histograms == NULL) return NULL;
+  if (PyArray_DIM(histograms, 1) != (s.bins > 0 ? s.bins : 0)) return misused("a histogram of `bins` counts");
+  s.histograms = (int32_t*)PyArray_DATA(histograms);
+  long workers = workers_of(args[6]);
+  if (workers < 0) return NULL;
+  return run_rows(&s, rows, workers);
+}
+
+/* fit_rows(name, x, y, outputs, order, workers): a fit of every row of y against the row of x of the
+   same index, or against x's only row; outputs (slopes, intercepts) for a line, (coefficients,) of
+   (rows, order + 1) for a polynomial. */
+static PyObject* fast_fit_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+  (void)self;
+  if (nargs != 6) return misused("fit_rows takes 6 arguments");
+  Slices s;
+  memset(&s, 0, sizeof s);
+  s.which = entry_named(args[0]);
+  if (s.which < 0) return NULL;
+  if (s.which != kLinearFit && s.which != kPolyfit) return misused("not a fit");
+  PyArrayObject* ys = rows_of(args[2], 2, NPY_DOUBLE, -1, 0, "the block of y");
+  if (ys == NULL || !set_block(&s, ys, s.which == kLinearFit ? UINT32_COUNT : INT32_COUNT)) return NULL;
+  npy_intp rows = PyArray_DIM(ys, 0);
+  PyArrayObject* xs = rows_of(args[1], 2, NPY_DOUBLE, -1, 0, "the block of x");
+  if (xs == NULL) return NULL;
+  if (PyArray_DIM(xs, 1) != s.length || (PyArray_DIM(xs, 0) != rows && PyArray_DIM(xs, 0) != 1))
+    return misused("x of one row or of y's rows, as long as y's");
+  s.x = (const char*)PyArray_DATA(xs);
+  s.x_stride = PyArray_DIM(xs, 0) == 1 ? 0 : s.stride;
+  if (!PyTuple_Check(args[3])) return misused("a tuple of outputs");
+  if (s.which == kLinearFit) {
+    if (PyTuple_GET_SIZE(args[3]) != 2) return misused("slopes and intercepts");
+    for (int j = 0; j < 2; ++j) {
+      PyArrayObject* out = rows_of(PyTuple_GET_ITEM(args[3], j), 1, NPY_DOUBLE, rows, 1, "an output per row");
+      if (out == NULL) return NULL;
+      s.outputs[j] = (double*)PyArray_DATA(out);
+    }
+  } else {
+    if (!int32_in(args[4], 0, &s.order) || s.order == INT32_COUNT) return misused("an order of 0 or more");
+    if (PyTuple_GET_SIZE(args[3]) != 1) return misused("the coefficients");
+    PyArrayObject* out = rows_of(PyTuple_GET_ITEM(args[3], 0), 2, NPY_DOUBLE, rows, 1, "coefficients per row");
+    if (out == NULL) return NULL;
+    if (PyArray_DIM(out, 1) != (npy_intp)s.order + 1) return misused("order + 1 coefficients per row");
+    s.coefficients = (double*)PyArray_DATA(out);
+  }
+  long workers = workers_of(args[5]);
+  if (workers < 0) return NULL;
+  return run_rows(&s, rows, workers);
+}
+
 /* bind(error_class, addresses): the TolvuxuError class and the entry points' addresses, in order. */
 static PyObject* fast_bind(PyObject* self, PyObject* args) {
   (void)self;
@@ -438,6 +824,14 @@ static PyMethodDef methods[] = {
     {"linear_fit", (PyCFunction)(void (*)(void))fast_linear_fit, METH_FASTCALL,
      "linear_fit(x, y): (slope, intercept), or None."},
     {"polyfit", (PyCFunction)(void (*)(void))fast_polyfit, METH_FASTCALL, "polyfit(x, y, order), or None."},
+    {"reduce_rows", (PyCFunction)(void (*)(void))fast_reduce_rows, METH_FASTCALL,
+     "reduce_rows(name, block, outputs, thresholds, workers): a reduction of every row."},
+    {"transform_rows", (PyCFunction)(void (*)(void))fast_transform_rows, METH_FASTCALL,
+     "transform_rows(name, block, coefficients, workers): an in-place routine on every row."},
+    {"state_levels_rows", (PyCFunction)(void (*)(void))fast_state_levels_rows, METH_FASTCALL,
+     "state_levels_rows(block, bins, lows, highs, amplitudes, histograms, workers)."},
+    {"fit_rows", (PyCFunction)(void (*)(void))fast_fit_rows, METH_FASTCALL,
+     "fit_rows(name, x, y, outputs, order, workers): a fit of every row."},
     {NULL, NULL, 0, NULL},
 };
 

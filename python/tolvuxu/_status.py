@@ -18,6 +18,19 @@ class Status(enum.IntEnum):
     kStatusLibraryTooNew = -50253
     kStatusOutOfMemory = -50352
 
+    @classmethod
+    def of(cls, code: int) -> Status:
+        """The member of a stored code. A code this package does not know (a newer library's) is a
+        member too, named ``kStatusUnknown``, whose value is the code: a caller reads ``.name`` and
+        ``.value`` of every status alike, and it still compares equal to its int."""
+        try:
+            return cls(code)
+        except ValueError:
+            member = int.__new__(cls, int(code))
+            member._name_ = "kStatusUnknown"
+            member._value_ = int(code)
+            return member
+
 
 # The header's words (tolvuxuStatusMeaning), to which test_status.py holds them.
 _MEANINGS = {
@@ -36,8 +49,9 @@ class TolvuxuError(RuntimeError):
 
     Attributes
     ----------
-    code : Status or int
-        The stored status: a `Status` member when the code is one of the library's, else the int.
+    code : Status
+        The stored status; a code the package does not know is ``Status.kStatusUnknown`` with the
+        code as its value.
     function : str
         The entry point that stored it, e.g. ``"nTOLVUX100_findStateHisto"``.
 
@@ -56,17 +70,13 @@ class TolvuxuError(RuntimeError):
     'nTOLVUX100_findStateHisto'
     """
 
-    code: Status | int
+    code: Status
     function: str
 
     def __init__(self, code: int, function: str) -> None:
-        known: Status | int
-        try:
-            known = Status(code)
-            reason = f"{known.name}: {_MEANINGS[known]}"
-        except ValueError:
-            known = int(code)
-            reason = "a code this package does not know"
+        known = Status.of(code)
+        meaning = _MEANINGS.get(known)
+        reason = f"{known.name}: {meaning}" if meaning is not None else "a code this package does not know"
         super().__init__(f"{function} failed with status {int(known)} ({reason})")
         self.code = known
         self.function = function

@@ -2,14 +2,15 @@
 
 from __future__ import annotations
 
-from typing import Any, NamedTuple
+from typing import TYPE_CHECKING, Any, Generic, NamedTuple, Sequence, overload
 
 import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import Rows, address, cells, count, each_slice, run
+from ._calls import Rows, address, cells, count, each_slice, run, worker_count
 from ._library import library
+from .statistics import Level
 
 
 class _SharedRows(Rows):
@@ -20,6 +21,10 @@ class _SharedRows(Rows):
         self.batch = batch
         self.total = int(np.prod(batch, dtype=np.int64))
         self._stride = 0
+
+    def block(self) -> npt.NDArray[Any]:
+        """The one row that serves every slice."""
+        return self.array.reshape(1, self.length)
 
 
 def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[npt.NDArray[Any], npt.NDArray[Any]]:
@@ -45,17 +50,31 @@ def _batch(xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> tuple[Rows, Rows]:
     return rows(xs), rows(ys)
 
 
-class LineFit(NamedTuple):
-    """The line y = slope * x + intercept; arrays of the batch's shape for a batch."""
+if TYPE_CHECKING:
+    # Generic for type checkers alone, as StateLevels is.
+    class LineFit(NamedTuple, Generic[Level]):
+        slope: Level
+        intercept: Level
 
-    slope: Any
-    intercept: Any
+else:
+
+    class LineFit(NamedTuple):
+        """The line y = slope * x + intercept; arrays of the batch's shape for a batch."""
+
+        slope: Any
+        intercept: Any
 
 
 _native.result_type("linear_fit", LineFit)
 
 
-def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit:
+@overload
+def linear_fit(x: Sequence[float], y: Sequence[float], axis: int = ..., *, workers: int | None = ...) -> LineFit[float]: ...
+@overload
+def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> LineFit[Any]: ...
+
+
+def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit[Any]:
     """Least-squares straight line through the points, from four running sums and two true divisions.
 
     Parameters
@@ -107,7 +126,11 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     def store(k: int, cell: Any) -> None:
         slopes[k], intercepts[k] = cell.first, cell.second
 
-    each_slice(function, name, y_rows.total, arguments, store, workers)
+    fast = _native.fast
+    if fast is not None:
+        fast.fit_rows(name, x_rows.block(), y_rows.block(), (slopes, intercepts), 0, worker_count(workers))
+    else:
+        each_slice(function, name, y_rows.total, arguments, store, workers)
     return LineFit(slopes.reshape(y_rows.batch), intercepts.reshape(y_rows.batch))
 
 
@@ -173,6 +196,10 @@ def polyfit(
     def arguments(k: int, local: Any) -> tuple[Any, ...]:
         return (x_rows[k], y_rows[k], n, coefficient_rows[k], order)
 
-    each_slice(function, name, y_rows.total, arguments, None, workers)
+    fast = _native.fast
+    if fast is not None:
+        fast.fit_rows(name, x_rows.block(), y_rows.block(), (every,), order, worker_count(workers))
+    else:
+        each_slice(function, name, y_rows.total, arguments, None, workers)
     index = _arrays.normalize_axis(axis, max(np.ndim(x), np.ndim(y)), "y")
     return np.moveaxis(every.reshape(y_rows.batch + (order + 1,)), -1, index)

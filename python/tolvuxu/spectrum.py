@@ -6,7 +6,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import in_place, transform_slices
+from ._calls import in_place, transform_copy, transform_slices
 from ._library import library
 
 
@@ -59,6 +59,11 @@ def real_fft(
     fast = _native.fast
     if fast is not None:
         result = fast.real_fft(data, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
+    source = _arrays.batch_source(data, out, axis, _arrays.INT32_COUNT)
+    if source is not None:
+        result = transform_copy("nTOLVUX100_realFFT", source, None, workers)
         if result is not None:
             return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
@@ -115,6 +120,11 @@ def power_spectrum(
     fast = _native.fast
     if fast is not None:
         result = fast.power_spectrum(data, axis, out)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
+    source = _arrays.batch_source(data, out, axis, _arrays.INT32_COUNT)
+    if source is not None:
+        result = transform_copy("nTOLVUX100_computeSpectrum", source, None, workers)
         if result is not None:
             return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)

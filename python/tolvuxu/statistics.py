@@ -3,25 +3,60 @@
 from __future__ import annotations
 
 import ctypes
-from typing import Any, NamedTuple, Union
+import numbers
+from typing import TYPE_CHECKING, Any, Generic, NamedTuple, Sequence, TypeVar, Union, overload
 
 import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run
+from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run, worker_count
 from ._library import library
 
 # A reduction gives a float for one block and an array of the batch's shape for several.
 Reduced = Union[float, npt.NDArray[np.float64]]
+# What a figure of a result is: a float for one block, a float64 array for a batch. The type checker
+# is told float where the call shows one block (a sequence of numbers, axis=None); of an array it
+# cannot tell a 1-D block from a batch, and gets Any, which the caller annotates as float or array.
+Level = TypeVar("Level", float, npt.NDArray[np.float64])
 
 
-def _reduce(function: Any, name: str, array: npt.NDArray[Any], before: tuple[Any, ...], workers: Any) -> Reduced:
+def _reduce(
+    function: Any,
+    name: str,
+    array: npt.NDArray[Any],
+    before: tuple[Any, ...],
+    workers: Any,
+    thresholds: npt.NDArray[np.float64] | None = None,
+) -> Reduced:
     """A reduction of every slice of a batch (the 1-D call is made by each routine itself, in fewer steps)."""
-    return reduce_slices(function, name, Rows(array), before, 1, workers)[0]
+    return reduce_slices(function, name, Rows(array), before, 1, workers, thresholds)[0]
 
 
-def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+def _thresholds(threshold: Any, values: npt.NDArray[Any]) -> tuple[npt.NDArray[Any], npt.NDArray[np.float64]]:
+    """The slices and one threshold for each, broadcast against each other as numpy broadcasts the
+    thresholds' shape against the shape of the samples without their axis."""
+    if isinstance(threshold, np.ma.MaskedArray):
+        raise TypeError("threshold is a numpy.ma masked array; the library has no notion of a mask")
+    levels = np.asarray(threshold)
+    if levels.dtype.kind not in "fiub":
+        raise TypeError(f"threshold must be a real number or an array of them, not {type(threshold).__name__}")
+    batch = np.broadcast_shapes(values.shape[:-1], levels.shape)
+    if values.shape[:-1] != batch:
+        values = np.ascontiguousarray(np.broadcast_to(values, batch + values.shape[-1:]))
+    every = np.ascontiguousarray(np.broadcast_to(levels.astype(np.float64), batch))
+    return values, every
+
+
+@overload
+def mean(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def mean(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def mean(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
     """Arithmetic mean of the samples, one sum in index order and one division.
 
     Parameters
@@ -29,8 +64,9 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     samples : array_like
         Real numbers. Integer arrays go to the library's integer mean (their values must fit in 32
         signed bits), every other real array to the mean of doubles.
-    axis : int, optional
-        The axis along which each mean is taken; default the last.
+    axis : int or None, optional
+        The axis along which each mean is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads over which the slices of a batch are spread (``-1``: one per CPU); default 1.
 
@@ -64,7 +100,7 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     if fast is not None:
         result = fast.mean(samples, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     if (type(samples) is not np.ndarray or samples.dtype is not _arrays.FLOAT64) and _arrays.is_integer_array(samples):
         codes = _arrays.int32s(samples, "samples", axis, _arrays.UINT32_COUNT)
         if codes.ndim == 1:
@@ -76,15 +112,24 @@ def mean(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) 
     return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers)
 
 
-def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+@overload
+def std(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def std(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def std(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
     """Population standard deviation (divisor N), in two passes in index order.
 
     Parameters
     ----------
     samples : array_like
         Real numbers.
-    axis : int, optional
-        The axis along which each deviation is taken; default the last.
+    axis : int or None, optional
+        The axis along which each deviation is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
@@ -115,7 +160,7 @@ def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -
     if fast is not None:
         result = fast.std(samples, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation"
     if values.ndim == 1:
@@ -123,17 +168,30 @@ def std(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -
     return _reduce(function, name, values, (), workers)
 
 
-def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, workers: int | None = None) -> Reduced:
+@overload
+def duty_cycle(samples: Sequence[float], threshold: float, axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def duty_cycle(samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def duty_cycle(
+    samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None
+) -> Any:
     """Fraction of the samples not below `threshold`.
 
     Parameters
     ----------
     samples : array_like
         Real numbers; NaN samples count as high.
-    threshold : float
-        Samples equal to it count as high.
-    axis : int, optional
-        The axis along which each fraction is taken; default the last.
+    threshold : float or array_like
+        Samples equal to it count as high. An array gives a threshold to each slice: its shape is
+        broadcast against that of the samples without their axis, as numpy broadcasts, and the
+        result has the broadcast shape (a block's own mid-levels from `state_levels` serve).
+    axis : int or None, optional
+        The axis along which each fraction is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
@@ -147,9 +205,11 @@ def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, work
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block.
     TypeError
-        For a masked, complex, text or boolean array, or a threshold that is not a real number.
+        For a masked, complex, text or boolean array, or a threshold that is not a real number or an
+        array of them.
     ValueError
-        For a scalar, or more than 2^32 - 1 samples along the axis.
+        For a scalar, more than 2^32 - 1 samples along the axis, or thresholds whose shape does not
+        broadcast.
 
     Examples
     --------
@@ -163,34 +223,59 @@ def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: int = -1, *, work
     if fast is not None:
         result = fast.duty_cycle(samples, threshold, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
-    level = ctypes.c_double(_arrays.real(threshold, "threshold"))
     function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
-    if values.ndim == 1:
-        return one_result(function, name, values, level, count(len(values)))
-    return _reduce(function, name, values, (level,), workers)
+    if isinstance(threshold, numbers.Real):
+        level = ctypes.c_double(float(threshold))
+        if values.ndim == 1:
+            return one_result(function, name, values, level, count(len(values)))
+        thresholds = np.full(values.shape[:-1], float(threshold))
+    else:
+        values, thresholds = _thresholds(threshold, values)
+        if values.ndim == 1:
+            return one_result(function, name, values, ctypes.c_double(float(thresholds)), count(len(values)))
+    return _reduce(function, name, values, (), workers, thresholds.reshape(-1))
 
 
-class StateLevels(NamedTuple):
-    """The two state levels of a two-level signal, their difference and the histogram they come from.
+if TYPE_CHECKING:
+    # A NamedTuple takes a type parameter only from Python 3.11; the parameter serves type checkers
+    # alone, so at run time the result is the plain NamedTuple below, on every version.
+    class StateLevels(NamedTuple, Generic[Level]):
+        low: Level
+        high: Level
+        amplitude: Level
+        histogram: npt.NDArray[np.int32]
 
-    For a batch each field is an array: the levels of the other axes' shape, the histogram with the
-    samples' axis replaced by the bins.
-    """
+else:
 
-    low: Any
-    high: Any
-    amplitude: Any
-    histogram: npt.NDArray[np.int32]  # int32 counts of `bins` equal bins from the smallest to the largest sample
+    class StateLevels(NamedTuple):
+        """The two state levels of a two-level signal, their difference and the histogram they come from.
+
+        For a batch each field is an array: the levels of the other axes' shape, the histogram with
+        the samples' axis replaced by the bins.
+        """
+
+        low: Any
+        high: Any
+        amplitude: Any
+        histogram: Any  # int32 counts of `bins` equal bins from the smallest to the largest sample
 
 
 _native.result_type("state_levels", StateLevels)
 
 
+@overload
+def state_levels(samples: Sequence[float], bins: int = ..., axis: int | None = ..., *, workers: int | None = ...) -> StateLevels[float]: ...
+@overload
+def state_levels(samples: npt.ArrayLike, bins: int, axis: None, *, workers: int | None = ...) -> StateLevels[float]: ...
+@overload
+def state_levels(samples: npt.ArrayLike, bins: int = ..., axis: int = ..., *, workers: int | None = ...) -> StateLevels[Any]: ...
+
+
 def state_levels(
-    samples: npt.ArrayLike, bins: int = 100, axis: int = -1, *, workers: int | None = None
-) -> StateLevels:
+    samples: npt.ArrayLike, bins: int = 100, axis: int | None = -1, *, workers: int | None = None
+) -> StateLevels[Any]:
     """Low and high state levels of a two-level signal from a histogram of `bins` equal bins.
 
     Parameters
@@ -199,8 +284,9 @@ def state_levels(
         Real numbers.
     bins : int, optional
         Bins between the smallest and the largest sample; default 100.
-    axis : int, optional
-        The axis along which each block lies; default the last.
+    axis : int or None, optional
+        The axis along which each block lies; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
@@ -260,7 +346,11 @@ def state_levels(
     def store(k: int, cell: Any) -> None:
         highs[k], lows[k], amplitudes[k] = cell.first, cell.second, cell.third
 
-    each_slice(function, name, rows.total, arguments, store, workers)
+    fast = _native.fast
+    if fast is not None:
+        fast.state_levels_rows(rows.block(), bins, lows, highs, amplitudes, histograms, worker_count(workers))
+    else:
+        each_slice(function, name, rows.total, arguments, store, workers)
     shaped = histograms.reshape(rows.batch + (max(bins, 0),))
     index = _arrays.normalize_axis(axis, np.ndim(samples), "samples")
     return StateLevels(

@@ -2,15 +2,17 @@
 
 from __future__ import annotations
 
-from typing import Any, NamedTuple
+from typing import TYPE_CHECKING, Any, Generic, NamedTuple, Sequence, overload
 
 import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_slices
+from ._calls import (
+    Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_copy, transform_slices,
+)
 from ._library import library
-from .statistics import Reduced, _reduce
+from .statistics import Level, _reduce
 
 
 def cosine_window(
@@ -70,15 +72,19 @@ def cosine_window(
         result = fast.cosine_window(samples, coefficients, axis, out)
         if result is not None:
             return result  # type: ignore[no-any-return]
-    work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
+    source = _arrays.batch_source(samples, out, axis, _arrays.INT32_COUNT) if fast is not None else None
+    if source is None:
+        work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
     terms = _arrays.along(coefficients, "coefficients", -1, _arrays.INT32_COUNT)
     if terms.ndim != 1:
         raise ValueError(f"coefficients must be one-dimensional, not of shape {terms.shape}")
+    if source is not None:
+        return transform_copy("nTOLVUX100_genCosWin", source, terms, workers)  # type: ignore[no-any-return]
     if work.ndim == 1 and fill is None:
         in_place(library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, len(work), address(terms), len(terms))
         return work
     transform_slices(
-        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers
+        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers, terms
     )
     return _arrays.finished(work, fill, index)
 
@@ -133,6 +139,11 @@ def hanning(
         result = fast.hanning(samples, axis, out)
         if result is not None:
             return result  # type: ignore[no-any-return]
+    source = _arrays.batch_source(samples, out, axis, _arrays.INT32_COUNT)
+    if source is not None:
+        result = transform_copy("nTOLVUX100_hanning", source, None, workers)
+        if result is not None:
+            return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
     if work.ndim == 1 and fill is None:
         in_place(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, len(work))
@@ -141,15 +152,24 @@ def hanning(
     return _arrays.finished(work, fill, index)
 
 
-def estimate_dc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> Reduced:
+@overload
+def estimate_dc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+@overload
+def estimate_dc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+@overload
+def estimate_dc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+
+
+def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
     """DC level through the Hanning window: twice the mean of the windowed samples.
 
     Parameters
     ----------
     samples : array_like
         Real numbers; they are not changed.
-    axis : int, optional
-        The axis along which each level is taken; default the last.
+    axis : int or None, optional
+        The axis along which each level is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
@@ -177,24 +197,40 @@ def estimate_dc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None =
     if fast is not None:
         result = fast.estimate_dc(samples, axis)
         if result is not None:
-            return result  # type: ignore[no-any-return]
+            return result
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     if values.ndim == 1:
         return one_result(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, len(values))
     return _reduce(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, (), workers)
 
 
-class ACDC(NamedTuple):
-    """The AC (RMS of the varying part) and DC levels of a block, arrays for a batch."""
+if TYPE_CHECKING:
+    # Generic for type checkers alone, as StateLevels is.
+    class ACDC(NamedTuple, Generic[Level]):
+        ac: Level
+        dc: Level
 
-    ac: Any
-    dc: Any
+else:
+
+    class ACDC(NamedTuple):
+        """The AC (RMS of the varying part) and DC levels of a block, arrays for a batch."""
+
+        ac: Any
+        dc: Any
 
 
 _native.result_type("estimate_acdc", ACDC)
 
 
-def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> ACDC:
+@overload
+def estimate_acdc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> ACDC[float]: ...
+@overload
+def estimate_acdc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> ACDC[float]: ...
+@overload
+def estimate_acdc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> ACDC[Any]: ...
+
+
+def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> ACDC[Any]:
     """AC (RMS) and DC levels through the Hanning window.
 
     The DC level is that of `estimate_dc`; the AC level is the population deviation of the windowed,
@@ -204,8 +240,9 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int = -1, *, workers: int | None
     ----------
     samples : array_like
         Real numbers; they are not changed.
-    axis : int, optional
-        The axis along which each pair is taken; default the last.
+    axis : int or None, optional
+        The axis along which each pair is taken; default the last;
+        None takes the flattened array as one block, as numpy does.
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
