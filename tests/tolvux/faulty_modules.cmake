@@ -159,3 +159,102 @@ tolvuxu_faulty_module(version_test_order
   if (newest < oldest) return kStatusBadVersionRange;
 ]]
   CHECK compareVersion)
+
+# ---- Last-bit faults: a quotient as a product with the reciprocal, a sum grouped or ordered another
+# way, a product and a sum fused into one rounding. Each changes the result's last bits only, on some
+# inputs; the record's inputs were chosen to be among them.
+tolvuxu_faulty_module(deviation_reciprocal
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[return sqrt(squares / n);]]
+  WITH [[return sqrt(squares * (1.0 / n));]]
+  CHECK populationStandardDeviation)
+tolvuxu_faulty_module(deviation_fused_square
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[squares = squares + deviation * deviation;]]
+  WITH [[squares = std::fma(deviation, deviation, squares);]]
+  CHECK populationStandardDeviation)
+tolvuxu_faulty_module(dc_reciprocal
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[mean = sum / static_cast<double>(n);]]
+  WITH [[mean = sum * (1.0 / static_cast<double>(n));]]
+  CHECK "estimateDC|estimateACDC")
+tolvuxu_faulty_module(ac_reciprocal
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[sqrt((deviation * deviation) / kHanningMeanSquare)]]
+  WITH [[sqrt((deviation * deviation) * (1.0 / kHanningMeanSquare))]]
+  CHECK estimateACDC)
+tolvuxu_faulty_module(duty_cycle_reciprocal
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[static_cast<double>(count - below) / static_cast<double>(count)]]
+  WITH [[static_cast<double>(count - below) * (1.0 / static_cast<double>(count))]]
+  CHECK doubleDutyCycleWithThreshold)
+tolvuxu_faulty_module(window_angle_reciprocal
+  FILE window/cosine_window.cpp
+  REPLACE [[sin((static_cast<double>(k) * kPi) / count)]]
+  WITH [[sin((static_cast<double>(k) * kPi) * (1.0 / count))]]
+  CHECK "genCosWin|hanning")
+tolvuxu_faulty_module(line_fit_slope_reciprocal
+  FILE fit/linear_fit.cpp
+  REPLACE [[const double slopeValue = terms.slopeNumerator / terms.d;]]
+  WITH [[const double slopeValue = terms.slopeNumerator * (1.0 / terms.d);]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(line_fit_intercept_reciprocal
+  FILE fit/linear_fit.cpp
+  REPLACE [[const double interceptValue = terms.interceptNumerator / terms.d;]]
+  WITH [[const double interceptValue = terms.interceptNumerator * (1.0 / terms.d);]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(line_fit_fused_sum
+  FILE fit/linear_fit.cpp
+  REPLACE [[sxy = sxy + xi * yi;]]
+  WITH [[sxy = std::fma(xi, yi, sxy);]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(state_levels_bin_centre_grouping
+  FILE statistics/state_levels.cpp
+  REPLACE [[return k * width + (width * 0.5 + minimum);]]
+  WITH [[return (k * width + width * 0.5) + minimum;]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(back_substitution_order
+  FILE fit/polynomial_fit.cpp
+  REPLACE [[for (int64_t j = k + 1; j < columns; ++j) sum = sum + row[j] * coefficients[j];]]
+  WITH [[for (int64_t j = columns - 1; j > k; --j) sum = sum + row[j] * coefficients[j];]]
+  CHECK polyfit)
+
+# ---- Paths that only some inputs enter: long windows, the scaled paths of overflowing steps, the
+# vector loops' bodies.
+tolvuxu_faulty_module(long_window_drops_term
+  FILE window/cosine_window.cpp
+  REPLACE [[if (!fixed) runCosineSums(n, coefficients, k, states, sweep);]]
+  WITH [[if (!fixed) runCosineSums(n, coefficients, k - 1, states, sweep);]]
+  CHECK genCosWin)
+tolvuxu_faulty_module(state_levels_scaled_width_reciprocal
+  FILE statistics/state_levels.cpp
+  REPLACE [[const double scaledWidth = (maximum * scale - scaledMinimum) / bins;]]
+  WITH [[const double scaledWidth = (maximum * scale - scaledMinimum) * (1.0 / bins);]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(line_fit_scaled_slope_reciprocal
+  FILE fit/linear_fit.cpp
+  REPLACE [[scaleByPowerOfTwo(scaled.slopeNumerator / scaled.d, yExponent - xExponent)]]
+  WITH [[scaleByPowerOfTwo(scaled.slopeNumerator * (1.0 / scaled.d), yExponent - xExponent)]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(duty_cycle_vector_skips_sample
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[_mm256_loadu_pd(samples + i + 12)]]
+  WITH [[_mm256_loadu_pd(samples + i + 13)]]
+  CHECK doubleDutyCycleWithThreshold)
+tolvuxu_faulty_module(state_levels_width_reciprocal
+  FILE statistics/state_levels.cpp
+  REPLACE [[const double width = range / bins;]]
+  WITH [[const double width = range * (1.0 / bins);]]
+  CHECK findStateHisto)
+
+# ---- Faults of one entry point's form: the status-chained DC level one ulp off, which the plain form
+# shares nothing of but the arithmetic beneath.
+tolvuxu_faulty_module(chained_dc_one_ulp
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[  ScratchArray copy(n, ScratchArray::Unfilled{});
+  estimateDCOfCopy(samples, copy, dc, status);
+}]]
+  WITH [[  ScratchArray copy(n, ScratchArray::Unfilled{});
+  if (estimateDCOfCopy(samples, copy, dc, status) && status != nullptr && *status == 0 && *dc != 0.0) *dc = nextafter(*dc, 0.0);
+}]]
+  CHECK nTOLVUX100_estimateDC)
