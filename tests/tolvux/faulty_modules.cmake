@@ -258,3 +258,25 @@ tolvuxu_faulty_module(chained_dc_one_ulp
   if (estimateDCOfCopy(samples, copy, dc, status) && status != nullptr && *status == 0 && *dc != 0.0) *dc = nextafter(*dc, 0.0);
 }]]
   CHECK nTOLVUX100_estimateDC)
+
+# ---- Faults of the status rules and of scratch storage, which only a refused request shows.
+tolvuxu_faulty_module(window_refusal_unreported
+  FILE window/cosine_window.cpp
+  REPLACE [[  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[  if (state.outOfMemory()) return;]]
+  CHECK "refused allocation: nTOLVUX100_genCosWin")
+tolvuxu_faulty_module(window_check_after_scratch
+  FILE window/cosine_window.cpp
+  REPLACE [[  if (!windowAccepted(samples, n, coefficients, k, status)) return;
+  ScratchArray state(4 * static_cast<uint64_t>(k));
+  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[  if (isFailed(status)) return;
+  ScratchArray state(4 * static_cast<uint64_t>(k > 0 ? k : 1));
+  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
+  if (!windowAccepted(samples, n, coefficients, k, status)) return;]]
+  CHECK "arguments refused before any storage")
+tolvuxu_faulty_module(spectrum_refusal_unreported
+  FILE spectrum/power_spectrum.cpp
+  REPLACE [[if (scratch.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[if (scratch.outOfMemory()) return;]]
+  CHECK "refused allocation: nTOLVUX100_computeSpectrum")
