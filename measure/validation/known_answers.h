@@ -134,6 +134,16 @@ inline const std::vector<StateLevelsCase> kStateLevelsCases = {
      0x1.851eb851eb850p-4,
      0x1.851eb851eb850p-4,
      0x0p+0},
+    // 14 samples in 3 bins take the vector loops, four samples a step, and a tail of two: a conversion
+    // that rounds in place of truncating puts 1.6 and 0.6 in other bins, and a maximum that takes the
+    // running one as its first operand keeps the NaN of the last vector step, and the range is a NaN.
+    {"14 samples, 3 bins, the vector loops' and a NaN",
+     {0.0, 3.0, 1.6, 0.6, 2.9, 2.5, 0.25, 0.5, NAN, 1.2, 0.1, 2.2, 2.95, 0.7},
+     3,
+     {7, 2, 5},
+     0x1.4p+1,
+     0x1p-1,
+     0x1p+1},
     // The width as a product by 1/bins gives other levels.
     {"9 samples, 10 bins, a width that rounds", {1.83, 0.7, 2.36, 1.82, 1.53, 1.98, -1.74, 1.14, -2.58},
      10,

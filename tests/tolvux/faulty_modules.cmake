@@ -280,3 +280,13 @@ tolvuxu_faulty_module(spectrum_refusal_unreported
   REPLACE [[if (scratch.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
   WITH [[if (scratch.outOfMemory()) return;]]
   CHECK "refused allocation: nTOLVUX100_computeSpectrum")
+tolvuxu_faulty_module(histogram_vector_rounds
+  FILE statistics/state_levels.cpp
+  REPLACE [[_mm_cvttpd_epi32(t23)]]
+  WITH [[_mm_cvtpd_epi32(t23)]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(extremes_vector_nan_order
+  FILE statistics/state_levels.cpp
+  REPLACE [[high0 = _mm_max_pd(v0, high0);]]
+  WITH [[high0 = _mm_max_pd(high0, v0);]]
+  CHECK findStateHisto)
