@@ -206,6 +206,10 @@ inline const std::vector<LineFitCase> kLineFitCases = {
      {0.1 * 0x1p600, 0.2 * 0x1p600, 0.3 * 0x1p600, 0.4 * 0x1p600, 0.5 * 0x1p600, 0.6 * 0x1p600},
      {1.83 * 0x1p600, 1.93 * 0x1p600, 1.51 * 0x1p600, 1.16 * 0x1p600, -1.9 * 0x1p600, 1.67 * 0x1p600},
      -0x1.ce434a9b10177p+1, 0x1.260f04c756b2dp+601},
+    // x near 2^1001, y near 2^-58: the sums overflow, and the slope, scaled back by 2^-1059, comes out
+    // subnormal through the scaling's steps below the normal range.
+    {"3 points whose slope is subnormal", {1.0 * 0x1p1000, 2.0 * 0x1p1000, 3.0 * 0x1p1000},
+     {1.0 * 0x1p-60, 3.1 * 0x1p-60, 4.2 * 0x1p-60}, 0x0.0000000006666p-1022, -0x1.bbbbbbbbbbbabp-62},
     // The intercept as a product by 1/D rounds otherwise.
     {"4 points, an intercept quotient that rounds", {0.1, 0.2, 0.3, 0.4}, {1.64, -0.29, -1.72, -0.76},
      -0x1.1428f5c28f5bfp+3, 0x1.dfffffffffff9p+0},
@@ -219,6 +223,10 @@ inline const std::vector<PolyfitCase> kPolyfitCases = {
      {0x1.cccccccccccd3p+0, -0x1.3000000000001p+3, 0x1.e000000000001p+3}},
     {"order 1, 4 points", {-1.0, 0.0, 1.0, 2.0}, {0.1, 1.1, 1.9, 3.2}, 1, {0x1.11eb851eb852p+0, 0x1.028f5c28f5c29p+0}},
     {"order 0, 3 points", {0.1, 0.2, 0.7}, {0.1, 0.2, 0.7}, 0, {0x1.5555555555556p-2}},
+    // Scattered points, whose rotations meet pivots larger than the element they remove: the rotation
+    // length's quotient as a product by the reciprocal rounds otherwise.
+    {"order 2, 6 scattered points", {-2.2, -0.9, -0.5, -1.9, 2.3, -1.4}, {0.1, 1.6, 1.9, -0.3, 1.7, 0.8}, 2,
+     {0x1.10a2e1b88aa2ep+1, 0x1.e888b9d870025p-2, -0x1.245e25038cdabp-2}},
     // Order 3: the back substitution's sums have three terms, whose other order rounds otherwise.
     {"order 3, 7 points", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, {1.2, -1.2, 1.2, -1.9, -2.0, 0.5, -0.0}, 3,
      {0x1.141d41d41d41ep+1, -0x1.a124924924928p+3, 0x1.218618618618fp+3, 0x1.0aaaaaaaaaaa2p+3}},

@@ -290,3 +290,43 @@ tolvuxu_faulty_module(extremes_vector_nan_order
   REPLACE [[high0 = _mm_max_pd(v0, high0);]]
   WITH [[high0 = _mm_max_pd(high0, v0);]]
   CHECK findStateHisto)
+tolvuxu_faulty_module(power_of_two_below_normal
+  FILE frame/power_of_two.h
+  REPLACE [[  } else if (e < -1022) {]]
+  WITH [[  } else if (e < -1074) {]]
+  RECOMPILE fit/linear_fit.cpp
+  CHECK linearFitCoefFor)
+
+# ---- More variants of each kind: a square root moved, a comparison made inclusive or strict, a
+# lone coefficient's test widened, the fits' quotients as products with reciprocals.
+tolvuxu_faulty_module(deviation_root_split
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[return sqrt(squares / n);]]
+  WITH [[return sqrt(squares) / sqrt(n);]]
+  CHECK populationStandardDeviation)
+tolvuxu_faulty_module(ac_root_moved
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[*ac = sqrt((deviation * deviation) / kHanningMeanSquare);]]
+  WITH [[*ac = deviation / sqrt(kHanningMeanSquare);]]
+  CHECK estimateACDC)
+tolvuxu_faulty_module(state_levels_ties_to_first
+  FILE statistics/state_levels.cpp
+  REPLACE [[if (histogram[k] >= histogram[best]) best = k;]]
+  WITH [[if (histogram[k] > histogram[best]) best = k;]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(window_identity_for_any_terms
+  FILE window/cosine_window.cpp
+  REPLACE [[return !(k == 1 && coefficients[0] == 1.0);]]
+  WITH [[return !(coefficients[0] == 1.0);]]
+  CHECK genCosWin)
+tolvuxu_faulty_module(back_substitution_reciprocal
+  FILE fit/polynomial_fit.cpp
+  REPLACE [[coefficients[k] = (rightHandSide[k] - sum) / row[k];]]
+  WITH [[coefficients[k] = (rightHandSide[k] - sum) * (1.0 / row[k]);]]
+  CHECK polyfit)
+tolvuxu_faulty_module(rotation_length_reciprocal
+  FILE fit/givens_triangularize.h
+  REPLACE [[    const double t = q / m;]]
+  WITH [[    const double t = q * (1.0 / m);]]
+  RECOMPILE fit/givens_triangularize.cpp fit/polynomial_fit.cpp
+  CHECK polyfit)

@@ -75,7 +75,7 @@ def state_levels(samples, bins, grouped=False, reciprocal_width=False):
     return centre(high_bin), centre(low_bin), tuple(histogram)
 
 
-def polyfit(x, y, order, reversed_sum=False):
+def polyfit(x, y, order, reversed_sum=False, length_reciprocal=False):
     columns = order + 1
     rows = len(x)
     matrix = []
@@ -94,7 +94,7 @@ def polyfit(x, y, order, reversed_sum=False):
             a = matrix[j][j]
             m, q = abs(a), abs(b)
             if m > q:
-                t = q / m
+                t = q * (1.0 / m) if length_reciprocal else q / m
                 r = math.sqrt(t * t + 1.0) * m
             else:
                 t = m / q
@@ -167,6 +167,12 @@ def main():
         fits.append(([round(0.1 * (i + 1), 1) for i in range(n)], decimals(rng, n, 1, 2), 3))
     search("polyfit, back substitution reversed", fits, polyfit,
            lambda x, y, o: polyfit(x, y, o, reversed_sum=True))
+    scattered = []
+    for _ in range(3000):
+        n = rng.randint(4, 7)
+        scattered.append((decimals(rng, n, 1, 3), decimals(rng, n, 1, 2), 2))
+    search("polyfit, rotation length's quotient by reciprocal", scattered, polyfit,
+           lambda x, y, o: polyfit(x, y, o, length_reciprocal=True))
 
 
 if __name__ == "__main__":
