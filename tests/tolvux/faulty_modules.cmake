@@ -330,3 +330,31 @@ tolvuxu_faulty_module(rotation_length_reciprocal
   WITH [[    const double t = q * (1.0 / m);]]
   RECOMPILE fit/givens_triangularize.cpp fit/polynomial_fit.cpp
   CHECK polyfit)
+tolvuxu_faulty_module(duty_cycle_vector_upper_lanes_dropped
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[_mm256_extracti128_si256(total, 1)]]
+  WITH [[_mm256_castsi256_si128(total)]]
+  CHECK doubleDutyCycleWithThreshold)
+tolvuxu_faulty_module(spectrum_power_fused
+  FILE spectrum/split_radix_body.inc
+  REPLACE [[j[0] = j[3 * q] = (z1 * z1 + z4 * z4) * scale;]]
+  WITH [[j[0] = j[3 * q] = std::fma(z1, z1, z4 * z4) * scale;]]
+  RECOMPILE spectrum/split_radix.cpp
+  CHECK computeSpectrum)
+tolvuxu_faulty_module(mean_sum_reversed
+  FILE statistics/running_sum.h
+  REPLACE [[for (uint64_t i = 0; i < count; ++i) sum = addToSum(sum, static_cast<double>(samples[i]));]]
+  WITH [[for (uint64_t i = count; i-- > 0;) sum = addToSum(sum, static_cast<double>(samples[i]));]]
+  RECOMPILE statistics/means.cpp
+  CHECK "doubleMean|int32Mean")
+tolvuxu_faulty_module(dc_refusal_unreported
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[if (copy.outOfMemory()) return reportFailure(status, kStatusOutOfMemory), false;]]
+  WITH [[if (copy.outOfMemory()) return false;]]
+  CHECK "refused allocation: nTOLVUX100_estimateDC")
+tolvuxu_faulty_module(acdc_second_refusal_unreported
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[    // The second window's own scratch could not be had; the DC level stands.
+    reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[    // The second window's own scratch could not be had; the DC level stands.]]
+  CHECK "refused allocation: nTOLVUX100_estimateACDC")
