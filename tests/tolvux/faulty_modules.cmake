@@ -358,3 +358,13 @@ tolvuxu_faulty_module(acdc_second_refusal_unreported
     reportFailure(status, kStatusOutOfMemory);]]
   WITH [[    // The second window's own scratch could not be had; the DC level stands.]]
   CHECK "refused allocation: nTOLVUX100_estimateACDC")
+tolvuxu_faulty_module(window_recurrence_fused
+  FILE window/cosine_window.cpp
+  REPLACE [[cosine[k] = c - (c * alpha[k] + s * beta[k]);]]
+  WITH [[cosine[k] = c - std::fma(c, alpha[k], s * beta[k]);]]
+  CHECK "genCosWin|hanning")
+tolvuxu_faulty_module(windowed_sum_second_half_reversed
+  FILE window/cosine_window.cpp
+  REPLACE [[for (int32_t i = secondHalf(n); i < n; ++i) sum = addToSum(sum, destination[i]);]]
+  WITH [[for (int32_t i = n - 1; i >= secondHalf(n); --i) sum = addToSum(sum, destination[i]);]]
+  CHECK "estimateDC|estimateACDC")
