@@ -94,6 +94,8 @@ inline const std::vector<DeviationCase> kDeviationCases = {
     {"7 samples", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, 0x1.9999999999999p-3},
     {"4 samples on a large offset", {100000000.1, 100000000.2, 100000000.4, 100000000.8}, 0x1.128787c6f7d82p-2},
     {"one sample", {-3.5}, 0x0p+0},
+    // A product by the reciprocal of the count, or the squares summed fused, gives 0x1.24b64a2da5aep+2.
+    {"6 samples whose quotient and squares round", {7.5, -7.0, 2.7, -3.0, 2.2, -0.1}, 0x1.24b64a2da5ae1p+2},
 };
 
 inline const std::vector<DutyCycleCase> kDutyCycleCases = {
@@ -102,6 +104,13 @@ inline const std::vector<DutyCycleCase> kDutyCycleCases = {
      0.5,
      0x1.2492492492492p-1},
     {"6 samples, signed zeros at threshold 0", {-0.0, -1e-300, 0x1p-1074, 2.0, -2.0, 0.0}, 0.0, 0x1.5555555555555p-1},
+    // 3/17 as a product by 1/17 gives 0x1.6969696969696p-3. 17 samples take the 16-sample vector body,
+    // whose 13th sample is low and whose 17th is high: a body that skipped one, or read one further,
+    // counts other samples.
+    {"17 samples, the vector body's",
+     {0.0, 0.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, 0.0},
+     0.0,
+     0x1.6969696969697p-3},
 };
 
 inline const std::vector<StateLevelsCase> kStateLevelsCases = {
@@ -118,6 +127,40 @@ inline const std::vector<StateLevelsCase> kStateLevelsCases = {
      0x1.0aaaaaaaaaaaap+1,
      -0x1.9555555555556p+0,
      0x1.d555555555555p+1},
+    // (k w + w/2) + minimum gives 0x1.851eb851eb84fp-4 for both levels.
+    {"8 samples, 3 bins, a centre that rounds", {-0.95, -1.5, -0.06, -0.44, 2.09, -0.08, 0.33, -1.9},
+     3,
+     {3, 4, 1},
+     0x1.851eb851eb850p-4,
+     0x1.851eb851eb850p-4,
+     0x0p+0},
+    // 14 samples in 3 bins take the vector loops, four samples a step, and a tail of two: a conversion
+    // that rounds in place of truncating puts 1.6 and 0.6 in other bins, and a maximum that takes the
+    // running one as its first operand keeps the NaN of the last vector step, and the range is a NaN.
+    {"14 samples, 3 bins, the vector loops' and a NaN",
+     {0.0, 3.0, 1.6, 0.6, 2.9, 2.5, 0.25, 0.5, NAN, 1.2, 0.1, 2.2, 2.95, 0.7},
+     3,
+     {7, 2, 5},
+     0x1.4p+1,
+     0x1p-1,
+     0x1p+1},
+    // The width as a product by 1/bins gives other levels.
+    {"9 samples, 10 bins, a width that rounds", {1.83, 0.7, 2.36, 1.82, 1.53, 1.98, -1.74, 1.14, -2.58},
+     10,
+     {1, 1, 0, 0, 0, 0, 1, 1, 3, 2},
+     0x1.9e76c8b43957ep+0,
+     -0x1.2a9fbe76c8b44p+1,
+     0x1.f9db22d0e5603p+1},
+    // The same samples times 2^1022: their range overflows, and the levels come from the samples scaled
+    // down, where the width as a product by 1/bins gives other levels too.
+    {"9 samples near the largest double, 10 bins",
+     {1.83 * 0x1p1022, 0.7 * 0x1p1022, 2.36 * 0x1p1022, 1.82 * 0x1p1022, 1.53 * 0x1p1022, 1.98 * 0x1p1022,
+      -1.74 * 0x1p1022, 1.14 * 0x1p1022, -2.58 * 0x1p1022},
+     10,
+     {1, 1, 0, 0, 0, 0, 1, 1, 3, 2},
+     0x1.9e76c8b43957ep+1022,
+     -0x1.2a9fbe76c8b44p+1023,
+     0x1.f9db22d0e5603p+1023},
 };
 
 inline const std::vector<OneTermWindowCase> kOneTermWindowCases = {
@@ -155,6 +198,24 @@ inline const std::vector<LineFitCase> kLineFitCases = {
     {"5 points", {0.1, 0.2, 0.3, 0.4, 0.5}, {0.1, 0.35, 0.5, 0.95, 1.1}, 0x1.4ccccccccccdp+1, -0x1.70a3d70a3d71p-3},
     // x^2 and x y overflow: the points are fitted scaled by powers of two.
     {"3 points whose sums overflow", {1e300, 2e300, 3e300}, {1e300, 3e300, 4e300}, 0x1.8p+0, -0x1.fdafb60009cb9p+994},
+    // The slope as a product by 1/D gives -0x1.ce434a9b10178p+1.
+    {"6 points, a slope quotient that rounds", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, {1.83, 1.93, 1.51, 1.16, -1.9, 1.67},
+     -0x1.ce434a9b10177p+1, 0x1.260f04c756b2dp+1},
+    // The same points times 2^600, whose squares overflow: the scaled quotient rounds alike.
+    {"6 points whose squares overflow, a slope quotient that rounds",
+     {0.1 * 0x1p600, 0.2 * 0x1p600, 0.3 * 0x1p600, 0.4 * 0x1p600, 0.5 * 0x1p600, 0.6 * 0x1p600},
+     {1.83 * 0x1p600, 1.93 * 0x1p600, 1.51 * 0x1p600, 1.16 * 0x1p600, -1.9 * 0x1p600, 1.67 * 0x1p600},
+     -0x1.ce434a9b10177p+1, 0x1.260f04c756b2dp+601},
+    // x near 2^1001, y near 2^-58: the sums overflow, and the slope, scaled back by 2^-1059, comes out
+    // subnormal through the scaling's steps below the normal range.
+    {"3 points whose slope is subnormal", {1.0 * 0x1p1000, 2.0 * 0x1p1000, 3.0 * 0x1p1000},
+     {1.0 * 0x1p-60, 3.1 * 0x1p-60, 4.2 * 0x1p-60}, 0x0.0000000006666p-1022, -0x1.bbbbbbbbbbbabp-62},
+    // The intercept as a product by 1/D rounds otherwise.
+    {"4 points, an intercept quotient that rounds", {0.1, 0.2, 0.3, 0.4}, {1.64, -0.29, -1.72, -0.76},
+     -0x1.1428f5c28f5bfp+3, 0x1.dfffffffffff9p+0},
+    // Sxy summed with each product fused gives other bits.
+    {"5 points, products that round in Sxy", {0.1, 0.2, 0.3, 0.4, 0.5}, {0.29, -0.63, 1.76, 1.61, 0.61},
+     0x1.70a3d70a3d70cp+1, -0x1.16872b020c4ap-3},
 };
 
 inline const std::vector<PolyfitCase> kPolyfitCases = {
@@ -162,6 +223,13 @@ inline const std::vector<PolyfitCase> kPolyfitCases = {
      {0x1.cccccccccccd3p+0, -0x1.3000000000001p+3, 0x1.e000000000001p+3}},
     {"order 1, 4 points", {-1.0, 0.0, 1.0, 2.0}, {0.1, 1.1, 1.9, 3.2}, 1, {0x1.11eb851eb852p+0, 0x1.028f5c28f5c29p+0}},
     {"order 0, 3 points", {0.1, 0.2, 0.7}, {0.1, 0.2, 0.7}, 0, {0x1.5555555555556p-2}},
+    // Scattered points, whose rotations meet pivots larger than the element they remove: the rotation
+    // length's quotient as a product by the reciprocal rounds otherwise.
+    {"order 2, 6 scattered points", {-2.2, -0.9, -0.5, -1.9, 2.3, -1.4}, {0.1, 1.6, 1.9, -0.3, 1.7, 0.8}, 2,
+     {0x1.10a2e1b88aa2ep+1, 0x1.e888b9d870025p-2, -0x1.245e25038cdabp-2}},
+    // Order 3: the back substitution's sums have three terms, whose other order rounds otherwise.
+    {"order 3, 7 points", {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}, {1.2, -1.2, 1.2, -1.9, -2.0, 0.5, -0.0}, 3,
+     {0x1.141d41d41d41ep+1, -0x1.a124924924928p+3, 0x1.218618618618fp+3, 0x1.0aaaaaaaaaaa2p+3}},
 };
 
 // ---- Versions: the codes the header documents, and the line a failed check issues ----------------

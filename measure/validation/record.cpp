@@ -92,6 +92,7 @@ Record validate(const Settings& settings) {
   record.sections.push_back(trigonometricResults());
   record.sections.push_back(nistAccuracy(settings));
   record.sections.push_back(statusConventions());
+  record.sections.push_back(allocationRefusals());
   record.sections.push_back(floatingPointMode());
   return record;
 }

@@ -153,12 +153,16 @@ struct WindowCase {
   std::vector<double> coefficients;
 };
 
-// Hamming, Blackman, Blackman–Harris (four terms, -92 dB) and Heinzel's HFT144D flat top (seven).
+// Hamming, Blackman, Blackman–Harris (four terms, -92 dB), Heinzel's HFT144D flat top (seven) and his
+// HFT248D (eleven): past eight terms the recurrence steps its tables where they lie, a path of its own.
 const WindowCase kWindows[] = {
     {"Hamming", {0.54, 0.46}},
     {"Blackman", {0.42, 0.5, 0.08}},
     {"Blackman-Harris", {0.35875, 0.48829, 0.14128, 0.01168}},
     {"HFT144D flat top", {1.0, 1.96760033, 1.57983607, 0.81123644, 0.22583558, 0.02773848, 0.00090360}},
+    {"HFT248D flat top",
+     {1.0, 1.985844164102, 1.791176438506, 1.282075284005, 0.667777530266, 0.240160796576, 0.056656381764,
+      0.008134974479, 0.000624544650, 0.000019808998, 0.000000132974}},
 };
 
 // Odd and even, none to a few turns and long windows.
@@ -224,7 +228,9 @@ void addWindowChecks(Section& section) {
 constexpr long double kLevelDC = 0.25L;
 constexpr long double kLevelAmplitude = 2.0L;
 constexpr int32_t kLevelCycles = 5;
-constexpr int32_t kLevelCounts[] = {16, 1001, 4096};
+// Counts that no power of two divides as well as powers of two: a quotient by the count as a product
+// with its reciprocal rounds otherwise on some of them.
+constexpr int32_t kLevelCounts[] = {13, 16, 100, 1001, 4096};
 
 std::vector<double> signalOfKnownLevels(int32_t n) {
   std::vector<double> samples(static_cast<size_t>(n));
@@ -284,6 +290,17 @@ void addLevelChecks(Section& section) {
     section.checks.push_back(sameBits("estimateDC, " + countText(n) + ": reference bits", expectedDC, dc));
     section.checks.push_back(sameBits("estimateACDC, " + countText(n) + ": reference bits of ac and dc",
                                       std::vector<double>{expectedAC, expectedDC}, std::vector<double>{ac, acdcDC}));
+    // The status-chained forms, which the measurement library calls, the same bits and the status kept.
+    double chainedDC = 0.0, chainedAC = 0.0, chainedACDC = 0.0;
+    int32_t dcStatus = 0, acdcStatus = 0;
+    nTOLVUX100_estimateDC(samples.data(), count, &chainedDC, &dcStatus);
+    nTOLVUX100_estimateACDC(samples.data(), count, &chainedAC, &chainedACDC, &acdcStatus);
+    const std::string dcName = "nTOLVUX100_estimateDC, " + countText(n) + ": reference bits";
+    section.checks.push_back(dcStatus != 0 ? statusRefused(dcName, dcStatus) : sameBits(dcName, expectedDC, chainedDC));
+    const std::string acdcName = "nTOLVUX100_estimateACDC, " + countText(n) + ": reference bits of ac and dc";
+    section.checks.push_back(acdcStatus != 0 ? statusRefused(acdcName, acdcStatus)
+                                             : sameBits(acdcName, std::vector<double>{expectedAC, expectedDC},
+                                                        std::vector<double>{chainedAC, chainedACDC}));
     const LevelBounds bounds = levelBounds(n);
     BoundTally dcTally, acTally;
     dcTally.add(fabsl(dc - kLevelDC), bounds.dc);

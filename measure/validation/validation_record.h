@@ -66,6 +66,10 @@ Section statusConventions();
 // The same bits whatever floating-point mode the caller runs in (floating_point_mode.cpp).
 Section floatingPointMode();
 
+// Each request for scratch storage refused in turn, through the platform's test stand-in where it is
+// the one loaded (allocation_refusals.cpp).
+Section allocationRefusals();
+
 // ---- Shared by the sections --------------------------------------------------------------------
 
 // A double's bits as C's %a writes them, "nan" for every NaN.

@@ -159,3 +159,212 @@ tolvuxu_faulty_module(version_test_order
   if (newest < oldest) return kStatusBadVersionRange;
 ]]
   CHECK compareVersion)
+
+# ---- Last-bit faults: a quotient as a product with the reciprocal, a sum grouped or ordered another
+# way, a product and a sum fused into one rounding. Each changes the result's last bits only, on some
+# inputs; the record's inputs were chosen to be among them.
+tolvuxu_faulty_module(deviation_reciprocal
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[return sqrt(squares / n);]]
+  WITH [[return sqrt(squares * (1.0 / n));]]
+  CHECK populationStandardDeviation)
+tolvuxu_faulty_module(deviation_fused_square
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[squares = squares + deviation * deviation;]]
+  WITH [[squares = std::fma(deviation, deviation, squares);]]
+  CHECK populationStandardDeviation)
+tolvuxu_faulty_module(dc_reciprocal
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[mean = sum / static_cast<double>(n);]]
+  WITH [[mean = sum * (1.0 / static_cast<double>(n));]]
+  CHECK "estimateDC|estimateACDC")
+tolvuxu_faulty_module(ac_reciprocal
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[sqrt((deviation * deviation) / kHanningMeanSquare)]]
+  WITH [[sqrt((deviation * deviation) * (1.0 / kHanningMeanSquare))]]
+  CHECK estimateACDC)
+tolvuxu_faulty_module(duty_cycle_reciprocal
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[static_cast<double>(count - below) / static_cast<double>(count)]]
+  WITH [[static_cast<double>(count - below) * (1.0 / static_cast<double>(count))]]
+  CHECK doubleDutyCycleWithThreshold)
+tolvuxu_faulty_module(window_angle_reciprocal
+  FILE window/cosine_window.cpp
+  REPLACE [[sin((static_cast<double>(k) * kPi) / count)]]
+  WITH [[sin((static_cast<double>(k) * kPi) * (1.0 / count))]]
+  CHECK "genCosWin|hanning")
+tolvuxu_faulty_module(line_fit_slope_reciprocal
+  FILE fit/linear_fit.cpp
+  REPLACE [[const double slopeValue = terms.slopeNumerator / terms.d;]]
+  WITH [[const double slopeValue = terms.slopeNumerator * (1.0 / terms.d);]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(line_fit_intercept_reciprocal
+  FILE fit/linear_fit.cpp
+  REPLACE [[const double interceptValue = terms.interceptNumerator / terms.d;]]
+  WITH [[const double interceptValue = terms.interceptNumerator * (1.0 / terms.d);]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(line_fit_fused_sum
+  FILE fit/linear_fit.cpp
+  REPLACE [[sxy = sxy + xi * yi;]]
+  WITH [[sxy = std::fma(xi, yi, sxy);]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(state_levels_bin_centre_grouping
+  FILE statistics/state_levels.cpp
+  REPLACE [[return k * width + (width * 0.5 + minimum);]]
+  WITH [[return (k * width + width * 0.5) + minimum;]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(back_substitution_order
+  FILE fit/polynomial_fit.cpp
+  REPLACE [[for (int64_t j = k + 1; j < columns; ++j) sum = sum + row[j] * coefficients[j];]]
+  WITH [[for (int64_t j = columns - 1; j > k; --j) sum = sum + row[j] * coefficients[j];]]
+  CHECK polyfit)
+
+# ---- Paths that only some inputs enter: long windows, the scaled paths of overflowing steps, the
+# vector loops' bodies.
+tolvuxu_faulty_module(long_window_drops_term
+  FILE window/cosine_window.cpp
+  REPLACE [[if (!fixed) runCosineSums(n, coefficients, k, states, sweep);]]
+  WITH [[if (!fixed) runCosineSums(n, coefficients, k - 1, states, sweep);]]
+  CHECK genCosWin)
+tolvuxu_faulty_module(state_levels_scaled_width_reciprocal
+  FILE statistics/state_levels.cpp
+  REPLACE [[const double scaledWidth = (maximum * scale - scaledMinimum) / bins;]]
+  WITH [[const double scaledWidth = (maximum * scale - scaledMinimum) * (1.0 / bins);]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(line_fit_scaled_slope_reciprocal
+  FILE fit/linear_fit.cpp
+  REPLACE [[scaleByPowerOfTwo(scaled.slopeNumerator / scaled.d, yExponent - xExponent)]]
+  WITH [[scaleByPowerOfTwo(scaled.slopeNumerator * (1.0 / scaled.d), yExponent - xExponent)]]
+  CHECK linearFitCoefFor)
+tolvuxu_faulty_module(duty_cycle_vector_skips_sample
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[_mm256_loadu_pd(samples + i + 12)]]
+  WITH [[_mm256_loadu_pd(samples + i + 13)]]
+  CHECK doubleDutyCycleWithThreshold)
+tolvuxu_faulty_module(state_levels_width_reciprocal
+  FILE statistics/state_levels.cpp
+  REPLACE [[const double width = range / bins;]]
+  WITH [[const double width = range * (1.0 / bins);]]
+  CHECK findStateHisto)
+
+# ---- Faults of one entry point's form: the status-chained DC level one ulp off, which the plain form
+# shares nothing of but the arithmetic beneath.
+tolvuxu_faulty_module(chained_dc_one_ulp
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[  ScratchArray copy(n, ScratchArray::Unfilled{});
+  estimateDCOfCopy(samples, copy, dc, status);
+}]]
+  WITH [[  ScratchArray copy(n, ScratchArray::Unfilled{});
+  if (estimateDCOfCopy(samples, copy, dc, status) && status != nullptr && *status == 0 && *dc != 0.0) *dc = nextafter(*dc, 0.0);
+}]]
+  CHECK nTOLVUX100_estimateDC)
+
+# ---- Faults of the status rules and of scratch storage, which only a refused request shows.
+tolvuxu_faulty_module(window_refusal_unreported
+  FILE window/cosine_window.cpp
+  REPLACE [[  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[  if (state.outOfMemory()) return;]]
+  CHECK "refused allocation: nTOLVUX100_genCosWin")
+tolvuxu_faulty_module(window_check_after_scratch
+  FILE window/cosine_window.cpp
+  REPLACE [[  if (!windowAccepted(samples, n, coefficients, k, status)) return;
+  ScratchArray state(4 * static_cast<uint64_t>(k));
+  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[  if (isFailed(status)) return;
+  ScratchArray state(4 * static_cast<uint64_t>(k > 0 ? k : 1));
+  if (state.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);
+  if (!windowAccepted(samples, n, coefficients, k, status)) return;]]
+  CHECK "arguments refused before any storage")
+tolvuxu_faulty_module(spectrum_refusal_unreported
+  FILE spectrum/power_spectrum.cpp
+  REPLACE [[if (scratch.outOfMemory()) return reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[if (scratch.outOfMemory()) return;]]
+  CHECK "refused allocation: nTOLVUX100_computeSpectrum")
+tolvuxu_faulty_module(histogram_vector_rounds
+  FILE statistics/state_levels.cpp
+  REPLACE [[_mm_cvttpd_epi32(t23)]]
+  WITH [[_mm_cvtpd_epi32(t23)]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(extremes_vector_nan_order
+  FILE statistics/state_levels.cpp
+  REPLACE [[high0 = _mm_max_pd(v0, high0);]]
+  WITH [[high0 = _mm_max_pd(high0, v0);]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(power_of_two_below_normal
+  FILE frame/power_of_two.h
+  REPLACE [[  } else if (e < -1022) {]]
+  WITH [[  } else if (e < -1074) {]]
+  RECOMPILE fit/linear_fit.cpp
+  CHECK linearFitCoefFor)
+
+# ---- More variants of each kind: a square root moved, a comparison made inclusive or strict, a
+# lone coefficient's test widened, the fits' quotients as products with reciprocals.
+tolvuxu_faulty_module(deviation_root_split
+  FILE statistics/population_standard_deviation.cpp
+  REPLACE [[return sqrt(squares / n);]]
+  WITH [[return sqrt(squares) / sqrt(n);]]
+  CHECK populationStandardDeviation)
+tolvuxu_faulty_module(ac_root_moved
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[*ac = sqrt((deviation * deviation) / kHanningMeanSquare);]]
+  WITH [[*ac = deviation / sqrt(kHanningMeanSquare);]]
+  CHECK estimateACDC)
+tolvuxu_faulty_module(state_levels_ties_to_first
+  FILE statistics/state_levels.cpp
+  REPLACE [[if (histogram[k] >= histogram[best]) best = k;]]
+  WITH [[if (histogram[k] > histogram[best]) best = k;]]
+  CHECK findStateHisto)
+tolvuxu_faulty_module(window_identity_for_any_terms
+  FILE window/cosine_window.cpp
+  REPLACE [[return !(k == 1 && coefficients[0] == 1.0);]]
+  WITH [[return !(coefficients[0] == 1.0);]]
+  CHECK genCosWin)
+tolvuxu_faulty_module(back_substitution_reciprocal
+  FILE fit/polynomial_fit.cpp
+  REPLACE [[coefficients[k] = (rightHandSide[k] - sum) / row[k];]]
+  WITH [[coefficients[k] = (rightHandSide[k] - sum) * (1.0 / row[k]);]]
+  CHECK polyfit)
+tolvuxu_faulty_module(rotation_length_reciprocal
+  FILE fit/givens_triangularize.h
+  REPLACE [[    const double t = q / m;]]
+  WITH [[    const double t = q * (1.0 / m);]]
+  RECOMPILE fit/givens_triangularize.cpp fit/polynomial_fit.cpp
+  CHECK polyfit)
+tolvuxu_faulty_module(duty_cycle_vector_upper_lanes_dropped
+  FILE statistics/duty_cycle.cpp
+  REPLACE [[_mm256_extracti128_si256(total, 1)]]
+  WITH [[_mm256_castsi256_si128(total)]]
+  CHECK doubleDutyCycleWithThreshold)
+tolvuxu_faulty_module(spectrum_power_fused
+  FILE spectrum/split_radix_body.inc
+  REPLACE [[j[0] = j[3 * q] = (z1 * z1 + z4 * z4) * scale;]]
+  WITH [[j[0] = j[3 * q] = std::fma(z1, z1, z4 * z4) * scale;]]
+  RECOMPILE spectrum/split_radix.cpp
+  CHECK computeSpectrum)
+tolvuxu_faulty_module(mean_sum_reversed
+  FILE statistics/running_sum.h
+  REPLACE [[for (uint64_t i = 0; i < count; ++i) sum = addToSum(sum, static_cast<double>(samples[i]));]]
+  WITH [[for (uint64_t i = count; i-- > 0;) sum = addToSum(sum, static_cast<double>(samples[i]));]]
+  RECOMPILE statistics/means.cpp
+  CHECK "doubleMean|int32Mean")
+tolvuxu_faulty_module(dc_refusal_unreported
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[if (copy.outOfMemory()) return reportFailure(status, kStatusOutOfMemory), false;]]
+  WITH [[if (copy.outOfMemory()) return false;]]
+  CHECK "refused allocation: nTOLVUX100_estimateDC")
+tolvuxu_faulty_module(acdc_second_refusal_unreported
+  FILE window/dc_ac_estimation.cpp
+  REPLACE [[    // The second window's own scratch could not be had; the DC level stands.
+    reportFailure(status, kStatusOutOfMemory);]]
+  WITH [[    // The second window's own scratch could not be had; the DC level stands.]]
+  CHECK "refused allocation: nTOLVUX100_estimateACDC")
+tolvuxu_faulty_module(window_recurrence_fused
+  FILE window/cosine_window.cpp
+  REPLACE [[cosine[k] = c - (c * alpha[k] + s * beta[k]);]]
+  WITH [[cosine[k] = c - std::fma(c, alpha[k], s * beta[k]);]]
+  CHECK "genCosWin|hanning")
+tolvuxu_faulty_module(windowed_sum_second_half_reversed
+  FILE window/cosine_window.cpp
+  REPLACE [[for (int32_t i = secondHalf(n); i < n; ++i) sum = addToSum(sum, destination[i]);]]
+  WITH [[for (int32_t i = n - 1; i >= secondHalf(n); --i) sum = addToSum(sum, destination[i]);]]
+  CHECK "estimateDC|estimateACDC")

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,22 @@ TEST_F(ValidationRecord, PassesOnTheBuiltCoreAndNamesBothModules) {
   EXPECT_EQ(measure[0], '/') << measure;
 #endif
   EXPECT_EQ(std::string(tolvm_record_text(built_)).find("not found"), std::string::npos);
+}
+
+// The suites run on the platform's test stand-in, so the record must find its controls and refuse each
+// allocating routine's requests; a lookup that missed them would leave the section a single note.
+TEST_F(ValidationRecord, RefusesAllocationsThroughTheStandIn) {
+  ASSERT_NE(built_, nullptr);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < tolvm_record_check_count(built_); ++i) {
+    const tolvm_record_check check = checkAt(built_, i);
+    if (std::string(check.section_key) == "allocation_refusals") names.push_back(check.name);
+  }
+  ASSERT_FALSE(names.empty());
+  for (const char* routine : {"genCosWin", "hanning", "estimateDC", "estimateACDC", "computeSpectrum", "polyfit"}) {
+    const std::string name = std::string("refused allocation: nTOLVUX100_") + routine + " reports out of memory";
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
 }
 
 // Every item and check read through the interface is a line of the text and a member of the JSON, in
