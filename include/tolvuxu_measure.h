@@ -184,12 +184,15 @@ TOLVM_API tolvm_error tolvm_statistics(const double* samples, int64_t count, con
 
 /* ---- Spectra: peaks and the sine-wave test -------------------------------------------------------- */
 
-/* The windows of a spectral measurement. The minimum four-term Blackman-Harris window (0.35875,
-   0.48829, 0.14128, 0.01168; side lobes below -92 dB) serves the sine-wave test. */
+/* The windows of a spectral measurement, each with the half width of its main lobe (out to its
+   first zeros) and the level of its highest side lobe: none (1 bin, -13 dB), Hanning (2 bins,
+   -31 dB), the minimum four-term Blackman-Harris window (0.35875, 0.48829, 0.14128, 0.01168; 4 bins,
+   -92 dB), and the seven-term Blackman-Harris window (7 bins, near -180 dB), the sine-wave test's. */
 enum tolvm_window {
   TOLVM_WINDOW_NONE = 0,
   TOLVM_WINDOW_HANNING = 1,
-  TOLVM_WINDOW_BLACKMAN_HARRIS = 2
+  TOLVM_WINDOW_BLACKMAN_HARRIS = 2,
+  TOLVM_WINDOW_BLACKMAN_HARRIS_7 = 3
 };
 
 /* The frequency of bin `bin` (or of a position between bins) of a transform of n samples, n a power
@@ -231,10 +234,14 @@ TOLVM_API tolvm_error tolvm_find_peaks(const double* samples, int64_t count, con
 
 typedef struct tolvm_sine_options {
   size_t size;
-  int32_t window;           /* TOLVM_WINDOW_BLACKMAN_HARRIS (default), _HANNING, or _NONE for coherent sampling */
+  int32_t window;           /* TOLVM_WINDOW_BLACKMAN_HARRIS_7 (default), _BLACKMAN_HARRIS, _HANNING, or _NONE
+                               for coherent sampling */
   int32_t harmonics;        /* harmonics 2 to harmonics + 1 make the distortion (5) */
   double sample_rate;       /* NaN: no frequencies (NaN) */
   int32_t full_scale;       /* as tolvm_spectrum_options */
+  double fundamental;       /* the fundamental named: its frequency when sample_rate is given, else its
+                               bin or position between bins; NaN: the tone whose main lobe holds the
+                               most power (NaN) */
 } tolvm_sine_options;
 
 typedef struct tolvm_harmonic {

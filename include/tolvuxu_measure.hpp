@@ -176,6 +176,7 @@ enum class Window : int32_t {
   kNone = TOLVM_WINDOW_NONE,
   kHanning = TOLVM_WINDOW_HANNING,
   kBlackmanHarris = TOLVM_WINDOW_BLACKMAN_HARRIS,  // the minimum four-term Blackman-Harris window
+  kBlackmanHarris7 = TOLVM_WINDOW_BLACKMAN_HARRIS_7,  // the seven-term one, the sine-wave test's
 };
 
 // The frequency of bin `bin`, or of a position between bins, of a transform of n samples at `rate`.
@@ -235,10 +236,11 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
 }
 
 struct SineOptions {
-  Window window = Window::kBlackmanHarris;  // kNone only for coherent sampling
-  int32_t harmonics = 5;                    // harmonics 2 to harmonics + 1 make the distortion
+  Window window = Window::kBlackmanHarris7;  // kNone only for coherent sampling
+  int32_t harmonics = 5;                     // harmonics 2 to harmonics + 1 make the distortion
   std::optional<double> sampleRate;
   bool fullScale = false;
+  std::optional<double> fundamental;  // Hz with a sample rate, else bins; absent: the strongest lobe
 };
 
 struct Harmonic {
@@ -275,6 +277,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.harmonics = options.harmonics;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
+  given.fundamental = options.fundamental ? *options.fundamental : NAN;
   tolvm_sine_result result;
   result.size = sizeof result;
   std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));

@@ -237,7 +237,7 @@ def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):
 
 def block():
     """Three by two tones of different frequencies and amplitudes, 256 samples each."""
-    return np.array([[tone(cycles=5.2 + 3 * i + j, amplitude=0.2 + 0.1 * i) for j in range(2)] for i in range(3)])
+    return np.array([[tone(cycles=9.2 + 3 * i + j, amplitude=0.2 + 0.1 * i) for j in range(2)] for i in range(3)])
 
 
 @pytest.mark.parametrize("axis", [-1, 0, 1])
@@ -260,3 +260,13 @@ def test_a_refused_slice_raises_its_own_error():
     with pytest.raises(tolvuxu.MeasurementError) as alone:
         tolvuxu.sine_test(samples[1, 1])
     assert (from_block.value.name, from_block.value.message) == (alone.value.name, alone.value.message)
+
+
+@pytest.mark.parametrize("bits, cycles, n", [(8, 67.37, 4096), (16, 67.0, 4096), (20, 1031.37, 65536)])
+def test_quantised_sines_read_the_enob_of_their_own_error(bits, cycles, n):
+    # The seven-term window's leakage lies below 20 bits' quantisation noise, coherent or not.
+    i = np.arange(n)
+    ideal = (2.0 ** (bits - 1) - 1) * np.sin(2 * np.pi * cycles * i / n + 0.3)
+    quantised = np.round(ideal)
+    exact = 10 * np.log10(np.sum(ideal**2) / np.sum((quantised - ideal) ** 2))
+    assert abs(tolvuxu.sine_test(quantised).enob - (exact - 1.76) / 6.02) < 0.1

@@ -121,6 +121,7 @@ class SineOptions(ctypes.Structure):
         ("harmonics", _int32),
         ("sample_rate", _double),
         ("full_scale", _int32),
+        ("fundamental", _double),
     ]
 
 

@@ -24,7 +24,9 @@ from ._measure_library import (
 )
 from .capture import measured
 
-_WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2}
+# "blackman-harris" is the four-term window, as it was before the seven-term one came.
+_WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2, "blackman-harris-4": 2, "blackman-harris-7": 3}
+_SPECTRAL_WINDOWS = tuple(_WINDOWS)
 _PEAK = np.dtype(Peak)
 _HARMONIC = np.dtype(Harmonic)
 # The C structs and the arrays that receive them must agree to the byte.
@@ -73,9 +75,10 @@ def find_peaks(
     samples : array_like or Capture
         N samples, N a power of two. A `Capture` gives its rate and full scale where they are not
         given here.
-    window : {"none", "hanning", "blackman-harris"}, optional
+    window : {"none", "hanning", "blackman-harris-4", "blackman-harris-7"}, optional
         The window applied first; through a window the powers are those of the windowed samples
-        (through Blackman-Harris, the spectrum the sine-wave test measures).
+        (through ``"blackman-harris-7"``, the spectrum the sine-wave test measures by default).
+        ``"blackman-harris"`` is the four-term window.
     peaks : int, optional
         How many of the strongest local maxima above DC's main lobe.
     interpolate : bool, optional
@@ -115,7 +118,7 @@ def find_peaks(
     options = sized(SpectrumOptions)
     lib = measure_library
     lib.tolvm_spectrum_options_init(ctypes.byref(options))
-    options.window = _window(window, ("none", "hanning", "blackman-harris"))
+    options.window = _window(window, _SPECTRAL_WINDOWS)
     options.peaks = _arrays.int32(peaks, "peaks")
     options.interpolate = bool(interpolate)
     options.every_bin = bool(every_bin)
@@ -177,11 +180,12 @@ _FIGURES = tuple(name for name in SineTest._fields[2:-1] if name != "noise_bins"
 def sine_test(
     samples: Any,
     *,
-    window: str = "blackman-harris",
+    window: str = "blackman-harris-7",
     harmonics: int = 5,
     rate: float | None = None,
     full_scale: bool | None = None,
     axis: int = -1,
+    fundamental: float | None = None,
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -190,8 +194,9 @@ def sine_test(
     samples : array_like or Capture
         N samples along `axis`, N a power of two; an N-D block is tested slice by slice. A `Capture`
         gives its rate and full scale where they are not given here.
-    window : {"blackman-harris", "hanning", "none"}, optional
-        The window; ``"none"`` only for coherent sampling, a whole number of periods.
+    window : {"blackman-harris-7", "blackman-harris-4", "hanning", "none"}, optional
+        The window (``"blackman-harris"`` is the four-term one); ``"none"`` only for coherent
+        sampling, a whole number of periods.
     harmonics : int, optional
         Harmonics 2 to ``harmonics + 1`` make the distortion.
     rate : float, optional
@@ -200,6 +205,9 @@ def sine_test(
         dB re full scale rather than re 1 unit squared.
     axis : int, optional
         The axis of the samples of each test; default the last.
+    fundamental : float, optional
+        The fundamental named: its frequency with a rate, else its bin; without it, the tone above
+        DC whose main lobe holds the most power.
 
     Returns
     -------
@@ -234,7 +242,8 @@ def sine_test(
     options = sized(SineOptions)
     lib = measure_library
     lib.tolvm_sine_options_init(ctypes.byref(options))
-    options.window = _window(window, ("blackman-harris", "hanning", "none"))
+    options.window = _window(window, _SPECTRAL_WINDOWS)
+    options.fundamental = float("nan") if fundamental is None else float(fundamental)
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale

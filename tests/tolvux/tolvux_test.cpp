@@ -760,7 +760,7 @@ TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
   std::vector<std::string> files;
   for (int f = 0; f < 6; ++f) {
     files.push_back(caseFile("batch/capture" + std::to_string(f) + ".txt",
-                             decimalLines(tones(256, 0.1 * f, {{3.0 + 7 * f, 1.0}, {40.5, 0.01 * f}}))));
+                             decimalLines(tones(256, 0.1 * f, {{10.0 + 5 * f, 1.0}, {40.5, 0.01 * f}}))));
   }
   caseFile("batch/broken.txt", "1 2\nvolts\n");
   caseFile("batch/.hidden", "not a capture\n");
@@ -943,7 +943,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
       {"a sine-wave test of a flat signal", {"sine", caseFile("flat8.txt", "1 1 1 1 1 1 1 1\n")}, kExitBadInput,
        "flat8.txt:1: no tone above DC for the sine-wave test in 8 samples"},
-      {"an unknown window", {"sine", "--window", "kaiser", two}, kExitUsage, "--window takes blackman-harris, hanning or none"},
+      {"an unknown window", {"sine", "--window", "kaiser", two}, kExitUsage, "--window takes blackman-harris-7, blackman-harris-4, hanning or none"},
       {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"two windows", {"window", "--hanning", "--coefficients", "1", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"a coefficient that is not a number", {"window", "--coefficients", "0.5,half", two}, kExitUsage,

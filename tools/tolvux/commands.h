@@ -80,9 +80,10 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
 std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
 
 struct SineSettings {
-  tolvuxu::measure::Window window = tolvuxu::measure::Window::kBlackmanHarris;
+  tolvuxu::measure::Window window = tolvuxu::measure::Window::kBlackmanHarris7;
   int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
   std::optional<double> rate;
+  std::optional<double> fundamental;  // Hz with a rate, else bins; absent: the strongest lobe
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 

@@ -12,16 +12,19 @@ namespace {
 SineSettings readSettings(const CommandLine& commandLine) {
   SineSettings settings;
   if (const std::optional<std::string_view> window = commandLine.text("--window")) {
-    if (*window == "blackman-harris") {
+    if (*window == "blackman-harris-7") {
+      settings.window = tolvuxu::measure::Window::kBlackmanHarris7;
+    } else if (*window == "blackman-harris-4" || *window == "blackman-harris") {
       settings.window = tolvuxu::measure::Window::kBlackmanHarris;
     } else if (*window == "hanning") {
       settings.window = tolvuxu::measure::Window::kHanning;
     } else if (*window == "none") {
       settings.window = tolvuxu::measure::Window::kNone;
     } else {
-      commandLine.fail("--window takes blackman-harris, hanning or none, not " + quoted(*window));
+      commandLine.fail("--window takes blackman-harris-7, blackman-harris-4, hanning or none, not " + quoted(*window));
     }
   }
+  settings.fundamental = commandLine.number("--fundamental");
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
   return settings;
@@ -51,6 +54,8 @@ const char* windowName(tolvuxu::measure::Window window) {
       return "Hanning";
     case tolvuxu::measure::Window::kBlackmanHarris:
       return "Blackman-Harris (4 terms)";
+    case tolvuxu::measure::Window::kBlackmanHarris7:
+      return "Blackman-Harris (7 terms)";
     case tolvuxu::measure::Window::kNone:
       break;
   }
@@ -65,18 +70,24 @@ const Command kSineCommand = {
     "sine-wave test by IEEE Std 1241's spectral method: THD, SNR, SINAD, ENOB, SFDR",
     "The sine-wave test of an ADC or a signal chain by the spectral method of IEEE Std 1241, from the\n"
     "one-sided power spectrum of the N windowed samples (N a power of two). Each tone's power is the\n"
-    "sum of the bins of the window's main lobe around its bin (4 on each side for Blackman-Harris, 2\n"
-    "for Hanning, 1 for none), each bin given to one tone only: DC, then the fundamental (the\n"
-    "strongest peak above DC), then harmonics 2 to H + 1 at h times the fundamental's position,\n"
-    "folded into the first Nyquist zone. What no tone takes is noise. THD = 10 log10(harmonics /\n"
-    "fundamental), SNR = 10 log10(fundamental / noise), SINAD = 10 log10(fundamental / (noise +\n"
-    "harmonics)), ENOB = (SINAD - 1.76 dB) / 6.02 dB, SFDR = 10 log10(fundamental / the strongest\n"
-    "other tone, summed over its lobe). The amplitude is sqrt(2 P / window mean square), the frequency\n"
-    "the fundamental's position between bins (as spectrum finds it; for Blackman-Harris the centroid\n"
-    "of its lobe). The noise floor is the mean power of the bins that no tone takes, in dB. Use\n"
-    "--window none only for coherent sampling, a whole number of periods.",
-    withBatchOptions(withSampleOptions({{"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
+    "sum of the bins of the window's main lobe around its bin, each bin given to one tone only: DC,\n"
+    "then the fundamental (the tone above DC whose lobe holds the most power, or the one --fundamental\n"
+    "names), then harmonics 2 to H + 1 at h times the fundamental's position, folded into the first\n"
+    "Nyquist zone. What no tone takes is noise; the noise under the tones is estimated from the mean\n"
+    "noise per bin and added. THD = 10 log10(harmonics / fundamental), SNR = 10 log10(fundamental /\n"
+    "noise), SINAD = 10 log10(fundamental / (noise + harmonics)), ENOB = (SINAD - 1.76 dB) / 6.02 dB,\n"
+    "SFDR = 10 log10(fundamental / the strongest other tone, summed over its lobe). The amplitude is\n"
+    "sqrt(2 P / window mean square) (at N/2, sqrt(P / mean square)), the frequency the fundamental's\n"
+    "position between bins (as spectrum finds it; for Blackman-Harris the centroid of its lobe). The\n"
+    "noise floor is the mean power of the bins that no tone takes, in dB. The windows, with the bins\n"
+    "each side of a tone's main lobe and the level of their highest side lobe, below which the test\n"
+    "sees no noise for a tone between bins: blackman-harris-7 7 bins, near -180 dB; blackman-harris-4\n"
+    "(or blackman-harris) 4 bins, -92 dB; hanning 2 bins, -31 dB; none 1 bin, -13 dB, for coherent\n"
+    "sampling only, a whole number of periods. Refused: a NaN or an infinity (its index named), no\n"
+    "tone (pure DC or silence), the strongest tone inside DC's lobe.",
+    withBatchOptions(withSampleOptions({{"--window", "W", "blackman-harris-7 (default), blackman-harris-4 (or blackman-harris), hanning, or none"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
+                       {"--fundamental", "F", "the fundamental at F Hz with a rate, else at bin F (default: the strongest lobe)"},
                        kRateOption})),
     runSine,
     sineOfFile,
@@ -88,6 +99,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.harmonics = settings.harmonics;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.fundamental = settings.fundamental;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   const DecibelReference reference = decibelReferenceFor(samples);

@@ -217,8 +217,10 @@ std::string sine(const Arguments& given) {
       options.window = measure::Window::kHanning;
     } else if (window == "none") {
       options.window = measure::Window::kNone;
-    } else if (window != "blackman-harris") {
-      usage("--window takes blackman-harris, hanning or none");
+    } else if (window == "blackman-harris-4" || window == "blackman-harris") {
+      options.window = measure::Window::kBlackmanHarris;
+    } else if (window != "blackman-harris-7") {
+      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
     }
   }
   options.harmonics = given.integer("--harmonics", options.harmonics);
