@@ -242,7 +242,18 @@ typedef struct tolvm_sine_options {
   double fundamental;       /* the fundamental named: its frequency when sample_rate is given, else its
                                bin or position between bins; NaN: the tone whose main lobe holds the
                                most power (NaN) */
+  int32_t skip_aliased;     /* 1: harmonics above the Nyquist frequency, which alias, are left out (0) */
 } tolvm_sine_options;
+
+/* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all
+   the same, and warning_text says which tones. */
+enum tolvm_sine_warning {
+  TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL = 1, /* a harmonic folds into the fundamental's lobe: the
+                                                     periods in the record share a factor with its
+                                                     length */
+  TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE = 2        /* a second peak, 20 dB above the mean noise per bin,
+                                                     inside the fundamental's lobe */
+};
 
 typedef struct tolvm_harmonic {
   int32_t order;
@@ -269,6 +280,11 @@ typedef struct tolvm_sine_result {
   int32_t harmonic_count;   /* harmonics measured, of which min(capacity, harmonic_count) were written */
   int64_t noise_bins;       /* the bins of the one-sided spectrum that no tone took */
   double noise_floor_db;    /* their mean power, in dB re the reference power; NaN when there are none */
+  int32_t warnings;         /* tolvm_sine_warning bits; 0 without */
+  double sinad_dbfs;        /* SINAD re a full-scale sine, with full_scale; NaN without */
+  double snr_dbfs;          /* SNR re a full-scale sine, with full_scale; NaN without */
+  double enob_fs;           /* (sinad_dbfs - 1.76) / 6.02, ENOB re full scale; NaN without full_scale */
+  char warning_text[256];   /* the warnings in words, "; " between them, NUL-terminated; "" without */
 } tolvm_sine_result;
 
 TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);

@@ -79,10 +79,11 @@ std::complex<double> geometricSum(double y, int64_t n) {
   return std::complex<double>(scale * cos(turn), scale * sin(turn));
 }
 
-// The magnitude of the transform of n samples of a complex tone through the cosine window a0, a1,
-// ... at the bin x bins from the tone: the window is the sum over j of c_j exp(2 pi i j m / n), with
-// c_0 = a0 and c_j = c_-j = (-1)^j a_j / 2, so its bin is the sum of c_j times the geometric sum at
-// j - x, in the order j = -(K - 1) .. K - 1.
+}  // namespace
+
+// The window is the sum over j of c_j exp(2 pi i j m / n), with c_0 = a0 and c_j = c_-j = (-1)^j
+// a_j / 2, so the bin x bins from a tone is the sum of c_j times the geometric sum at j - x, in the
+// order j = -(K - 1) .. K - 1.
 double kernelMagnitude(const std::vector<double>& a, int64_t n, double x) {
   const auto terms = static_cast<int64_t>(a.size());
   std::complex<double> sum(0.0, 0.0);
@@ -93,8 +94,6 @@ double kernelMagnitude(const std::vector<double>& a, int64_t n, double x) {
   }
   return std::abs(sum);
 }
-
-}  // namespace
 
 double kernelOffset(const std::vector<double>& a, int64_t n, double ratio, bool upper, double from, double to) {
   // The ratio of the neighbour's magnitude to the peak's, as the tone moves from `from` to `to` bins

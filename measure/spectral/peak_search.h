@@ -52,6 +52,10 @@ int64_t strongestLobe(const std::vector<double>& powers, int64_t n, int64_t firs
 // neighbour, d = (1 - 2b) / (1 + b) for its ratio b.
 double interpolatedBin(const std::vector<double>& powers, int64_t n, int64_t k, SpectrumWindow window);
 
+// The magnitude of the transform of n samples of a complex tone of amplitude 1 through the cosine
+// window of the coefficients a, at the bin x bins from the tone.
+double kernelMagnitude(const std::vector<double>& a, int64_t n, double x);
+
 // The offset d in from .. to (within -1/2 .. 1/2) of a tone from a peak's bin at which the magnitude
 // of the upper (or lower) neighbour over the peak's, for n samples through the cosine window of the
 // coefficients a, is `ratio`: exact for one complex tone, found by bisection to the last bit.

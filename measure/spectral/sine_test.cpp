@@ -17,7 +17,12 @@
 // fundamental's level is in dB re 1 unit^2, or re full scale (a full-scale sine is 0 dBFS). The
 // noise floor is the mean noise power per noise bin, PN0 / (the bins no tone took), in dB re the same
 // reference, so that it lies on the one-sided spectrum through the window, bin for bin.
+// Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known and
+// scaled to 1): with PFS = 1/2 times the window's mean square, the power of a full-scale sine through
+// the window, SINAD_FS = 10 log10(PFS / (the SINAD's noise and distortion)), SNR_FS = 10 log10(PFS /
+// PN), ENOB_FS = (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(1 / the amplitude) / 6.02.
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -102,6 +107,9 @@ class BinClaims {
   std::vector<int64_t> owner_;
 };
 
+// ENOB from a SINAD in dB: the SINAD of an ideal B-bit quantiser is 6.02 B + 1.76 dB.
+double enobOf(double sinad) { return (sinad - 1.76) / 6.02; }
+
 // Bin position b folded into the first Nyquist zone 0 .. n/2, as sampling aliases a harmonic.
 double folded(double position, int64_t n) {
   const double period = static_cast<double>(n);
@@ -122,6 +130,9 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   }
   if (options.full_scale != 0 && options.full_scale != 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
+  }
+  if (options.skip_aliased != 0 && options.skip_aliased != 1) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->skip_aliased is neither 0 nor 1");
   }
   requireRate(options.sample_rate, kFunction);
   const bool named = !isnan(options.fundamental);
@@ -191,9 +202,22 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   SineTest test{};
   test.harmonics.reserve(static_cast<size_t>(options.harmonics));
   double distortion = 0.0;
+  std::string warningText;
+  int32_t warnings = 0;
+  const auto warn = [&warnings, &warningText](int32_t bit, const std::string& text) {
+    if (!warningText.empty()) warningText += "; ";
+    warningText += text;
+    warnings |= bit;
+  };
   for (int64_t h = 2; h <= int64_t{options.harmonics} + 1; ++h) {
-    const double at = folded(static_cast<double>(h) * position, n);
+    const double unfolded = static_cast<double>(h) * position;
+    if (options.skip_aliased != 0 && unfolded > static_cast<double>(half)) continue;
+    const double at = folded(unfolded, n);
     const auto k = static_cast<int64_t>(llround(at));
+    if ((warnings & TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL) == 0 && k >= k1 - lobe && k <= k1 + lobe) {
+      warn(TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL, "harmonic " + std::to_string(h) + " folds onto the fundamental's bins " +
+                                                          "(its periods in the record share a factor with its length)");
+    }
     tolvm_harmonic harmonic{};
     harmonic.order = static_cast<int32_t>(h);
     harmonic.position = at;
@@ -212,6 +236,21 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   const auto underDcOrFundamental = [](int64_t owner) { return owner == BinClaims::kDc || owner == BinClaims::kFundamental; };
   const double wholeNoise = perBin * static_cast<double>(half);
   const double noiseAndDistortion = noise + perBin * claims.weightOf(underDcOrFundamental) + distortion;
+  // The fundamental's lobe bin for bin against the window's kernel at its position: a bin twice the
+  // power one tone gives it, by more than 20 dB above the mean noise per bin (and -120 dB re the
+  // peak, for records without noise), holds a second tone.
+  const std::vector<double> coefficients = windowCoefficients(window);
+  const double peakKernel = kernelMagnitude(coefficients, n, static_cast<double>(k1) - position);
+  for (int64_t j = std::max(k1 - lobe, lobe); j <= std::min(k1 + lobe, half - 1); ++j) {
+    const double shape = kernelMagnitude(coefficients, n, static_cast<double>(j) - position) / peakKernel;
+    const double expected = powers[static_cast<size_t>(k1)] * shape * shape;
+    const double excess = powers[static_cast<size_t>(j)] - expected;
+    if (excess > expected && 2.0 * excess > 100.0 * perBin && excess > powers[static_cast<size_t>(k1)] * 1e-12) {
+      warn(TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE, "a second tone near bin " + std::to_string(j) + " inside the fundamental's lobe (bins " +
+                                                    std::to_string(k1 - lobe) + " to " + std::to_string(k1 + lobe) + ")");
+      break;
+    }
+  }
   const auto other = [](int64_t owner) { return owner != BinClaims::kDc && owner != BinClaims::kFundamental; };
   const int64_t spurBin = claims.strongest(other);
   double spur = NAN;
@@ -238,11 +277,20 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.thd_db = decibels(distortion, fundamental);
   result.snr_db = decibels(fundamental, wholeNoise);
   result.sinad_db = sinad;
-  result.enob = (sinad - 1.76) / 6.02;
+  result.enob = enobOf(sinad);
   result.sfdr_db = decibels(fundamental, spur);
-  result.harmonic_count = options.harmonics;
+  result.harmonic_count = static_cast<int32_t>(test.harmonics.size());
   result.noise_bins = noiseBins;
   result.noise_floor_db = noiseBins > 0 ? decibels(noise / static_cast<double>(noiseBins), result.reference_power) : NAN;
+  result.warnings = warnings;
+  const bool fullScale = options.full_scale != 0;
+  const double fullScalePower = referencePower(true) * meanSquare;
+  result.sinad_dbfs = fullScale ? decibels(fullScalePower, noiseAndDistortion) : NAN;
+  result.snr_dbfs = fullScale ? decibels(fullScalePower, wholeNoise) : NAN;
+  result.enob_fs = fullScale ? enobOf(result.sinad_dbfs) : NAN;
+  const size_t kept = std::min(warningText.size(), sizeof result.warning_text - 1);
+  memcpy(result.warning_text, warningText.data(), kept);
+  result.warning_text[kept] = '\0';
   return test;
 }
 

@@ -78,6 +78,7 @@ void tolvm_sine_options_init(tolvm_sine_options* options) {
   options->sample_rate = NAN;
   options->full_scale = 0;
   options->fundamental = NAN;
+  options->skip_aliased = 0;
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,

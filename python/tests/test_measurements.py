@@ -115,7 +115,7 @@ def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
 
 
 @needs_tool
-@pytest.mark.parametrize("window", ["blackman-harris", "hanning"])
+@pytest.mark.parametrize("window", ["blackman-harris-7", "blackman-harris", "hanning"])
 def test_sine_test_has_the_tools_bits_with_its_harmonics(captures, window):
     for label, path, tool_options, options in captures:
         capture = read(path, options)
@@ -230,8 +230,8 @@ def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):
     assert capture.full_scale and capture.rate is None and capture.kind == "raw"
     own = tolvuxu.sine_test(capture, rate=1000.0)
     given = tolvuxu.sine_test(capture.samples, rate=1000.0, full_scale=True)
-    assert_same_bits(own[2:-1], given[2:-1])
-    assert own.reference_power == 0.5
+    assert_same_bits(own[2:-2], given[2:-2])  # all but the warning's text and the harmonics
+    assert own.reference_power == 0.5 and own.enob_fs == given.enob_fs > own.enob
     assert tolvuxu.sine_test(capture, full_scale=False).reference_power == 1.0
 
 
@@ -247,7 +247,9 @@ def test_a_block_is_its_slices_tested_one_by_one(axis):
     assert test.thd_db.shape == (3, 2) and test.harmonics.power.shape == (3, 2, 2)
     for i, j in np.ndindex(3, 2):
         one = tolvuxu.sine_test(block()[i, j], harmonics=2, rate=RATE)
-        assert_same_bits([getattr(test, name)[i, j] for name in tolvuxu.SineTest._fields[2:-1]], list(one[2:-1]), f"[{i}, {j}]")
+        figures = [name for name in tolvuxu.SineTest._fields[2:-1] if name != "warning_text"]
+        assert_same_bits([getattr(test, name)[i, j] for name in figures], [getattr(one, name) for name in figures], f"[{i}, {j}]")
+        assert test.warning_text[i, j] == one.warning_text
         for name in one.harmonics._fields:
             assert np.array_equal(getattr(test.harmonics, name)[i, j], getattr(one.harmonics, name)), name
 

@@ -122,6 +122,7 @@ class SineOptions(ctypes.Structure):
         ("sample_rate", _double),
         ("full_scale", _int32),
         ("fundamental", _double),
+        ("skip_aliased", _int32),
     ]
 
 
@@ -147,6 +148,11 @@ class SineResult(ctypes.Structure):
         ("harmonic_count", _int32),
         ("noise_bins", _int64),
         ("noise_floor_db", _double),
+        ("warnings", _int32),
+        ("sinad_dbfs", _double),
+        ("snr_dbfs", _double),
+        ("enob_fs", _double),
+        ("warning_text", ctypes.c_char * 256),
     ]
 
 

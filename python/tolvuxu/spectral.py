@@ -170,11 +170,17 @@ class SineTest(NamedTuple):
     sfdr_db: Any
     noise_bins: Any
     noise_floor_db: Any
+    sinad_dbfs: Any
+    snr_dbfs: Any
+    enob_fs: Any
+    warnings: Any
+    warning_text: Any
     harmonics: Harmonics
 
 
-# The figures of each test, doubles, and its one count of bins.
-_FIGURES = tuple(name for name in SineTest._fields[2:-1] if name != "noise_bins")
+# The figures of each test, doubles; its count of bins, its warnings' bits and text are not.
+_COUNTS = ("noise_bins", "warnings")
+_FIGURES = tuple(name for name in SineTest._fields[2:-1] if name not in _COUNTS + ("warning_text",))
 
 
 def sine_test(
@@ -186,6 +192,7 @@ def sine_test(
     full_scale: bool | None = None,
     axis: int = -1,
     fundamental: float | None = None,
+    skip_aliased: bool = False,
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -208,6 +215,8 @@ def sine_test(
     fundamental : float, optional
         The fundamental named: its frequency with a rate, else its bin; without it, the tone above
         DC whose main lobe holds the most power.
+    skip_aliased : bool, optional
+        Leave out the harmonics above the Nyquist frequency, which alias.
 
     Returns
     -------
@@ -217,8 +226,12 @@ def sine_test(
         ``thd_db``, ``snr_db``, ``sinad_db``, ``enob``, ``sfdr_db``, ``noise_bins`` (the bins no
         tone took) and ``noise_floor_db`` (their mean power in dB re the reference power, on the
         scale of ``find_peaks(..., window=the same, every_bin=True).peaks.decibels``; NaN without
-        noise bins): floats (``noise_bins`` an int) for 1-D samples, arrays of the block's shape
-        without `axis` for a block. ``harmonics`` is a `Harmonics` of
+        noise bins), ``sinad_dbfs``, ``snr_dbfs`` and ``enob_fs`` (re a full-scale sine, ENOB re full
+        scale (SINAD_FS - 1.76) / 6.02; NaN without a full scale), ``warnings`` (bits of
+        ``TOLVM_SINE_WARNING_*``: 1 a harmonic on the fundamental's bins, 2 a second tone inside its
+        lobe) and ``warning_text``: floats (``noise_bins`` and ``warnings`` ints, ``warning_text`` a
+        str) for 1-D samples, arrays of the block's shape without `axis` for a block. ``harmonics``
+        is a `Harmonics` of
         arrays whose last axis runs over the harmonics measured (slices that measure fewer are padded
         with order 0 and NaN).
 
@@ -226,7 +239,8 @@ def sine_test(
     ------
     MeasurementError
         For the lowest slice the library refuses: ``TOLVM_ERROR_REFUSED`` with the core's status for
-        a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with no tone.
+        a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with a NaN or an
+        infinity, no tone (pure DC or silence), or the strongest tone inside DC's lobe.
     ValueError
         For a window this measurement does not take.
 
@@ -244,6 +258,7 @@ def sine_test(
     lib.tolvm_sine_options_init(ctypes.byref(options))
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.fundamental = float("nan") if fundamental is None else float(fundamental)
+    options.skip_aliased = bool(skip_aliased)
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale
@@ -256,6 +271,8 @@ def sine_test(
     tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
     counts = np.zeros(total, dtype=np.int64)
     noise_bins = np.zeros(total, dtype=np.int64)
+    warnings = np.zeros(total, dtype=np.int32)
+    texts = np.empty(total, dtype=object)
     lobe_bins = 0
     for k in range(total):
         row = rows[k]
@@ -273,6 +290,8 @@ def sine_test(
                                       address(tables[k]), capacity))
         counts[k] = result.harmonic_count
         noise_bins[k] = result.noise_bins
+        warnings[k] = result.warnings
+        texts[k] = result.warning_text.decode("utf-8", "replace")
         lobe_bins = int(result.lobe_bins)
         for f, name in enumerate(_FIGURES):
             figures[f, k] = getattr(result, name)
@@ -286,4 +305,6 @@ def sine_test(
     shaped = {name: figure.reshape(batch) for name, figure in zip(_FIGURES, figures)}
     values: dict[str, Any] = {name: float(figure[()]) for name, figure in shaped.items()} if not batch else shaped
     values["noise_bins"] = int(noise_bins[0]) if not batch else noise_bins.reshape(batch)
+    values["warnings"] = int(warnings[0]) if not batch else warnings.reshape(batch)
+    values["warning_text"] = str(texts[0]) if not batch else texts.reshape(batch)
     return SineTest(length, lobe_bins, harmonics=columns, **values)

@@ -84,6 +84,7 @@ struct SineSettings {
   int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
   std::optional<double> rate;
   std::optional<double> fundamental;  // Hz with a rate, else bins; absent: the strongest lobe
+  bool skipAliased = false;           // harmonics above the Nyquist frequency left out
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 

@@ -1,5 +1,8 @@
 // tolvux sine: the sine-wave test of an ADC or a signal chain by the spectral method of IEEE Std
 // 1241: the fundamental, THD, SNR, SINAD, ENOB and SFDR from one windowed power spectrum.
+#include <stdio.h>
+
+#include <string>
 #include <vector>
 
 #include "commands.h"
@@ -25,6 +28,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
     }
   }
   settings.fundamental = commandLine.number("--fundamental");
+  settings.skipAliased = commandLine.has("--no-aliased-harmonics");
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
   return settings;
@@ -84,10 +88,14 @@ const Command kSineCommand = {
     "sees no noise for a tone between bins: blackman-harris-7 7 bins, near -180 dB; blackman-harris-4\n"
     "(or blackman-harris) 4 bins, -92 dB; hanning 2 bins, -31 dB; none 1 bin, -13 dB, for coherent\n"
     "sampling only, a whole number of periods. Refused: a NaN or an infinity (its index named), no\n"
-    "tone (pure DC or silence), the strongest tone inside DC's lobe.",
+    "tone (pure DC or silence), the strongest tone inside DC's lobe. Warned on standard error, exit\n"
+    "status 0: a harmonic on the fundamental's bins, a second tone inside its lobe. With a full scale\n"
+    "(a sound file, raw integers) also SINAD and SNR in dBFS, re a full-scale sine, and ENOB re full\n"
+    "scale, (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(full scale / amplitude) / 6.02.",
     withBatchOptions(withSampleOptions({{"--window", "W", "blackman-harris-7 (default), blackman-harris-4 (or blackman-harris), hanning, or none"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
                        {"--fundamental", "F", "the fundamental at F Hz with a rate, else at bin F (default: the strongest lobe)"},
+                       {"--no-aliased-harmonics", "", "leave out the harmonics above the Nyquist frequency, which alias"},
                        kRateOption})),
     runSine,
     sineOfFile,
@@ -100,8 +108,14 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
   options.fundamental = settings.fundamental;
+  options.skipAliased = settings.skipAliased;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
+  // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.
+  if (test.warnings != 0) {
+    const std::string line = "tolvux: " + samples.where() + ": warning: " + test.warningText + "\n";
+    fputs(line.c_str(), stderr);
+  }
   const DecibelReference reference = decibelReferenceFor(samples);
 
   Report report = reportOn("sine", "sine-wave test (IEEE Std 1241, spectral method) of", samples);
@@ -124,6 +138,11 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   report.fields.push_back({"sinad_db", "SINAD (dB)", test.sinadDb});
   report.fields.push_back({"enob", "ENOB (bits, (SINAD - 1.76) / 6.02)", test.enob});
   report.fields.push_back({"sfdr_db", "SFDR (dB)", test.sfdrDb});
+  if (samples.fullScale) {
+    report.fields.push_back({"sinad_dbfs", "SINAD (dBFS)", test.sinadDbfs});
+    report.fields.push_back({"snr_dbfs", "SNR (dBFS)", test.snrDbfs});
+    report.fields.push_back({"enob_fs", "ENOB re full scale (bits, (SINAD_FS - 1.76) / 6.02)", test.enobFs});
+  }
   report.fields.push_back({"noise_bins", "noise bins", test.noiseBins});
   report.fields.push_back({"noise_floor_db", "noise floor (" + reference.heading + " a bin)", test.noiseFloorDb});
 

@@ -344,6 +344,11 @@ static void sine(const arguments* given) {
   number("sinad_db", result.sinad_db);
   number("enob", result.enob);
   number("sfdr_db", result.sfdr_db);
+  if (options.full_scale) {
+    number("sinad_dbfs", result.sinad_dbfs);
+    number("snr_dbfs", result.snr_dbfs);
+    number("enob_fs", result.enob_fs);
+  }
   integer("noise_bins", result.noise_bins);
   number("noise_floor_db", result.noise_floor_db);
   table("harmonics");

@@ -240,6 +240,11 @@ std::string sine(const Arguments& given) {
   out.number("sinad_db", result.sinadDb);
   out.number("enob", result.enob);
   out.number("sfdr_db", result.sfdrDb);
+  if (options.fullScale) {
+    out.number("sinad_dbfs", result.sinadDbfs);
+    out.number("snr_dbfs", result.snrDbfs);
+    out.number("enob_fs", result.enobFs);
+  }
   out.integer("noise_bins", result.noiseBins);
   out.number("noise_floor_db", result.noiseFloorDb);
   using Harmonic = measure::Harmonic;

@@ -482,6 +482,57 @@ TEST(SineTest, RecordsWithoutAMeasurableToneAreRefused) {
   }
 }
 
+// Warnings leave the record measured: a harmonic folding onto the fundamental (N/4 periods put the
+// third on it), a second tone inside the fundamental's lobe; none for one clean tone.
+TEST(SineTest, WarningsNameTheirCaseAndKeepTheFigures) {
+  constexpr int64_t n = 1024;
+  Samples secondTone = sineWave(n, 100.3, 1.0);
+  const Samples near = sineWave(n, 104.7, 1e-3);
+  for (size_t i = 0; i < secondTone.size(); ++i) secondTone[i] += near[i];
+  const struct {
+    const char* name;
+    Samples samples;
+    int32_t warnings;
+    std::string text;
+  } cases[] = {
+      {"one tone", sineWave(n, 100.3, 1.0, {1e-4}), 0, ""},
+      {"N/4 periods", sineWave(n, 256.0, 1.0), TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL,
+       "harmonic 3 folds onto the fundamental's bins (its periods in the record share a factor with its length)"},
+      {"a tone 4.4 bins off", secondTone, TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE, "inside the fundamental's lobe (bins 93 to 107)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tm::SineTest test = tm::sineTest(c.samples, sineOptions(tm::Window::kBlackmanHarris7, 2));
+    EXPECT_EQ(test.warnings, c.warnings);
+    EXPECT_EQ(c.text.empty(), test.warningText.empty()) << test.warningText;
+    EXPECT_NE(test.warningText.find(c.text), std::string::npos) << test.warningText;
+    EXPECT_NEAR(test.amplitude, 1.0, 2e-3);
+  }
+}
+
+// Re full scale (samples scaled so that full scale is 1): SINAD_FS = SINAD + 20 log10(1 / A) and
+// ENOB_FS = ENOB + 20 log10(1 / A) / 6.02, exact to rounding; NaN without a full scale. Harmonics above N/2 are
+// left out on request, and the ones below kept in order.
+TEST(SineTest, FiguresReFullScaleAndHarmonicsLeftOutAboveNyquist) {
+  const Quantised q = quantisedSine(4096, 1000.37L, 2047.0L * 0.25L);
+  Samples scaled = q.samples;
+  for (double& sample : scaled) sample /= 2048.0;
+  tm::SineOptions options = sineOptions(tm::Window::kBlackmanHarris7, 5);
+  const tm::SineTest plain = tm::sineTest(scaled, options);
+  EXPECT_TRUE(std::isnan(plain.sinadDbfs) && std::isnan(plain.snrDbfs) && std::isnan(plain.enobFs));
+  options.fullScale = true;
+  const tm::SineTest test = tm::sineTest(scaled, options);
+  EXPECT_NEAR(test.sinadDbfs, test.sinadDb - 20.0 * std::log10(test.amplitude), 1e-9);
+  EXPECT_NEAR(test.snrDbfs, test.snrDb - 20.0 * std::log10(test.amplitude), 1e-9);
+  EXPECT_NEAR(test.enobFs, test.enob - 20.0 * std::log10(test.amplitude) / 6.02, 1e-9);
+  EXPECT_NEAR(test.enobFs, (static_cast<double>(q.exactSinad) - 20.0 * std::log10(test.amplitude) - 1.76) / 6.02, 0.1);
+  options.skipAliased = true;
+  const tm::SineTest below = tm::sineTest(scaled, options);
+  ASSERT_EQ(below.harmonics.size(), 1u);  // 2000.74 bins; 3001.11 and up lie above 2048
+  EXPECT_EQ(below.harmonics[0].order, 2);
+  EXPECT_EQ(below.harmonics[0].power, test.harmonics[0].power);
+}
+
 // ---- The C interface -----------------------------------------------------------------------------
 
 TEST(SpectralInterface, BinFrequencyDividesByTheCountFirst) {
