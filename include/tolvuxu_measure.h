@@ -243,6 +243,8 @@ typedef struct tolvm_sine_options {
                                bin or position between bins; NaN: the tone whose main lobe holds the
                                most power (NaN) */
   int32_t skip_aliased;     /* 1: harmonics above the Nyquist frequency, which alias, are left out (0) */
+  int32_t records;          /* the samples split into this many equal records, a power of two long each,
+                               their power spectra averaged bin by bin (1) */
 } tolvm_sine_options;
 
 /* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all
@@ -265,7 +267,7 @@ typedef struct tolvm_harmonic {
 
 typedef struct tolvm_sine_result {
   size_t size;
-  int64_t samples;
+  int64_t samples;          /* of each record: all of them with one record */
   int64_t lobe_bins;        /* bins each side of a tone */
   double fundamental_bin;
   double fundamental_frequency; /* NaN without a sample rate */

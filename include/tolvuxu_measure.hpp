@@ -242,6 +242,7 @@ struct SineOptions {
   bool fullScale = false;
   std::optional<double> fundamental;  // Hz with a sample rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
+  int32_t records = 1;                // equal records whose power spectra are averaged
 };
 
 struct Harmonic {
@@ -285,6 +286,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.full_scale = options.fullScale ? 1 : 0;
   given.fundamental = options.fundamental ? *options.fundamental : NAN;
   given.skip_aliased = options.skipAliased ? 1 : 0;
+  given.records = options.records;
   tolvm_sine_result result;
   result.size = sizeof result;
   std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));

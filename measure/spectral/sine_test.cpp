@@ -16,7 +16,9 @@
 // Nyquist bin, which has no mirror to share the power, sqrt(P1 / the mean square)), and the
 // fundamental's level is in dB re 1 unit^2, or re full scale (a full-scale sine is 0 dBFS). The
 // noise floor is the mean noise power per noise bin, PN0 / (the bins no tone took), in dB re the same
-// reference, so that it lies on the one-sided spectrum through the window, bin for bin.
+// reference, so that it lies on the one-sided spectrum through the window, bin for bin. With K
+// records, the N samples are K records of N / K, each windowed and transformed, and the test reads
+// the mean of their power spectra, bin by bin; its figures are those of one record's length.
 // Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known and
 // scaled to 1): with PFS = 1/2 times the window's mean square, the power of a full-scale sine through
 // the window, SINAD_FS = 10 log10(PFS / (the SINAD's noise and distortion)), SNR_FS = 10 log10(PFS /
@@ -135,11 +137,17 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->skip_aliased is neither 0 nor 1");
   }
   requireRate(options.sample_rate, kFunction);
+  if (options.records < 1 || count % options.records != 0) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->records is " + std::to_string(options.records) +
+                                           ", not a count of equal records of the " + countOf(count, "sample"));
+  }
+  // The length of each record, whose spectrum the test reads.
+  const int64_t n = count / options.records;
   const bool named = !isnan(options.fundamental);
   // The fundamental named in bins: a frequency f is bin f / rate * n.
   const double namedBin =
-      isnan(options.sample_rate) ? options.fundamental : options.fundamental / options.sample_rate * static_cast<double>(count);
-  if (named && !(namedBin >= 0.0 && namedBin <= static_cast<double>(count / 2))) {
+      isnan(options.sample_rate) ? options.fundamental : options.fundamental / options.sample_rate * static_cast<double>(n);
+  if (named && !(namedBin >= 0.0 && namedBin <= static_cast<double>(n / 2))) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->fundamental is " + std::to_string(options.fundamental) +
                                            (isnan(options.sample_rate) ? " bins" : " Hz") + ", outside the first Nyquist zone");
   }
@@ -151,15 +159,27 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     }
   }
 
-  const std::string these = countOf(count, "sample");
-  std::vector<double> powers(samples, samples + count);
-  if (window != SpectrumWindow::kRectangular) {
-    const std::vector<double> coefficients = windowCoefficients(window);
-    callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients); });
+  // Each record's power spectrum through the window, summed bin by bin in record order and divided
+  // by the records' count: the mean spectrum, whose noise per bin varies less, its mean the same.
+  const std::string these = countOf(n, "sample");
+  std::vector<double> powers;
+  for (int64_t r = 0; r < options.records; ++r) {
+    std::vector<double> record(samples + r * n, samples + (r + 1) * n);
+    if (window != SpectrumWindow::kRectangular) {
+      const std::vector<double> coefficients = windowCoefficients(window);
+      callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients); });
+    }
+    callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(record); });
+    if (r == 0) {
+      powers = std::move(record);
+    } else {
+      for (size_t k = 0; k < powers.size(); ++k) powers[k] = powers[k] + record[k];
+    }
   }
-  callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(powers); });
+  if (options.records > 1) {
+    for (double& power : powers) power = power / static_cast<double>(options.records);
+  }
 
-  const int64_t n = count;
   const int64_t half = n / 2;
   const int64_t lobe = mainLobeHalfWidth(window);
   int64_t k1 = -1;
@@ -267,7 +287,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
 
   tolvm_sine_result& result = test.result;
   result.size = sizeof result;
-  result.samples = count;
+  result.samples = n;
   result.lobe_bins = lobe;
   result.fundamental_bin = position;
   result.fundamental_frequency = rated ? binFrequency(position, n, options.sample_rate) : NAN;

@@ -79,6 +79,7 @@ void tolvm_sine_options_init(tolvm_sine_options* options) {
   options->full_scale = 0;
   options->fundamental = NAN;
   options->skip_aliased = 0;
+  options->records = 1;
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,

@@ -123,6 +123,7 @@ class SineOptions(ctypes.Structure):
         ("full_scale", _int32),
         ("fundamental", _double),
         ("skip_aliased", _int32),
+        ("records", _int32),
     ]
 
 

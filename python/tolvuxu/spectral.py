@@ -193,6 +193,7 @@ def sine_test(
     axis: int = -1,
     fundamental: float | None = None,
     skip_aliased: bool = False,
+    records: int = 1,
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -217,6 +218,9 @@ def sine_test(
         DC whose main lobe holds the most power.
     skip_aliased : bool, optional
         Leave out the harmonics above the Nyquist frequency, which alias.
+    records : int, optional
+        Split the samples into this many equal records (each a power of two long) and test the mean
+        of their power spectra, bin by bin; ``samples`` is then one record's length.
 
     Returns
     -------
@@ -259,6 +263,7 @@ def sine_test(
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.fundamental = float("nan") if fundamental is None else float(fundamental)
     options.skip_aliased = bool(skip_aliased)
+    options.records = _arrays.int32(records, "records")
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale
@@ -274,6 +279,7 @@ def sine_test(
     warnings = np.zeros(total, dtype=np.int32)
     texts = np.empty(total, dtype=object)
     lobe_bins = 0
+    record_length = length // max(int(records), 1)
     for k in range(total):
         row = rows[k]
         result = sized(SineResult)
@@ -293,6 +299,7 @@ def sine_test(
         warnings[k] = result.warnings
         texts[k] = result.warning_text.decode("utf-8", "replace")
         lobe_bins = int(result.lobe_bins)
+        record_length = int(result.samples)
         for f, name in enumerate(_FIGURES):
             figures[f, k] = getattr(result, name)
     width = int(counts.max()) if total else capacity
@@ -307,4 +314,4 @@ def sine_test(
     values["noise_bins"] = int(noise_bins[0]) if not batch else noise_bins.reshape(batch)
     values["warnings"] = int(warnings[0]) if not batch else warnings.reshape(batch)
     values["warning_text"] = str(texts[0]) if not batch else texts.reshape(batch)
-    return SineTest(length, lobe_bins, harmonics=columns, **values)
+    return SineTest(record_length, lobe_bins, harmonics=columns, **values)

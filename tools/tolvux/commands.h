@@ -85,6 +85,7 @@ struct SineSettings {
   std::optional<double> rate;
   std::optional<double> fundamental;  // Hz with a rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
+  int32_t records = 1;                // equal records whose power spectra are averaged
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 

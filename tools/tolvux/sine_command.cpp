@@ -29,6 +29,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
   }
   settings.fundamental = commandLine.number("--fundamental");
   settings.skipAliased = commandLine.has("--no-aliased-harmonics");
+  settings.records = commandLine.integer("--records", settings.records, 1);
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
   return settings;
@@ -96,6 +97,7 @@ const Command kSineCommand = {
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
                        {"--fundamental", "F", "the fundamental at F Hz with a rate, else at bin F (default: the strongest lobe)"},
                        {"--no-aliased-harmonics", "", "leave out the harmonics above the Nyquist frequency, which alias"},
+                       {"--records", "K", "split the samples into K equal records, a power of two long, and average their spectra"},
                        kRateOption})),
     runSine,
     sineOfFile,
@@ -109,6 +111,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.fullScale = samples.fullScale;
   options.fundamental = settings.fundamental;
   options.skipAliased = settings.skipAliased;
+  options.records = settings.records;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.

@@ -533,6 +533,45 @@ TEST(SineTest, FiguresReFullScaleAndHarmonicsLeftOutAboveNyquist) {
   EXPECT_EQ(below.harmonics[0].power, test.harmonics[0].power);
 }
 
+// K records: the mean of their spectra. A record repeated twice gives the one record's test to the
+// bit ((p + p) / 2 = p); four records of a noisy tone keep the SNR of the noise added; a count the
+// records do not divide is refused.
+TEST(SineTest, RecordsAverageTheirSpectra) {
+  const Samples one = sineWave(1024, 100.37, 1.0, {1e-3});
+  Samples twice = one;
+  twice.insert(twice.end(), one.begin(), one.end());
+  tm::SineOptions options = sineOptions(tm::Window::kBlackmanHarris7, 3);
+  const tm::SineTest alone = tm::sineTest(one, options);
+  options.records = 2;
+  const tm::SineTest averaged = tm::sineTest(twice, options);
+  EXPECT_EQ(averaged.samples, 1024);
+  for (const auto& [mine, theirs] : {std::pair{averaged.enob, alone.enob}, {averaged.thdDb, alone.thdDb},
+                                     {averaged.fundamentalBin, alone.fundamentalBin}, {averaged.noiseFloorDb, alone.noiseFloorDb}}) {
+    EXPECT_TRUE(tolvuxu::test::sameBits(mine, theirs)) << mine << " " << theirs;
+  }
+
+  Samples noisy = sineWave(16384, 4 * 100.37, 1.0);
+  uint64_t state = 99;
+  long double noise = 0.0L;
+  for (double& sample : noisy) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double e = (static_cast<double>(state >> 11) * 0x1p-53 - 0.5) * 2.0 * std::sqrt(3.0) * 1e-4;
+    sample += e;
+    noise += static_cast<long double>(e) * e;
+  }
+  options.records = 4;
+  EXPECT_NEAR(tm::sineTest(noisy, options).snrDb, 10.0 * std::log10(0.5 / static_cast<double>(noise / 16384)), 0.2);
+
+  options.records = 3;
+  try {
+    tm::sineTest(noisy, options);
+    ADD_FAILURE() << "3 records of 16384 samples were taken";
+  } catch (const tm::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_INVALID_ARGUMENT);
+    EXPECT_NE(std::string(error.what()).find("options->records is 3"), std::string::npos) << error.what();
+  }
+}
+
 // ---- The C interface -----------------------------------------------------------------------------
 
 TEST(SpectralInterface, BinFrequencyDividesByTheCountFirst) {
