@@ -272,3 +272,17 @@ def test_quantised_sines_read_the_enob_of_their_own_error(bits, cycles, n):
     quantised = np.round(ideal)
     exact = 10 * np.log10(np.sum(ideal**2) / np.sum((quantised - ideal) ** 2))
     assert abs(tolvuxu.sine_test(quantised).enob - (exact - 1.76) / 6.02) < 0.1
+
+
+def test_warnings_records_and_aliased_harmonics_reach_the_package():
+    i = np.arange(1024)
+    quarter = tolvuxu.sine_test(np.sin(2 * np.pi * 256 * i / 1024), harmonics=2)
+    assert quarter.warnings == 1 and quarter.warning_text.startswith("harmonic 3 folds onto the fundamental's bins")
+    one = 0.5 * np.sin(2 * np.pi * 300.37 * i / 1024) + 1e-3 * np.sin(2 * np.pi * 600.74 * i / 1024)
+    alone = tolvuxu.sine_test(one, harmonics=3)
+    both = tolvuxu.sine_test(np.concatenate([one, one]), harmonics=3, records=2)
+    assert both.samples == alone.samples == 1024 and both.warnings == alone.warnings == 0
+    assert_same_bits([both.enob, both.thd_db, both.noise_floor_db], [alone.enob, alone.thd_db, alone.noise_floor_db])
+    # At 200.37 bins of 1024 harmonic 2 lies below N/2, harmonics 3 and 4 above it.
+    below = tolvuxu.sine_test(np.sin(2 * np.pi * 200.37 * i / 1024), harmonics=3, skip_aliased=True)
+    assert below.harmonics.order.tolist() == [2]
