@@ -188,12 +188,15 @@ TOLVM_API tolvm_error tolvm_statistics(const double* samples, int64_t count, con
 
 /* ---- Spectra: peaks and the sine-wave test -------------------------------------------------------- */
 
-/* The windows of a spectral measurement. The minimum four-term Blackman-Harris window (0.35875,
-   0.48829, 0.14128, 0.01168; side lobes below -92 dB) serves the sine-wave test. */
+/* The windows of a spectral measurement, each with the half width of its main lobe (out to its
+   first zeros) and the level of its highest side lobe: none (1 bin, -13 dB), Hanning (2 bins,
+   -31 dB), the minimum four-term Blackman-Harris window (0.35875, 0.48829, 0.14128, 0.01168; 4 bins,
+   -92 dB), and the seven-term Blackman-Harris window (7 bins, near -180 dB), the sine-wave test's. */
 enum tolvm_window {
   TOLVM_WINDOW_NONE = 0,
   TOLVM_WINDOW_HANNING = 1,
-  TOLVM_WINDOW_BLACKMAN_HARRIS = 2
+  TOLVM_WINDOW_BLACKMAN_HARRIS = 2,
+  TOLVM_WINDOW_BLACKMAN_HARRIS_7 = 3
 };
 
 /* The frequency of bin `bin` (or of a position between bins) of a transform of n samples, n a power
@@ -235,11 +238,28 @@ TOLVM_API tolvm_error tolvm_find_peaks(const double* samples, int64_t count, con
 
 typedef struct tolvm_sine_options {
   size_t size;
-  int32_t window;           /* TOLVM_WINDOW_BLACKMAN_HARRIS (default), _HANNING, or _NONE for coherent sampling */
+  int32_t window;           /* TOLVM_WINDOW_BLACKMAN_HARRIS_7 (default), _BLACKMAN_HARRIS, _HANNING, or _NONE
+                               for coherent sampling */
   int32_t harmonics;        /* harmonics 2 to harmonics + 1 make the distortion (5) */
   double sample_rate;       /* NaN: no frequencies (NaN) */
   int32_t full_scale;       /* as tolvm_spectrum_options */
+  double fundamental;       /* the fundamental named: its frequency when sample_rate is given, else its
+                               bin or position between bins; NaN: the tone whose main lobe holds the
+                               most power (NaN) */
+  int32_t skip_aliased;     /* 1: harmonics above the Nyquist frequency, which alias, are left out (0) */
+  int32_t records;          /* the samples split into this many equal records, a power of two long each,
+                               their power spectra averaged bin by bin (1) */
 } tolvm_sine_options;
+
+/* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all
+   the same, and warning_text says which tones. */
+enum tolvm_sine_warning {
+  TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL = 1, /* a harmonic folds into the fundamental's lobe: the
+                                                     periods in the record share a factor with its
+                                                     length */
+  TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE = 2        /* a second peak, 20 dB above the mean noise per bin,
+                                                     inside the fundamental's lobe */
+};
 
 typedef struct tolvm_harmonic {
   int32_t order;
@@ -251,7 +271,7 @@ typedef struct tolvm_harmonic {
 
 typedef struct tolvm_sine_result {
   size_t size;
-  int64_t samples;
+  int64_t samples;          /* of each record: all of them with one record */
   int64_t lobe_bins;        /* bins each side of a tone */
   double fundamental_bin;
   double fundamental_frequency; /* NaN without a sample rate */
@@ -266,6 +286,11 @@ typedef struct tolvm_sine_result {
   int32_t harmonic_count;   /* harmonics measured, of which min(capacity, harmonic_count) were written */
   int64_t noise_bins;       /* the bins of the one-sided spectrum that no tone took */
   double noise_floor_db;    /* their mean power, in dB re the reference power; NaN when there are none */
+  int32_t warnings;         /* tolvm_sine_warning bits; 0 without */
+  double sinad_dbfs;        /* SINAD re a full-scale sine, with full_scale; NaN without */
+  double snr_dbfs;          /* SNR re a full-scale sine, with full_scale; NaN without */
+  double enob_fs;           /* (sinad_dbfs - 1.76) / 6.02, ENOB re full scale; NaN without full_scale */
+  char warning_text[256];   /* the warnings in words, "; " between them, NUL-terminated; "" without */
 } tolvm_sine_result;
 
 TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);

@@ -181,6 +181,7 @@ enum class Window : int32_t {
   kNone = TOLVM_WINDOW_NONE,
   kHanning = TOLVM_WINDOW_HANNING,
   kBlackmanHarris = TOLVM_WINDOW_BLACKMAN_HARRIS,  // the minimum four-term Blackman-Harris window
+  kBlackmanHarris7 = TOLVM_WINDOW_BLACKMAN_HARRIS_7,  // the seven-term one, the sine-wave test's
 };
 
 // The frequency of bin `bin`, or of a position between bins, of a transform of n samples at `rate`.
@@ -240,10 +241,13 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
 }
 
 struct SineOptions {
-  Window window = Window::kBlackmanHarris;  // kNone only for coherent sampling
-  int32_t harmonics = 5;                    // harmonics 2 to harmonics + 1 make the distortion
+  Window window = Window::kBlackmanHarris7;  // kNone only for coherent sampling
+  int32_t harmonics = 5;                     // harmonics 2 to harmonics + 1 make the distortion
   std::optional<double> sampleRate;
   bool fullScale = false;
+  std::optional<double> fundamental;  // Hz with a sample rate, else bins; absent: the strongest lobe
+  bool skipAliased = false;           // harmonics above the Nyquist frequency left out
+  int32_t records = 1;                // equal records whose power spectra are averaged
 };
 
 struct Harmonic {
@@ -270,6 +274,11 @@ struct SineTest {
   int64_t noiseBins;    // the bins no tone took
   double noiseFloorDb;  // their mean power re the reference power; NaN without noise bins
   std::vector<Harmonic> harmonics;
+  int32_t warnings;         // tolvm_sine_warning bits
+  std::string warningText;  // the warnings in words, "; " between them
+  double sinadDbfs;         // re a full-scale sine, NaN without a full scale
+  double snrDbfs;
+  double enobFs;            // (sinadDbfs - 1.76) / 6.02
 };
 
 // The sine-wave test by the spectral method of IEEE Std 1241.
@@ -280,6 +289,9 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.harmonics = options.harmonics;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
+  given.fundamental = options.fundamental ? *options.fundamental : NAN;
+  given.skip_aliased = options.skipAliased ? 1 : 0;
+  given.records = options.records;
   tolvm_sine_result result;
   result.size = sizeof result;
   std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));
@@ -288,7 +300,8 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   SineTest test{result.samples, result.lobe_bins, result.fundamental_bin, result.fundamental_frequency,
                 result.amplitude, result.fundamental_db, result.reference_power, result.thd_db,
                 result.snr_db, result.sinad_db, result.enob, result.sfdr_db, result.noise_bins,
-                result.noise_floor_db, {}};
+                result.noise_floor_db, {}, result.warnings, result.warning_text, result.sinad_dbfs,
+                result.snr_dbfs, result.enob_fs};
   const size_t found =
       static_cast<size_t>(result.harmonic_count) < harmonics.size() ? static_cast<size_t>(result.harmonic_count) : harmonics.size();
   test.harmonics.reserve(found);

@@ -10,12 +10,15 @@
 
 namespace tolvuxu::measure::internal {
 
-// The minimum four-term Blackman-Harris window (0.35875, 0.48829, 0.14128, 0.01168; side lobes
-// below -92 dB) serves the sine-wave test, whose noise lies far below the Hanning window's leakage.
-enum class SpectrumWindow { kRectangular, kHanning, kBlackmanHarris };
+// The seven-term Blackman-Harris window (side lobes near -180 dB) serves the sine-wave test: the
+// leakage of a tone between bins must lie below the quantisation noise of a 20-bit converter, which
+// the minimum four-term window (0.35875, 0.48829, 0.14128, 0.01168; side lobes below -92 dB) and
+// the Hanning window leak far above.
+enum class SpectrumWindow { kRectangular, kHanning, kBlackmanHarris, kBlackmanHarris7 };
 
 // Bins on each side of a tone's own bin that its main lobe covers, out to the lobe's first zeros:
-// 1 for the rectangular window, 2 for the Hanning window, 4 for the Blackman-Harris window.
+// one bin a cosine term, 1 for the rectangular window, 2 for the Hanning window, 4 and 7 for the
+// Blackman-Harris windows.
 int64_t mainLobeHalfWidth(SpectrumWindow window);
 
 // The power of bin k as a one-sided spectrum has it, from the library's two-sided powers of n
@@ -29,12 +32,34 @@ double oneSidedPower(const std::vector<double>& powers, int64_t n, int64_t k);
 // selection is partial: the maxima are not sorted beyond the ones kept.
 std::vector<int64_t> strongestPeaks(const std::vector<double>& powers, int64_t n, int64_t first, int64_t count);
 
+// The one-sided power of the bins k - lobe .. k + lobe that lie within first .. n/2, summed in index
+// order: the power of a tone at bin k through a window whose main lobe reaches `lobe` bins each side.
+double lobePower(const std::vector<double>& powers, int64_t n, int64_t k, int64_t lobe, int64_t first);
+
+// The local maximum among bins `first` .. n/2 (as strongestPeaks finds them) whose main lobe, counted
+// from `first` up, holds the most power, the lower bin of equal ones; -1 when there is none. A tone
+// between two bins splits its power between them, so its strongest bin would lose to a weaker tone
+// on a bin; its lobe does not.
+int64_t strongestLobe(const std::vector<double>& powers, int64_t n, int64_t first, int64_t lobe);
+
 // The position of the peak at bin k between bins, k + d with |d| < 1, from the ratio of the larger
 // neighbour's magnitude to the peak's (Grandke's estimate, exact for one tone on either window):
 // d = a / (1 + a) for the rectangular window, (2a - 1) / (a + 1) for the Hanning window; for the
-// Blackman-Harris window, which has no such closed form, the centroid of the powers of the bins
-// inside the main lobe. The Nyquist bin, whose neighbours are one bin mirrored, stays where it is.
+// Blackman-Harris windows, which have no such closed form, the offset at which the ratio of the
+// window's kernel (kernelOffset) is the measured one. A neighbour that DC's leakage or, as the
+// Nyquist bin, the mirrored lobe shares is left for the other one. The Nyquist bin, whose neighbours are one bin mirrored, stays where it is;
+// next to it the Nyquist bin holds the mirrored lobe as well, so the Hanning estimate takes the lower
+// neighbour, d = (1 - 2b) / (1 + b) for its ratio b.
 double interpolatedBin(const std::vector<double>& powers, int64_t n, int64_t k, SpectrumWindow window);
+
+// The magnitude of the transform of n samples of a complex tone of amplitude 1 through the cosine
+// window of the coefficients a, at the bin x bins from the tone.
+double kernelMagnitude(const std::vector<double>& a, int64_t n, double x);
+
+// The offset d in from .. to (within -1/2 .. 1/2) of a tone from a peak's bin at which the magnitude
+// of the upper (or lower) neighbour over the peak's, for n samples through the cosine window of the
+// coefficients a, is `ratio`: exact for one complex tone, found by bisection to the last bit.
+double kernelOffset(const std::vector<double>& a, int64_t n, double ratio, bool upper, double from, double to);
 
 // The mean square of the window over its period, a0^2 + (a1^2 + a2^2 + ...) / 2: the factor by
 // which the window scales the power of a tone and of noise alike.

@@ -16,7 +16,7 @@ namespace {
 // The first versions' sizes: a caller's struct may be larger, never smaller.
 constexpr size_t kSpectrumOptionsFirstSize = sizeof(tolvm_spectrum_options);
 constexpr size_t kSpectrumResultFirstSize = sizeof(tolvm_spectrum_result);
-constexpr size_t kSineOptionsFirstSize = sizeof(tolvm_sine_options);
+constexpr size_t kSineOptionsFirstSize = offsetof(tolvm_sine_options, fundamental);
 constexpr size_t kSineResultFirstSize = offsetof(tolvm_sine_result, noise_bins);
 
 void requireSamples(const double* samples, int64_t count, const char* function) {
@@ -73,10 +73,13 @@ void tolvm_sine_options_init(tolvm_sine_options* options) {
   if (options == nullptr) return;
   memset(options, 0, sizeof *options);
   options->size = sizeof *options;
-  options->window = TOLVM_WINDOW_BLACKMAN_HARRIS;
+  options->window = TOLVM_WINDOW_BLACKMAN_HARRIS_7;
   options->harmonics = 5;
   options->sample_rate = NAN;
   options->full_scale = 0;
+  options->fundamental = NAN;
+  options->skip_aliased = 0;
+  options->records = 1;
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,

@@ -26,6 +26,8 @@ SpectrumWindow windowOf(int32_t window, const char* function) {
       return SpectrumWindow::kHanning;
     case TOLVM_WINDOW_BLACKMAN_HARRIS:
       return SpectrumWindow::kBlackmanHarris;
+    case TOLVM_WINDOW_BLACKMAN_HARRIS_7:
+      return SpectrumWindow::kBlackmanHarris7;
     default:
       break;
   }
@@ -51,7 +53,7 @@ SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectr
   std::vector<double> powers(samples, samples + count);
   if (window == SpectrumWindow::kHanning) callCore(these, [&] { tolvuxu::hanningInPlace(powers); });
   // Through the coefficients the sine-wave test uses, so that its spectrum is the test's bin for bin.
-  if (window == SpectrumWindow::kBlackmanHarris) {
+  if (window == SpectrumWindow::kBlackmanHarris || window == SpectrumWindow::kBlackmanHarris7) {
     const std::vector<double> coefficients = windowCoefficients(window);
     callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients); });
   }

@@ -115,7 +115,7 @@ def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
 
 
 @needs_tool
-@pytest.mark.parametrize("window", ["blackman-harris", "hanning"])
+@pytest.mark.parametrize("window", ["blackman-harris-7", "blackman-harris", "hanning"])
 def test_sine_test_has_the_tools_bits_with_its_harmonics(captures, window):
     for label, path, tool_options, options in captures:
         capture = read(path, options)
@@ -257,14 +257,14 @@ def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):
     assert capture.full_scale and capture.rate is None and capture.kind == "raw"
     own = tolvuxu.sine_test(capture, rate=1000.0)
     given = tolvuxu.sine_test(capture.samples, rate=1000.0, full_scale=True)
-    assert_same_bits(own[2:-1], given[2:-1])
-    assert own.reference_power == 0.5
+    assert_same_bits(own[2:-2], given[2:-2])  # all but the warning's text and the harmonics
+    assert own.reference_power == 0.5 and own.enob_fs == given.enob_fs > own.enob
     assert tolvuxu.sine_test(capture, full_scale=False).reference_power == 1.0
 
 
 def block():
     """Three by two tones of different frequencies and amplitudes, 256 samples each."""
-    return np.array([[tone(cycles=5.2 + 3 * i + j, amplitude=0.2 + 0.1 * i) for j in range(2)] for i in range(3)])
+    return np.array([[tone(cycles=9.2 + 3 * i + j, amplitude=0.2 + 0.1 * i) for j in range(2)] for i in range(3)])
 
 
 @pytest.mark.parametrize("axis", [-1, 0, 1])
@@ -274,7 +274,9 @@ def test_a_block_is_its_slices_tested_one_by_one(axis):
     assert test.thd_db.shape == (3, 2) and test.harmonics.power.shape == (3, 2, 2)
     for i, j in np.ndindex(3, 2):
         one = tolvuxu.sine_test(block()[i, j], harmonics=2, rate=RATE)
-        assert_same_bits([getattr(test, name)[i, j] for name in tolvuxu.SineTest._fields[2:-1]], list(one[2:-1]), f"[{i}, {j}]")
+        figures = [name for name in tolvuxu.SineTest._fields[2:-1] if name != "warning_text"]
+        assert_same_bits([getattr(test, name)[i, j] for name in figures], [getattr(one, name) for name in figures], f"[{i}, {j}]")
+        assert test.warning_text[i, j] == one.warning_text
         for name in one.harmonics._fields:
             assert np.array_equal(getattr(test.harmonics, name)[i, j], getattr(one.harmonics, name)), name
 
@@ -287,3 +289,27 @@ def test_a_refused_slice_raises_its_own_error():
     with pytest.raises(tolvuxu.MeasurementError) as alone:
         tolvuxu.sine_test(samples[1, 1])
     assert (from_block.value.name, from_block.value.message) == (alone.value.name, alone.value.message)
+
+
+@pytest.mark.parametrize("bits, cycles, n", [(8, 67.37, 4096), (16, 67.0, 4096), (20, 1031.37, 65536)])
+def test_quantised_sines_read_the_enob_of_their_own_error(bits, cycles, n):
+    # The seven-term window's leakage lies below 20 bits' quantisation noise, coherent or not.
+    i = np.arange(n)
+    ideal = (2.0 ** (bits - 1) - 1) * np.sin(2 * np.pi * cycles * i / n + 0.3)
+    quantised = np.round(ideal)
+    exact = 10 * np.log10(np.sum(ideal**2) / np.sum((quantised - ideal) ** 2))
+    assert abs(tolvuxu.sine_test(quantised).enob - (exact - 1.76) / 6.02) < 0.1
+
+
+def test_warnings_records_and_aliased_harmonics_reach_the_package():
+    i = np.arange(1024)
+    quarter = tolvuxu.sine_test(np.sin(2 * np.pi * 256 * i / 1024), harmonics=2)
+    assert quarter.warnings == 1 and quarter.warning_text.startswith("harmonic 3 folds onto the fundamental's bins")
+    one = 0.5 * np.sin(2 * np.pi * 300.37 * i / 1024) + 1e-3 * np.sin(2 * np.pi * 600.74 * i / 1024)
+    alone = tolvuxu.sine_test(one, harmonics=3)
+    both = tolvuxu.sine_test(np.concatenate([one, one]), harmonics=3, records=2)
+    assert both.samples == alone.samples == 1024 and both.warnings == alone.warnings == 0
+    assert_same_bits([both.enob, both.thd_db, both.noise_floor_db], [alone.enob, alone.thd_db, alone.noise_floor_db])
+    # At 200.37 bins of 1024 harmonic 2 lies below N/2, harmonics 3 and 4 above it.
+    below = tolvuxu.sine_test(np.sin(2 * np.pi * 200.37 * i / 1024), harmonics=3, skip_aliased=True)
+    assert below.harmonics.order.tolist() == [2]

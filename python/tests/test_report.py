@@ -87,7 +87,9 @@ def test_spectrum_is_the_librarys_one_sided_hanning_windowed_power_in_db(figure,
 # A tone of amplitude 0.9 at 123.37 cycles in 4096 samples, harmonics 2 and 3 at 1/300 and 1/900 of it,
 # white noise of deviation SIGMA; the Blackman-Harris window's mean square is BH_MEAN_SQUARE.
 SIGMA = 1e-3
-BH_MEAN_SQUARE = 0.35875**2 + (0.48829**2 + 0.14128**2 + 0.01168**2) / 2
+BH_TERMS = (0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803, 0.01081174209837,
+            0.00077658482522, 0.00001388721735)
+BH_MEAN_SQUARE = BH_TERMS[0]**2 + sum(a * a for a in BH_TERMS[1:]) / 2
 
 
 def tone(n=4100, rate=48000.0):
@@ -111,7 +113,7 @@ def lines_of(figure):
 
 def test_the_sine_page_draws_the_spectrum_through_the_tests_window(sine_page):
     figure, samples, _ = sine_page
-    spectrum = tolvuxu.find_peaks(samples[:4096], window="blackman-harris", every_bin=True, rate=48000.0).peaks
+    spectrum = tolvuxu.find_peaks(samples[:4096], window="blackman-harris-7", every_bin=True, rate=48000.0).peaks
     line = lines_of(figure)["spectrum"]
     np.testing.assert_array_equal(line.get_ydata(), spectrum.decibels)
     np.testing.assert_array_equal(line.get_xdata(), spectrum.frequency)
@@ -145,7 +147,7 @@ def test_the_noise_floor_is_the_librarys_and_that_of_the_noise(sine_page):
     (floor,) = [line for label, line in lines_of(figure).items() if label.startswith("noise floor")]
     assert list(floor.get_ydata()) == [test.noise_floor_db] * 2
     assert f"({test.noise_bins} bins)" in floor.get_label()
-    assert test.noise_bins == 2049 - 4 - 9 * 6
+    assert test.noise_bins == 2049 - 7 - 15 * 6
     assert abs(test.noise_floor_db - 10 * np.log10(2 * SIGMA**2 * BH_MEAN_SQUARE / 4096)) < 0.2
 
 
@@ -156,9 +158,10 @@ def test_the_figures_beside_it_are_the_librarys(sine_page):
     for line in (f"fundamental {test.fundamental_frequency:.6g} Hz", f"amplitude {test.amplitude:.6g}",
                  f"THD {test.thd_db:.2f} dB", f"SNR {test.snr_db:.2f} dB", f"SINAD {test.sinad_db:.2f} dB",
                  f"ENOB {test.enob:.3f} bits", f"SFDR {test.sfdr_db:.2f} dB", f"noise floor {test.noise_floor_db:.2f} dB",
-                 "window Blackman-Harris (4 terms)", "dB re 1 unit²"):
+                 "window Blackman-Harris (7 terms)", "dB re 1 unit²"):
         assert line in shown.splitlines(), (line, shown)
-    assert abs(test.amplitude - 0.9) < 1e-4 and abs(test.fundamental_frequency - 123.37 * 48000 / 4096) < 0.5
+    # The noise in the fundamental's 15 bins moves its amplitude by about 1e-4.
+    assert abs(test.amplitude - 0.9) < 2e-4 and abs(test.fundamental_frequency - 123.37 * 48000 / 4096) < 0.5
 
 
 @pytest.mark.parametrize("window, harmonics", [("hanning", 2), ("none", 0)])
@@ -279,7 +282,7 @@ def test_samples_without_a_tone_have_no_sine_page(tmp_path):
     (tmp_path / "flat.txt").write_text("1\n" * 8)
     result = run_report(["flat.txt", "--sine"], tmp_path)
     assert result.returncode == 1 and result.stderr == (
-        "tolvuxu.report: flat.txt: no tone above DC for the sine-wave test in 8 samples\n"), result.stderr
+        "tolvuxu.report: flat.txt: no tone above DC for the sine-wave test in 8 samples (pure DC or silence)\n"), result.stderr
     assert not (tmp_path / "report.png").exists()
 
 

@@ -123,6 +123,9 @@ class SineOptions(ctypes.Structure):
         ("harmonics", _int32),
         ("sample_rate", _double),
         ("full_scale", _int32),
+        ("fundamental", _double),
+        ("skip_aliased", _int32),
+        ("records", _int32),
     ]
 
 
@@ -148,6 +151,11 @@ class SineResult(ctypes.Structure):
         ("harmonic_count", _int32),
         ("noise_bins", _int64),
         ("noise_floor_db", _double),
+        ("warnings", _int32),
+        ("sinad_dbfs", _double),
+        ("snr_dbfs", _double),
+        ("enob_fs", _double),
+        ("warning_text", ctypes.c_char * 256),
     ]
 
 

@@ -7,7 +7,7 @@ samples, the transform's length), relative to a power of 1 unit squared.
 
 With --sine, a page of the sine-wave test (IEEE Std 1241, spectral method) of the same first 2^m
 samples in place of the three panels: the one-sided spectrum in dB through the test's window
-(Blackman-Harris unless --window says otherwise), the fundamental and each harmonic marked at its
+(the seven-term Blackman-Harris unless --window says otherwise), the fundamental and each harmonic marked at its
 folded position and labelled with its order, the noise floor (the mean power of the bins no tone
 took) drawn across, and beside it the test's figures: fundamental, amplitude, THD, SNR, SINAD, ENOB,
 SFDR, the window and the dB reference (dBFS for a WAV file or raw integers, else re 1 unit squared).
@@ -49,7 +49,13 @@ from . import (  # noqa: E402
 # Bins this far below the strongest are drawn at that floor rather than down to -inf dB.
 _DYNAMIC_RANGE_DB = 200.0
 # The sine-wave test's windows, by the names the tool's --window takes, and as its report names them.
-SINE_WINDOWS = {"blackman-harris": "Blackman-Harris (4 terms)", "hanning": "Hanning", "none": "none"}
+SINE_WINDOWS = {
+    "blackman-harris-7": "Blackman-Harris (7 terms)",
+    "blackman-harris-4": "Blackman-Harris (4 terms)",
+    "blackman-harris": "Blackman-Harris (4 terms)",
+    "hanning": "Hanning",
+    "none": "none",
+}
 # More bins than a picture of this width can show as bars, or pixels per inch beyond which the
 # image would be larger than the renderer draws (65536 pixels a side at 10 inches).
 MAX_BINS = 10000
@@ -213,7 +219,7 @@ def draw_sine(
     rate: float | None = None,
     unit: str | None = None,
     full_scale: bool = False,
-    window: str = "blackman-harris",
+    window: str = "blackman-harris-7",
     harmonics: int = 5,
 ) -> Any:
     """The sine-wave test's page for the samples' first 2^m: the spectrum through the test's window with
@@ -369,7 +375,7 @@ def main(arguments: list[str] | None = None) -> int:
         "--sine", action="store_true", help="in place of the three panels, the sine-wave test's page: the spectrum through "
         "the test's window with the fundamental, the harmonics and the noise floor marked, and THD, SNR, SINAD, ENOB, SFDR",
     )
-    parser.add_argument("--window", choices=sorted(SINE_WINDOWS), help="with --sine: the test's window (default: blackman-harris)")
+    parser.add_argument("--window", choices=sorted(SINE_WINDOWS), help="with --sine: the test's window (default: blackman-harris-7)")
     parser.add_argument("--harmonics", type=_whole(0, 2**31 - 2), metavar="H", help="with --sine: harmonics 2 to H + 1 (default: 5)")
     parser.add_argument("--dpi", type=_dpi, default=110.0, help=f"pixels per inch of the image, up to {MAX_DPI:g} (default: 110)")
     options = parser.parse_args(arguments)
@@ -397,7 +403,7 @@ def main(arguments: list[str] | None = None) -> int:
         rate = options.rate or capture.rate
         if options.sine:
             figure = draw_sine(capture.samples, name, rate, options.unit, capture.full_scale,
-                               options.window or "blackman-harris", 5 if options.harmonics is None else options.harmonics)
+                               options.window or "blackman-harris-7", 5 if options.harmonics is None else options.harmonics)
         else:
             figure = draw(capture.samples, name, options.bins, rate, options.unit)
     except (InputError, TolvuxuError, MeasurementError, MemoryError) as error:

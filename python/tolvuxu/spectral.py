@@ -24,7 +24,9 @@ from ._measure_library import (
 )
 from .capture import measured
 
-_WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2}
+# "blackman-harris" is the four-term window, as it was before the seven-term one came.
+_WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2, "blackman-harris-4": 2, "blackman-harris-7": 3}
+_SPECTRAL_WINDOWS = tuple(_WINDOWS)
 _PEAK = np.dtype(Peak)
 _HARMONIC = np.dtype(Harmonic)
 # The C structs and the arrays that receive them must agree to the byte.
@@ -73,9 +75,10 @@ def find_peaks(
     samples : array_like or Capture
         N samples, N a power of two. A `Capture` gives its rate and full scale where they are not
         given here.
-    window : {"none", "hanning", "blackman-harris"}, optional
+    window : {"none", "hanning", "blackman-harris-4", "blackman-harris-7"}, optional
         The window applied first; through a window the powers are those of the windowed samples
-        (through Blackman-Harris, the spectrum the sine-wave test measures).
+        (through ``"blackman-harris-7"``, the spectrum the sine-wave test measures by default).
+        ``"blackman-harris"`` is the four-term window.
     peaks : int, optional
         How many of the strongest local maxima above DC's main lobe.
     interpolate : bool, optional
@@ -115,7 +118,7 @@ def find_peaks(
     options = sized(SpectrumOptions)
     lib = measure_library
     lib.tolvm_spectrum_options_init(ctypes.byref(options))
-    options.window = _window(window, ("none", "hanning", "blackman-harris"))
+    options.window = _window(window, _SPECTRAL_WINDOWS)
     options.peaks = _arrays.int32(peaks, "peaks")
     options.interpolate = bool(interpolate)
     options.every_bin = bool(every_bin)
@@ -167,21 +170,30 @@ class SineTest(NamedTuple):
     sfdr_db: Any
     noise_bins: Any
     noise_floor_db: Any
+    sinad_dbfs: Any
+    snr_dbfs: Any
+    enob_fs: Any
+    warnings: Any
+    warning_text: Any
     harmonics: Harmonics
 
 
-# The figures of each test, doubles, and its one count of bins.
-_FIGURES = tuple(name for name in SineTest._fields[2:-1] if name != "noise_bins")
+# The figures of each test, doubles; its count of bins, its warnings' bits and text are not.
+_COUNTS = ("noise_bins", "warnings")
+_FIGURES = tuple(name for name in SineTest._fields[2:-1] if name not in _COUNTS + ("warning_text",))
 
 
 def sine_test(
     samples: Any,
     *,
-    window: str = "blackman-harris",
+    window: str = "blackman-harris-7",
     harmonics: int = 5,
     rate: float | None = None,
     full_scale: bool | None = None,
     axis: int = -1,
+    fundamental: float | None = None,
+    skip_aliased: bool = False,
+    records: int = 1,
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -190,8 +202,9 @@ def sine_test(
     samples : array_like or Capture
         N samples along `axis`, N a power of two; an N-D block is tested slice by slice. A `Capture`
         gives its rate and full scale where they are not given here.
-    window : {"blackman-harris", "hanning", "none"}, optional
-        The window; ``"none"`` only for coherent sampling, a whole number of periods.
+    window : {"blackman-harris-7", "blackman-harris-4", "hanning", "none"}, optional
+        The window (``"blackman-harris"`` is the four-term one); ``"none"`` only for coherent
+        sampling, a whole number of periods.
     harmonics : int, optional
         Harmonics 2 to ``harmonics + 1`` make the distortion.
     rate : float, optional
@@ -200,6 +213,14 @@ def sine_test(
         dB re full scale rather than re 1 unit squared.
     axis : int, optional
         The axis of the samples of each test; default the last.
+    fundamental : float, optional
+        The fundamental named: its frequency with a rate, else its bin; without it, the tone above
+        DC whose main lobe holds the most power.
+    skip_aliased : bool, optional
+        Leave out the harmonics above the Nyquist frequency, which alias.
+    records : int, optional
+        Split the samples into this many equal records (each a power of two long) and test the mean
+        of their power spectra, bin by bin; ``samples`` is then one record's length.
 
     Returns
     -------
@@ -209,8 +230,12 @@ def sine_test(
         ``thd_db``, ``snr_db``, ``sinad_db``, ``enob``, ``sfdr_db``, ``noise_bins`` (the bins no
         tone took) and ``noise_floor_db`` (their mean power in dB re the reference power, on the
         scale of ``find_peaks(..., window=the same, every_bin=True).peaks.decibels``; NaN without
-        noise bins): floats (``noise_bins`` an int) for 1-D samples, arrays of the block's shape
-        without `axis` for a block. ``harmonics`` is a `Harmonics` of
+        noise bins), ``sinad_dbfs``, ``snr_dbfs`` and ``enob_fs`` (re a full-scale sine, ENOB re full
+        scale (SINAD_FS - 1.76) / 6.02; NaN without a full scale), ``warnings`` (bits of
+        ``TOLVM_SINE_WARNING_*``: 1 a harmonic on the fundamental's bins, 2 a second tone inside its
+        lobe) and ``warning_text``: floats (``noise_bins`` and ``warnings`` ints, ``warning_text`` a
+        str) for 1-D samples, arrays of the block's shape without `axis` for a block. ``harmonics``
+        is a `Harmonics` of
         arrays whose last axis runs over the harmonics measured (slices that measure fewer are padded
         with order 0 and NaN).
 
@@ -218,7 +243,8 @@ def sine_test(
     ------
     MeasurementError
         For the lowest slice the library refuses: ``TOLVM_ERROR_REFUSED`` with the core's status for
-        a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with no tone.
+        a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with a NaN or an
+        infinity, no tone (pure DC or silence), or the strongest tone inside DC's lobe.
     ValueError
         For a window this measurement does not take.
 
@@ -234,7 +260,10 @@ def sine_test(
     options = sized(SineOptions)
     lib = measure_library
     lib.tolvm_sine_options_init(ctypes.byref(options))
-    options.window = _window(window, ("blackman-harris", "hanning", "none"))
+    options.window = _window(window, _SPECTRAL_WINDOWS)
+    options.fundamental = float("nan") if fundamental is None else float(fundamental)
+    options.skip_aliased = bool(skip_aliased)
+    options.records = _arrays.int32(records, "records")
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale
@@ -247,7 +276,10 @@ def sine_test(
     tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
     counts = np.zeros(total, dtype=np.int64)
     noise_bins = np.zeros(total, dtype=np.int64)
+    warnings = np.zeros(total, dtype=np.int32)
+    texts = np.empty(total, dtype=object)
     lobe_bins = 0
+    record_length = length // max(int(records), 1)
     for k in range(total):
         row = rows[k]
         result = sized(SineResult)
@@ -264,7 +296,10 @@ def sine_test(
                                       address(tables[k]), capacity))
         counts[k] = result.harmonic_count
         noise_bins[k] = result.noise_bins
+        warnings[k] = result.warnings
+        texts[k] = result.warning_text.decode("utf-8", "replace")
         lobe_bins = int(result.lobe_bins)
+        record_length = int(result.samples)
         for f, name in enumerate(_FIGURES):
             figures[f, k] = getattr(result, name)
     width = int(counts.max()) if total else capacity
@@ -277,4 +312,6 @@ def sine_test(
     shaped = {name: figure.reshape(batch) for name, figure in zip(_FIGURES, figures)}
     values: dict[str, Any] = {name: float(figure[()]) for name, figure in shaped.items()} if not batch else shaped
     values["noise_bins"] = int(noise_bins[0]) if not batch else noise_bins.reshape(batch)
-    return SineTest(length, lobe_bins, harmonics=columns, **values)
+    values["warnings"] = int(warnings[0]) if not batch else warnings.reshape(batch)
+    values["warning_text"] = str(texts[0]) if not batch else texts.reshape(batch)
+    return SineTest(record_length, lobe_bins, harmonics=columns, **values)

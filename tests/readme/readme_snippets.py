@@ -218,8 +218,8 @@ def case_python(readme, checkout, bin_dir, work):
     env = dict(base, PATH=f"{installed / 'venv' / 'bin'}{os.pathsep}{os.environ['PATH']}",
                TOLVUXU_CMAKE_BUILD_DIR=str(bin_dir.parent))
     done = run(script, installed, env=env, shell=True)
-    for printed in ("kStatusFlatSignal nTOLVUX100_findStateHisto", "(16,) (16, 256)", "997.00 Hz, SINAD 73.06 dB, ENOB 11.84 bits",
-                    "[2 3 4 5 6] [-96.6 -99.7 -94.4 -95.5 -99.7]", "PASSED: ", "5 kStatusFlatSignal", "(16,)\n"):
+    for printed in ("kStatusFlatSignal nTOLVUX100_findStateHisto", "(16,) (16, 256)", "997.00 Hz, SINAD 73.05 dB, ENOB 11.84 bits",
+                    "[2 3 4 5 6] [-95.5 -94.4 -92.3 -93.4 -94.4]", "PASSED: ", "5 kStatusFlatSignal", "(16,)\n"):
         if printed not in done.stdout:
             sys.exit(f"the Python snippets printed {done.stdout!r}, without {printed!r}")
 

@@ -853,6 +853,37 @@ TEST(TolvuxPulse, PrintsTheTransitionsAndRefusesWhatHasNone) {
   }
 }
 
+// A warning goes to standard error with the file named and leaves the report and exit status 0; a
+// sound file's full scale adds the figures re full scale; --fundamental names the tone.
+TEST(TolvuxSine, WarnsOnStandardErrorAndReadsReFullScale) {
+  const std::string quarter = caseFile("sine.txt", decimalLines(sineWave(1024, 256, 0.5)));
+  const ToolRun warned = runTool({"sine", "--json", quarter});
+  EXPECT_EQ(warned.exitStatus, 0) << warned.err;
+  EXPECT_EQ(warned.err, "tolvux: " + quarter + ":1024: warning: harmonic 3 folds onto the fundamental's bins (its periods in the "
+                        "record share a factor with its length)\n");
+  EXPECT_FALSE(jsonNumbers(warned.out, "enob").empty()) << warned.out;
+  EXPECT_EQ(warned.out.find("enob_fs"), std::string::npos) << warned.out;
+
+  std::string s16;
+  for (const double value : quantised(sineWave(4096, 300.37, 0.5), 16)) {
+    s16 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(llround(value * 32768.0))), 2);
+  }
+  const ToolRun wav = runTool({"sine", "--json", wavFile("s16.wav", 1, 16, 1, 48000, s16)});
+  ASSERT_EQ(wav.exitStatus, 0) << wav.err;
+  EXPECT_EQ(wav.err, "");
+  const double enob = jsonNumbers(wav.out, "enob").front();
+  const double amplitude = jsonNumbers(wav.out, "amplitude").front();
+  EXPECT_NEAR(jsonNumbers(wav.out, "enob_fs").front(), enob - 20.0 * log10(amplitude) / 6.02, 1e-9) << wav.out;
+  EXPECT_NEAR(jsonNumbers(wav.out, "sinad_dbfs").front(), jsonNumbers(wav.out, "sinad_db").front() - 20.0 * log10(amplitude), 1e-9);
+  EXPECT_NEAR(jsonNumbers(wav.out, "enob_fs").front(), 16.0, 0.1) << wav.out;
+
+  const std::string two = caseFile("sine.txt", decimalLines(tones(1024, 0.0, {{100.5, 1.0}, {300.0, 0.5}})));
+  const ToolRun named = runTool({"sine", "--json", "--rate", "1024", "--fundamental", "300", two});
+  ASSERT_EQ(named.exitStatus, 0) << named.err;
+  EXPECT_NEAR(jsonNumbers(named.out, "fundamental_bin").front(), 300.0, 1e-6) << named.out;
+  EXPECT_NEAR(jsonNumbers(named.out, "amplitude").front(), 0.5, 1e-6) << named.out;
+}
+
 // ---- Batches ------------------------------------------------------------------------------------
 
 // The lines of `text`.
@@ -870,7 +901,7 @@ TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
   std::vector<std::string> files;
   for (int f = 0; f < 6; ++f) {
     files.push_back(caseFile("batch/capture" + std::to_string(f) + ".txt",
-                             decimalLines(tones(256, 0.1 * f, {{3.0 + 7 * f, 1.0}, {40.5, 0.01 * f}}))));
+                             decimalLines(tones(256, 0.1 * f, {{10.0 + 5 * f, 1.0}, {40.5, 0.01 * f}}))));
   }
   caseFile("batch/broken.txt", "1 2\nvolts\n");
   caseFile("batch/.hidden", "not a capture\n");
@@ -1055,7 +1086,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
       {"a sine-wave test of a flat signal", {"sine", caseFile("flat8.txt", "1 1 1 1 1 1 1 1\n")}, kExitBadInput,
        "flat8.txt:1: no tone above DC for the sine-wave test in 8 samples"},
-      {"an unknown window", {"sine", "--window", "kaiser", two}, kExitUsage, "--window takes blackman-harris, hanning or none"},
+      {"an unknown window", {"sine", "--window", "kaiser", two}, kExitUsage, "--window takes blackman-harris-7, blackman-harris-4, hanning or none"},
       {"a window of nothing", {"window", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"two windows", {"window", "--hanning", "--coefficients", "1", two}, kExitUsage, "takes either --coefficients or --hanning"},
       {"a coefficient that is not a number", {"window", "--coefficients", "0.5,half", two}, kExitUsage,

@@ -82,11 +82,14 @@ Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
 std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
 
 struct SineSettings {
-  tolvuxu::measure::Window window = tolvuxu::measure::Window::kBlackmanHarris;
+  tolvuxu::measure::Window window = tolvuxu::measure::Window::kBlackmanHarris7;
   int32_t harmonics = 5;  // harmonics 2 .. harmonics + 1 make the distortion
   std::optional<double> rate;
   bool fit = false;                  // --method fit: the time-domain sine fit in place of the spectrum
   std::optional<double> frequency;   // the fit's known frequency (Hz with a rate); absent: four-parameter
+  std::optional<double> fundamental;  // Hz with a rate, else bins; absent: the strongest lobe
+  bool skipAliased = false;           // harmonics above the Nyquist frequency left out
+  int32_t records = 1;                // equal records whose power spectra are averaged
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 // tolvux sine --method spectral|fit and the fit's --frequency, and the report of the fit

@@ -74,6 +74,9 @@ std::vector<Report> runDemo(const CommandLine& commandLine) {
   spectrum.rate = kSampleRate;
   SineSettings sine;
   sine.rate = kSampleRate;
+  // Eight periods in 256 samples put the harmonics 8 bins apart: the four-term window's lobes of 4
+  // bins each side keep them apart, the seven-term window's of 7 would not.
+  sine.window = tolvuxu::measure::Window::kBlackmanHarris;
   FftSettings fft;
   fft.rate = kSampleRate;
   WindowSettings window;
@@ -101,10 +104,11 @@ const Command kDemoCommand = {
     "demo",
     "",
     "every subcommand on a built-in waveform and set of points",
-    "Runs stats, spectrum (Hanning window, 1 kHz), sine (the sine-wave test, which reads the odd\n"
-    "harmonics of the square wave as distortion), fft and window (on its first 8 samples) over a\n"
-    "256-sample two-level waveform with a DC offset and pseudo-noise, fit (line and quadratic) over 11\n"
-    "points, and version with the check of the library's own range. Needs no file.",
+    "Runs stats, spectrum (Hanning window, 1 kHz), sine (the sine-wave test through the four-term\n"
+    "Blackman-Harris window, which reads the odd harmonics of the square wave as distortion), fft and\n"
+    "window (on its first 8 samples) over a 256-sample two-level waveform with a DC offset and\n"
+    "pseudo-noise, fit (line and quadratic) over 11 points, and version with the check of the\n"
+    "library's own range. Needs no file.",
     {},
     runDemo,
 };

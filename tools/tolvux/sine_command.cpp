@@ -1,5 +1,8 @@
 // tolvux sine: the sine-wave test of an ADC or a signal chain by the spectral method of IEEE Std
 // 1241: the fundamental, THD, SNR, SINAD, ENOB and SFDR from one windowed power spectrum.
+#include <stdio.h>
+
+#include <string>
 #include <vector>
 
 #include "commands.h"
@@ -12,16 +15,21 @@ namespace {
 SineSettings readSettings(const CommandLine& commandLine) {
   SineSettings settings;
   if (const std::optional<std::string_view> window = commandLine.text("--window")) {
-    if (*window == "blackman-harris") {
+    if (*window == "blackman-harris-7") {
+      settings.window = tolvuxu::measure::Window::kBlackmanHarris7;
+    } else if (*window == "blackman-harris-4" || *window == "blackman-harris") {
       settings.window = tolvuxu::measure::Window::kBlackmanHarris;
     } else if (*window == "hanning") {
       settings.window = tolvuxu::measure::Window::kHanning;
     } else if (*window == "none") {
       settings.window = tolvuxu::measure::Window::kNone;
     } else {
-      commandLine.fail("--window takes blackman-harris, hanning or none, not " + quoted(*window));
+      commandLine.fail("--window takes blackman-harris-7, blackman-harris-4, hanning or none, not " + quoted(*window));
     }
   }
+  settings.fundamental = commandLine.number("--fundamental");
+  settings.skipAliased = commandLine.has("--no-aliased-harmonics");
+  settings.records = commandLine.integer("--records", settings.records, 1);
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
   readSineFitSettings(commandLine, settings);
@@ -52,6 +60,8 @@ const char* windowName(tolvuxu::measure::Window window) {
       return "Hanning";
     case tolvuxu::measure::Window::kBlackmanHarris:
       return "Blackman-Harris (4 terms)";
+    case tolvuxu::measure::Window::kBlackmanHarris7:
+      return "Blackman-Harris (7 terms)";
     case tolvuxu::measure::Window::kNone:
       break;
   }
@@ -66,16 +76,24 @@ const Command kSineCommand = {
     "sine-wave test by IEEE Std 1241's spectral method: THD, SNR, SINAD, ENOB, SFDR; or by the sine fit",
     "The sine-wave test of an ADC or a signal chain by the spectral method of IEEE Std 1241, from the\n"
     "one-sided power spectrum of the N windowed samples (N a power of two). Each tone's power is the\n"
-    "sum of the bins of the window's main lobe around its bin (4 on each side for Blackman-Harris, 2\n"
-    "for Hanning, 1 for none), each bin given to one tone only: DC, then the fundamental (the\n"
-    "strongest peak above DC), then harmonics 2 to H + 1 at h times the fundamental's position,\n"
-    "folded into the first Nyquist zone. What no tone takes is noise. THD = 10 log10(harmonics /\n"
-    "fundamental), SNR = 10 log10(fundamental / noise), SINAD = 10 log10(fundamental / (noise +\n"
-    "harmonics)), ENOB = (SINAD - 1.76 dB) / 6.02 dB, SFDR = 10 log10(fundamental / the strongest\n"
-    "other tone, summed over its lobe). The amplitude is sqrt(2 P / window mean square), the frequency\n"
-    "the fundamental's position between bins (as spectrum finds it; for Blackman-Harris the centroid\n"
-    "of its lobe). The noise floor is the mean power of the bins that no tone takes, in dB. Use\n"
-    "--window none only for coherent sampling, a whole number of periods.\n"
+    "sum of the bins of the window's main lobe around its bin, each bin given to one tone only: DC,\n"
+    "then the fundamental (the tone above DC whose lobe holds the most power, or the one --fundamental\n"
+    "names), then harmonics 2 to H + 1 at h times the fundamental's position, folded into the first\n"
+    "Nyquist zone. What no tone takes is noise; the noise under the tones is estimated from the mean\n"
+    "noise per bin and added. THD = 10 log10(harmonics / fundamental), SNR = 10 log10(fundamental /\n"
+    "noise), SINAD = 10 log10(fundamental / (noise + harmonics)), ENOB = (SINAD - 1.76 dB) / 6.02 dB,\n"
+    "SFDR = 10 log10(fundamental / the strongest other tone, summed over its lobe). The amplitude is\n"
+    "sqrt(2 P / window mean square) (at N/2, sqrt(P / mean square)), the frequency the fundamental's\n"
+    "position between bins (as spectrum finds it; for Blackman-Harris from its window's kernel). The\n"
+    "noise floor is the mean power of the bins that no tone takes, in dB. The windows, with the bins\n"
+    "each side of a tone's main lobe and the level of their highest side lobe, below which the test\n"
+    "sees no noise for a tone between bins: blackman-harris-7 7 bins, near -180 dB; blackman-harris-4\n"
+    "(or blackman-harris) 4 bins, -92 dB; hanning 2 bins, -31 dB; none 1 bin, -13 dB, for coherent\n"
+    "sampling only, a whole number of periods. Refused: a NaN or an infinity (its index named), no\n"
+    "tone (pure DC or silence), the strongest tone inside DC's lobe. Warned on standard error, exit\n"
+    "status 0: a harmonic on the fundamental's bins, a second tone inside its lobe. With a full scale\n"
+    "(a sound file, raw integers) also SINAD and SNR in dBFS, re a full-scale sine, and ENOB re full\n"
+    "scale, (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(full scale / amplitude) / 6.02.\n"
     "\n"
     "--method fit: the least-squares sine of IEEE Std 1057 and 1241 in the time domain, y = A cos(2 pi\n"
     "f n) + B sin(2 pi f n) + C: at the frequency --frequency gives, the three-parameter fit; without\n"
@@ -84,8 +102,11 @@ const Command kSineCommand = {
     "atan2(-B, A), the frequency, the residual RMS and ENOB by the fit, log2(range / (residual RMS\n"
     "sqrt 12)), re the fitted sine's peak to peak and, for samples scaled to full scale, re full scale.",
     withBatchOptions(withSampleOptions({{"--method", "M", "spectral (default), or fit for the time-domain sine fit"},
-                       {"--window", "W", "blackman-harris (default), hanning, or none for coherent sampling"},
+                       {"--window", "W", "blackman-harris-7 (default), blackman-harris-4 (or blackman-harris), hanning, or none"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
+                       {"--fundamental", "F", "the fundamental at F Hz with a rate, else at bin F (default: the strongest lobe)"},
+                       {"--no-aliased-harmonics", "", "leave out the harmonics above the Nyquist frequency, which alias"},
+                       {"--records", "K", "split the samples into K equal records, a power of two long, and average their spectra"},
                        {"--frequency", "HZ", "with --method fit: the sine's known frequency (cycles a sample without a rate)"},
                        kRateOption})),
     runSine,
@@ -98,8 +119,16 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.harmonics = settings.harmonics;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.fundamental = settings.fundamental;
+  options.skipAliased = settings.skipAliased;
+  options.records = settings.records;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
+  // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.
+  if (test.warnings != 0) {
+    const std::string line = "tolvux: " + samples.where() + ": warning: " + test.warningText + "\n";
+    fputs(line.c_str(), stderr);
+  }
   const DecibelReference reference = decibelReferenceFor(samples);
 
   Report report = reportOn("sine", "sine-wave test (IEEE Std 1241, spectral method) of", samples);
@@ -122,6 +151,11 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   report.fields.push_back({"sinad_db", "SINAD (dB)", test.sinadDb});
   report.fields.push_back({"enob", "ENOB (bits, (SINAD - 1.76) / 6.02)", test.enob});
   report.fields.push_back({"sfdr_db", "SFDR (dB)", test.sfdrDb});
+  if (samples.fullScale) {
+    report.fields.push_back({"sinad_dbfs", "SINAD (dBFS)", test.sinadDbfs});
+    report.fields.push_back({"snr_dbfs", "SNR (dBFS)", test.snrDbfs});
+    report.fields.push_back({"enob_fs", "ENOB re full scale (bits, (SINAD_FS - 1.76) / 6.02)", test.enobFs});
+  }
   report.fields.push_back({"noise_bins", "noise bins", test.noiseBins});
   report.fields.push_back({"noise_floor_db", "noise floor (" + reference.heading + " a bin)", test.noiseFloorDb});
 

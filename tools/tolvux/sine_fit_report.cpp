@@ -18,8 +18,8 @@ void readSineFitSettings(const CommandLine& commandLine, SineSettings& settings)
   }
   settings.frequency = commandLine.number("--frequency");
   if (settings.fit) {
-    for (const char* spectral : {"--window", "--harmonics"}) {
-      if (commandLine.text(spectral)) commandLine.fail(std::string(spectral) + " is the spectral method's; --method fit takes none");
+    for (const char* spectral : {"--window", "--harmonics", "--fundamental", "--no-aliased-harmonics", "--records"}) {
+      if (commandLine.has(spectral)) commandLine.fail(std::string(spectral) + " is the spectral method's; --method fit takes none");
     }
   } else if (settings.frequency) {
     commandLine.fail("--frequency is the fit's: give it with --method fit");

@@ -107,8 +107,9 @@ function(run out)
   set(${out} "${printed}" PARENT_SCOPE)
 endfunction()
 
-set(runs "sine|--column|volts|--harmonics|3|--rate|1000" "sine|--column|volts|--window|hanning" "sine|--column|volts|--method|fit|--rate|1000"
-         "stats|--column|volts|--bins|20")
+# 64 samples put the tone at bin 5, inside the seven-term window's DC lobe: the four-term window.
+set(runs "sine|--column|volts|--harmonics|3|--rate|1000|--window|blackman-harris-4" "sine|--column|volts|--window|hanning"
+         "sine|--column|volts|--method|fit|--rate|1000" "stats|--column|volts|--bins|20")
 foreach(arguments IN LISTS runs)
   string(REPLACE "|" ";" arguments "${arguments}")
   run(printed ${TOOL} ${arguments} --json --exact ${capture})

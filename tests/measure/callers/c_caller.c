@@ -356,8 +356,10 @@ static void sine(const arguments* given) {
       options.window = TOLVM_WINDOW_HANNING;
     } else if (strcmp(given->window, "none") == 0) {
       options.window = TOLVM_WINDOW_NONE;
-    } else if (strcmp(given->window, "blackman-harris") != 0) {
-      usage("--window takes blackman-harris, hanning or none");
+    } else if (strcmp(given->window, "blackman-harris-4") == 0 || strcmp(given->window, "blackman-harris") == 0) {
+      options.window = TOLVM_WINDOW_BLACKMAN_HARRIS;
+    } else if (strcmp(given->window, "blackman-harris-7") != 0) {
+      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
     }
   }
   if (given->harmonics != NULL) options.harmonics = (int32_t)strtol(given->harmonics, NULL, 10);
@@ -380,6 +382,11 @@ static void sine(const arguments* given) {
   number("sinad_db", result.sinad_db);
   number("enob", result.enob);
   number("sfdr_db", result.sfdr_db);
+  if (options.full_scale) {
+    number("sinad_dbfs", result.sinad_dbfs);
+    number("snr_dbfs", result.snr_dbfs);
+    number("enob_fs", result.enob_fs);
+  }
   integer("noise_bins", result.noise_bins);
   number("noise_floor_db", result.noise_floor_db);
   table("harmonics");

@@ -246,8 +246,10 @@ std::string sine(const Arguments& given) {
       options.window = measure::Window::kHanning;
     } else if (window == "none") {
       options.window = measure::Window::kNone;
-    } else if (window != "blackman-harris") {
-      usage("--window takes blackman-harris, hanning or none");
+    } else if (window == "blackman-harris-4" || window == "blackman-harris") {
+      options.window = measure::Window::kBlackmanHarris;
+    } else if (window != "blackman-harris-7") {
+      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
     }
   }
   options.harmonics = given.integer("--harmonics", options.harmonics);
@@ -267,6 +269,11 @@ std::string sine(const Arguments& given) {
   out.number("sinad_db", result.sinadDb);
   out.number("enob", result.enob);
   out.number("sfdr_db", result.sfdrDb);
+  if (options.fullScale) {
+    out.number("sinad_dbfs", result.sinadDbfs);
+    out.number("snr_dbfs", result.snrDbfs);
+    out.number("enob_fs", result.enobFs);
+  }
   out.integer("noise_bins", result.noiseBins);
   out.number("noise_floor_db", result.noiseFloorDb);
   using Harmonic = measure::Harmonic;

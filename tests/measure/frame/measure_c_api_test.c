@@ -105,8 +105,8 @@ static void testOptionDefaults(void) {
             spectrum.interpolate == 1 && spectrum.every_bin == 0 && isnan(spectrum.sample_rate) &&
             spectrum.full_scale == 0,
         "spectrum options' defaults");
-  check(sine.size == sizeof sine && sine.window == TOLVM_WINDOW_BLACKMAN_HARRIS && sine.harmonics == 5 &&
-            isnan(sine.sample_rate) && sine.full_scale == 0,
+  check(sine.size == sizeof sine && sine.window == TOLVM_WINDOW_BLACKMAN_HARRIS_7 && sine.harmonics == 5 &&
+            isnan(sine.sample_rate) && sine.full_scale == 0 && isnan(sine.fundamental),
         "sine-wave test options' defaults");
 }
 

@@ -49,6 +49,8 @@ tm::SineOptions sineOptions(tm::Window window, int32_t harmonics = 5) {
 }
 
 // ---- The bits of the tool's output before the move -----------------------------------------------
+// SNR, SINAD and ENOB count the noise under the tones since, estimated from the mean noise per bin;
+// the Blackman-Harris window's position is its kernel's since, not the centroid of its lobe.
 
 struct SineBits {
   tm::Window window;
@@ -60,14 +62,14 @@ struct SineBits {
 
 TEST(SpectralBits, TheSineWaveTestOfAToneKeepsItsBitsThroughEachWindow) {
   const SineBits cases[] = {
-      {tm::Window::kBlackmanHarris, 0x1.533cc00b2a315p+2, 0x1.4b49538ae7343p+6, 0x1.f2ffe2c195da6p+9, 0x1.c7c746d941d24p+5,
-       -0x1.ea2c0a9d211aep+4, 0x1.d21d8b20a8439p+5, 0x1.ea0d5baf266cep+4, 0x1.32e7b4d7095f5p+2, 0x1.eb77c1d3e31fcp+4,
+      {tm::Window::kBlackmanHarris, 0x1.533ca419e1e8cp+2, 0x1.4b493841469d5p+6, 0x1.f2ffe2c195da6p+9, 0x1.c7c746d941d24p+5,
+       -0x1.ea2c0a9d211aep+4, 0x1.9abc8996a88c2p+5, 0x1.e9e09bb829fcfp+4, 0x1.32c9f8e73b5e1p+2, 0x1.eb77c1d3e31fcp+4,
        0x1.e6606cc96b757p-2, -0x1.88ea89903cb2bp+5, 7, -0x1.f414aa638e78ap+3},
       {tm::Window::kHanning, 0x1.533ebffcf12c7p+2, 0x1.4b4b477d03856p+6, 0x1.f469ec2b31302p+9, 0x1.c7f99ebf2a81bp+5,
-       -0x1.e3f8ae165b0c1p+4, 0x1.282917e74c72p+5, 0x1.d6b58e4383f3fp+4, 0x1.260d78e49182ap+2, 0x1.e4de9a327d392p+4,
+       -0x1.e3f8ae165b0c1p+4, 0x1.0171942332292p+5, 0x1.cf9c468b8e5ebp+4, 0x1.2155fa24986e9p+2, 0x1.e4de9a327d392p+4,
        0x1.70e419e5a0592p-1, -0x1.9681758dbf0c6p+5, 11, 0x1.5367b81ebfb4ap+2},
       {tm::Window::kNone, 0x1.5373dcc6e3c41p+2, 0x1.4b7f259a3a6d7p+6, 0x1.dca4d6882daecp+9, 0x1.c497ec0f43136p+5,
-       -0x1.20b5e1e8c562cp+4, 0x1.5eb349e3c1e4ep+3, 0x1.45ddb806e1a2ap+3, 0x1.663366855145p+0, 0x1.c5faaa4fa4cd8p+3,
+       -0x1.20b5e1e8c562cp+4, 0x1.19dd09ab52352p+3, 0x1.326dc50d166b8p+3, 0x1.4c5ed7ef5f485p+0, 0x1.c5faaa4fa4cd8p+3,
        0x1.7029e524113d3p+10, -0x1.ad8e953a7308cp+4, 20, 0x1.04d601718b41ap+5},
   };
   for (const SineBits& c : cases) {
@@ -258,7 +260,9 @@ TEST(SineTest, HarmonicsOfKnownAmplitudeGiveTheirDistortion) {
 
 // An independent computation of one test: the DFT in long double of a coherent tone with a second
 // harmonic and a pattern of errors, its one-sided powers, and the rectangular window's lobes of one
-// bin each side (DC bin 0; the tone bins 4 to 6; the harmonics at 10, 15, 20 and 25).
+// bin each side (DC bin 0; the tone bins 4 to 6; the harmonics at 10, 15, 20 and 25). The noise
+// under DC and the tone is the mean of the other noise bins, each worth one bin but the Nyquist
+// bin, worth half (as DC is): of the 32 bins' worth, DC takes 1/2, the tone 3, the harmonics 12.
 TEST(SineTest, SinadAndThdAgreeWithALongDoubleDft) {
   constexpr int64_t n = 64;
   Samples samples = sineWave(n, 5, 0.8, {0.02});
@@ -279,11 +283,15 @@ TEST(SineTest, SinadAndThdAgreeWithALongDoubleDft) {
   for (const long double p : power) total += p;
   const long double fundamental = lobe(5);
   const long double harmonics = lobe(10) + lobe(15) + lobe(20) + lobe(25);
-  const long double sinad = 10.0L * std::log10(fundamental / (total - power[0] - fundamental));
+  const long double noise = total - power[0] - fundamental - harmonics;
+  const long double perBin = noise / (32.0L - 0.5L - 3.0L - 12.0L);
+  const long double sinad = 10.0L * std::log10(fundamental / (noise + perBin * 3.5L + harmonics));
+  const long double snr = 10.0L * std::log10(fundamental / (perBin * 32.0L));
   const long double thd = 10.0L * std::log10(harmonics / fundamental);
 
   const tm::SineTest test = tm::sineTest(samples, sineOptions(tm::Window::kNone, 4));
   EXPECT_NEAR(test.sinadDb, static_cast<double>(sinad), 1e-10);
+  EXPECT_NEAR(test.snrDb, static_cast<double>(snr), 1e-10);
   EXPECT_NEAR(test.thdDb, static_cast<double>(thd), 1e-10);
   EXPECT_NEAR(test.enob, (static_cast<double>(sinad) - 1.76) / 6.02, 1e-10);
 }
@@ -331,6 +339,237 @@ TEST(SineTest, TheNoiseFloorOfWhiteNoise) {
   const tm::SineTest test = tm::sineTest(samples, sineOptions(tm::Window::kBlackmanHarris));
   EXPECT_EQ(test.noiseBins, n / 2 + 1 - 4 - 9 * 6);
   EXPECT_NEAR(test.noiseFloorDb, 10.0 * std::log10(2.0 * sigma * sigma * meanSquare / n), 0.1);
+}
+
+// ---- The seven-term window's sine-wave test, to the standard of converter test labs -------------
+
+// round(A sin(2 pi cycles i / n + 0.3)) and the ideal sine it quantises, in long double.
+struct Quantised {
+  Samples samples;
+  long double exactSinad;  // dB: the ideal sine's power over the power of the quantisation error
+};
+
+Quantised quantisedSine(int64_t n, long double cycles, long double amplitude) {
+  Quantised q;
+  q.samples.resize(static_cast<size_t>(n));
+  long double signal = 0.0L, error = 0.0L;
+  for (int64_t i = 0; i < n; ++i) {
+    const long double ideal = amplitude * std::sin(2.0L * std::numbers::pi_v<long double> * cycles * i / n + 0.3L);
+    const long double rounded = std::round(ideal);
+    q.samples[static_cast<size_t>(i)] = static_cast<double>(rounded);
+    signal += ideal * ideal;
+    error += (rounded - ideal) * (rounded - ideal);
+  }
+  q.exactSinad = 10.0L * std::log10(signal / error);
+  return q;
+}
+
+// Leakage of a tone between bins lies below the quantisation noise of 20 bits, and the noise under
+// the tones is counted: ENOB within 0.1 bit of the record's own, coherent or not.
+TEST(SineTest, QuantisedSinesReadTheirOwnEnob) {
+  const struct {
+    int64_t n;
+    int bits;
+    long double cycles;
+    long double decibelsFs;  // the amplitude re 2^(bits - 1) - 1
+  } cases[] = {
+      {4096, 8, 67.0L, 0.0L},    {4096, 8, 67.37L, 0.0L},  {4096, 12, 67.37L, -0.5L}, {4096, 16, 67.0L, 0.0L},
+      {4096, 16, 67.37L, -0.5L}, {4096, 20, 67.0L, -0.5L}, {4096, 20, 67.37L, 0.0L},  {65536, 12, 1031.0L, 0.0L},
+      {65536, 20, 1031.37L, -0.5L},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + " samples, " + std::to_string(c.bits) + " bits, " + std::to_string(static_cast<double>(c.cycles)));
+    const long double amplitude = (std::ldexp(1.0L, c.bits - 1) - 1.0L) * std::pow(10.0L, c.decibelsFs / 20.0L);
+    const Quantised q = quantisedSine(c.n, c.cycles, amplitude);
+    const tm::SineTest test = tm::sineTest(q.samples, tm::SineOptions{});
+    EXPECT_EQ(test.lobeBins, 7);
+    EXPECT_NEAR(test.enob, (static_cast<double>(q.exactSinad) - 1.76) / 6.02, 0.1);
+    EXPECT_NEAR(test.fundamentalBin, static_cast<double>(c.cycles), 1e-3);
+  }
+}
+
+// Harmonics at -60 and -70.5 dBc and white noise at an SNR near 77 dB, between bins: THD, SNR and
+// SFDR within 0.2 dB of the signal's own, the SNR from the noise actually added.
+TEST(SineTest, KnownHarmonicsAndNoiseBetweenBins) {
+  constexpr int64_t n = 4096;
+  Samples samples = sineWave(n, 201.37, 1.0, {1e-3, 3e-4});
+  uint64_t state = 12345;
+  long double noise = 0.0L;
+  for (double& sample : samples) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double uniform = static_cast<double>(state >> 11) * 0x1p-53 - 0.5;  // -1/2 .. 1/2
+    const double e = uniform * 2.0 * std::sqrt(3.0) * 1e-4;
+    sample += e;
+    noise += static_cast<long double>(e) * e;
+  }
+  const tm::SineTest test = tm::sineTest(samples, sineOptions(tm::Window::kBlackmanHarris7, 2));
+  EXPECT_NEAR(test.snrDb, 10.0 * std::log10(0.5 / static_cast<double>(noise / n)), 0.2);
+  EXPECT_NEAR(test.thdDb, 10.0 * std::log10(1e-6 + 9e-8), 0.2);
+  EXPECT_NEAR(test.sfdrDb, 60.0, 0.2);
+  EXPECT_NEAR(test.amplitude, 1.0, 1e-4);
+}
+
+// A tone between bins splits its power over two bins, so a weaker tone on a bin has the larger
+// single bin; the lobe decides. A caller names the other tone in bins, or in Hz with a rate.
+TEST(SineTest, TheFundamentalIsTheLobeOfMostPowerOrTheOneNamed) {
+  constexpr int64_t n = 1024;
+  Samples samples = sineWave(n, 100.5, 1.0);
+  const Samples weaker = sineWave(n, 300.0, std::pow(10.0, -1.0 / 20.0));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] += weaker[i];
+  tm::SineOptions options = sineOptions(tm::Window::kBlackmanHarris7, 0);
+  const tm::SineTest strongest = tm::sineTest(samples, options);
+  EXPECT_NEAR(strongest.fundamentalBin, 100.5, 1e-6);
+  EXPECT_NEAR(strongest.amplitude, 1.0, 1e-6);
+  options.fundamental = 300.0;
+  const tm::SineTest named = tm::sineTest(samples, options);
+  EXPECT_NEAR(named.fundamentalBin, 300.0, 1e-6);
+  EXPECT_NEAR(named.amplitude, std::pow(10.0, -1.0 / 20.0), 1e-6);
+  options.fundamental = 300.0 / 1024.0 * 48000.0;
+  options.sampleRate = 48000.0;
+  EXPECT_EQ(tm::sineTest(samples, options).fundamentalBin, named.fundamentalBin);
+}
+
+// A tone at N/2 has no mirror: its power is A^2 cos^2(phase), not A^2 / 2. Next to N/2 the Nyquist
+// bin holds the mirrored lobe too, and the Hanning estimate reads the lower neighbour (whose share
+// of the mirror, a side lobe, is left).
+TEST(SineTest, TonesAtAndNextToTheNyquistBin) {
+  constexpr int64_t n = 1024;
+  Samples nyquist(n);
+  for (int64_t i = 0; i < n; ++i) nyquist[static_cast<size_t>(i)] = i % 2 == 0 ? 0.5 : -0.5;
+  for (const tm::Window window : {tm::Window::kBlackmanHarris7, tm::Window::kHanning, tm::Window::kNone}) {
+    const tm::SineTest test = tm::sineTest(nyquist, sineOptions(window, 0));
+    EXPECT_EQ(test.fundamentalBin, 512.0);
+    EXPECT_NEAR(test.amplitude, 0.5, 1e-12);
+  }
+  for (const double cycles : {511.0, 510.8}) {
+    Samples samples(n);
+    for (int64_t i = 0; i < n; ++i) {
+      samples[static_cast<size_t>(i)] = std::sin(2.0 * std::numbers::pi * cycles * static_cast<double>(i) / n + 0.4);
+    }
+    EXPECT_NEAR(tm::sineTest(samples, sineOptions(tm::Window::kHanning, 0)).fundamentalBin, cycles, 0.05) << cycles;
+  }
+}
+
+// Each record the test cannot measure is refused with its case named, never measured on rounding
+// noise.
+TEST(SineTest, RecordsWithoutAMeasurableToneAreRefused) {
+  constexpr int64_t n = 1024;
+  Samples withNan = sineWave(n, 100.3, 1.0);
+  withNan[17] = NAN;
+  Samples withInfinity = sineWave(n, 100.3, 1.0);
+  withInfinity[3] = -INFINITY;
+  const struct {
+    const char* name;
+    Samples samples;
+    std::string message;
+  } cases[] = {
+      {"a NaN", withNan, "sample 17 is NaN"},
+      {"an infinity", withInfinity, "sample 3 is infinite"},
+      {"pure DC", Samples(n, 0.3), "no tone above DC for the sine-wave test in 1024 samples (pure DC or silence)"},
+      {"silence", Samples(n, 0.0), "no tone above DC"},
+      {"a tone on bin 2", sineWave(n, 2.0, 1.0), "the strongest tone, at bin 2, lies inside DC's main lobe (bins 0 to 6)"},
+      {"a tone on bin 3.4", sineWave(n, 3.4, 1.0), "lies inside DC's main lobe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      tm::sineTest(c.samples, tm::SineOptions{});
+      ADD_FAILURE() << "measured";
+    } catch (const tm::Error& error) {
+      EXPECT_EQ(error.code(), TOLVM_ERROR_BAD_INPUT);
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Warnings leave the record measured: a harmonic folding onto the fundamental (N/4 periods put the
+// third on it), a second tone inside the fundamental's lobe; none for one clean tone.
+TEST(SineTest, WarningsNameTheirCaseAndKeepTheFigures) {
+  constexpr int64_t n = 1024;
+  Samples secondTone = sineWave(n, 100.3, 1.0);
+  const Samples near = sineWave(n, 104.7, 1e-3);
+  for (size_t i = 0; i < secondTone.size(); ++i) secondTone[i] += near[i];
+  const struct {
+    const char* name;
+    Samples samples;
+    int32_t warnings;
+    std::string text;
+  } cases[] = {
+      {"one tone", sineWave(n, 100.3, 1.0, {1e-4}), 0, ""},
+      {"N/4 periods", sineWave(n, 256.0, 1.0), TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL,
+       "harmonic 3 folds onto the fundamental's bins (its periods in the record share a factor with its length)"},
+      {"a tone 4.4 bins off", secondTone, TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE, "inside the fundamental's lobe (bins 93 to 107)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tm::SineTest test = tm::sineTest(c.samples, sineOptions(tm::Window::kBlackmanHarris7, 2));
+    EXPECT_EQ(test.warnings, c.warnings);
+    EXPECT_EQ(c.text.empty(), test.warningText.empty()) << test.warningText;
+    EXPECT_NE(test.warningText.find(c.text), std::string::npos) << test.warningText;
+    EXPECT_NEAR(test.amplitude, 1.0, 2e-3);
+  }
+}
+
+// Re full scale (samples scaled so that full scale is 1): SINAD_FS = SINAD + 20 log10(1 / A) and
+// ENOB_FS = ENOB + 20 log10(1 / A) / 6.02, exact to rounding; NaN without a full scale. Harmonics above N/2 are
+// left out on request, and the ones below kept in order.
+TEST(SineTest, FiguresReFullScaleAndHarmonicsLeftOutAboveNyquist) {
+  const Quantised q = quantisedSine(4096, 1000.37L, 2047.0L * 0.25L);
+  Samples scaled = q.samples;
+  for (double& sample : scaled) sample /= 2048.0;
+  tm::SineOptions options = sineOptions(tm::Window::kBlackmanHarris7, 5);
+  const tm::SineTest plain = tm::sineTest(scaled, options);
+  EXPECT_TRUE(std::isnan(plain.sinadDbfs) && std::isnan(plain.snrDbfs) && std::isnan(plain.enobFs));
+  options.fullScale = true;
+  const tm::SineTest test = tm::sineTest(scaled, options);
+  EXPECT_NEAR(test.sinadDbfs, test.sinadDb - 20.0 * std::log10(test.amplitude), 1e-9);
+  EXPECT_NEAR(test.snrDbfs, test.snrDb - 20.0 * std::log10(test.amplitude), 1e-9);
+  EXPECT_NEAR(test.enobFs, test.enob - 20.0 * std::log10(test.amplitude) / 6.02, 1e-9);
+  EXPECT_NEAR(test.enobFs, (static_cast<double>(q.exactSinad) - 20.0 * std::log10(test.amplitude) - 1.76) / 6.02, 0.1);
+  options.skipAliased = true;
+  const tm::SineTest below = tm::sineTest(scaled, options);
+  ASSERT_EQ(below.harmonics.size(), 1u);  // 2000.74 bins; 3001.11 and up lie above 2048
+  EXPECT_EQ(below.harmonics[0].order, 2);
+  EXPECT_EQ(below.harmonics[0].power, test.harmonics[0].power);
+}
+
+// K records: the mean of their spectra. A record repeated twice gives the one record's test to the
+// bit ((p + p) / 2 = p); four records of a noisy tone keep the SNR of the noise added; a count the
+// records do not divide is refused.
+TEST(SineTest, RecordsAverageTheirSpectra) {
+  const Samples one = sineWave(1024, 100.37, 1.0, {1e-3});
+  Samples twice = one;
+  twice.insert(twice.end(), one.begin(), one.end());
+  tm::SineOptions options = sineOptions(tm::Window::kBlackmanHarris7, 3);
+  const tm::SineTest alone = tm::sineTest(one, options);
+  options.records = 2;
+  const tm::SineTest averaged = tm::sineTest(twice, options);
+  EXPECT_EQ(averaged.samples, 1024);
+  for (const auto& [mine, theirs] : {std::pair{averaged.enob, alone.enob}, {averaged.thdDb, alone.thdDb},
+                                     {averaged.fundamentalBin, alone.fundamentalBin}, {averaged.noiseFloorDb, alone.noiseFloorDb}}) {
+    EXPECT_TRUE(tolvuxu::test::sameBits(mine, theirs)) << mine << " " << theirs;
+  }
+
+  Samples noisy = sineWave(16384, 4 * 100.37, 1.0);
+  uint64_t state = 99;
+  long double noise = 0.0L;
+  for (double& sample : noisy) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    const double e = (static_cast<double>(state >> 11) * 0x1p-53 - 0.5) * 2.0 * std::sqrt(3.0) * 1e-4;
+    sample += e;
+    noise += static_cast<long double>(e) * e;
+  }
+  options.records = 4;
+  EXPECT_NEAR(tm::sineTest(noisy, options).snrDb, 10.0 * std::log10(0.5 / static_cast<double>(noise / 16384)), 0.2);
+
+  options.records = 3;
+  try {
+    tm::sineTest(noisy, options);
+    ADD_FAILURE() << "3 records of 16384 samples were taken";
+  } catch (const tm::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_INVALID_ARGUMENT);
+    EXPECT_NE(std::string(error.what()).find("options->records is 3"), std::string::npos) << error.what();
+  }
 }
 
 // ---- The C interface -----------------------------------------------------------------------------
@@ -425,7 +664,7 @@ TEST(SpectralInterface, FindPeaksRefusesWhatNoCallCouldTake) {
 }
 
 TEST(SpectralInterface, SineTestRefusesWhatNoCallCouldTake) {
-  const Samples samples = sineWave(64, 5, 1.0);
+  const Samples samples = sineWave(64, 9, 1.0);
   const auto with = [&samples](void (*change)(tolvm_sine_options&), tolvm_harmonic* harmonics, int64_t capacity) {
     tolvm_sine_options options;
     tolvm_sine_options_init(&options);
@@ -456,7 +695,7 @@ TEST(SpectralInterface, SineTestRefusesWhatNoCallCouldTake) {
   // Null options are the defaults, and no harmonics need no array.
   EXPECT_EQ(tolvm_sine_test(samples.data(), 64, nullptr, &result, nullptr, 0), TOLVM_OK);
   EXPECT_EQ(result.harmonic_count, 5);
-  EXPECT_EQ(result.lobe_bins, 4);
+  EXPECT_EQ(result.lobe_bins, 7);
 }
 
 TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
@@ -485,7 +724,7 @@ TEST(SpectralInterface, AFlatSeriesHasNoToneForTheSineWaveTest) {
   result.size = sizeof result;
   expectFailure(tolvm_sine_test(flat.data(), 8, nullptr, &result, nullptr, 0), TOLVM_ERROR_BAD_INPUT,
                 "no tone above DC for the sine-wave test in 8 samples");
-  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 8 samples");
+  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 8 samples (pure DC or silence)");
   EXPECT_TRUE(isUntouched(result, sizeof result.size));
 }
 
@@ -508,6 +747,7 @@ TEST(SpectralInterface, ResultsBeyondTheCapacityAreCountedNotWritten) {
 
   tolvm_sine_options sine;
   tolvm_sine_options_init(&sine);
+  sine.window = TOLVM_WINDOW_BLACKMAN_HARRIS;
   sine.harmonics = 7;
   tolvm_sine_result result;
   result.size = sizeof result;
@@ -528,7 +768,8 @@ TEST(SpectralInterface, ALargerResultKeepsItsSizeAndItsLaterBytes) {
   } later;
   memset(&later, kUntouched, sizeof later);
   later.known.size = sizeof later;
-  ASSERT_EQ(tolvm_sine_test(kTone64.data(), 64, nullptr, &later.known, nullptr, 0), TOLVM_OK);
+  const Samples tone = sineWave(64, 9.3, 1.0);
+  ASSERT_EQ(tolvm_sine_test(tone.data(), 64, nullptr, &later.known, nullptr, 0), TOLVM_OK);
   EXPECT_EQ(later.known.size, sizeof later);
   EXPECT_EQ(later.known.samples, 64);
   unsigned char beyond[sizeof(double)];
@@ -540,7 +781,8 @@ TEST(SpectralInterface, ALargerResultKeepsItsSizeAndItsLaterBytes) {
 TEST(SpectralInterface, AResultOfTheFirstVersionGetsNoNoiseFloor) {
   tolvm_sine_result first = untouched<tolvm_sine_result>();
   first.size = offsetof(tolvm_sine_result, noise_bins);
-  ASSERT_EQ(tolvm_sine_test(kTone64.data(), 64, nullptr, &first, nullptr, 0), TOLVM_OK);
+  const Samples tone = sineWave(64, 9.3, 1.0);
+  ASSERT_EQ(tolvm_sine_test(tone.data(), 64, nullptr, &first, nullptr, 0), TOLVM_OK);
   EXPECT_EQ(first.size, offsetof(tolvm_sine_result, noise_bins));
   EXPECT_EQ(first.harmonic_count, 5);
   EXPECT_TRUE(isUntouched(first, offsetof(tolvm_sine_result, noise_bins)));
