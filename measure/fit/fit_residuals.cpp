@@ -123,9 +123,9 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   figures.slope_uncertainty = NAN;
   figures.intercept_uncertainty = NAN;
   const std::string these = points + " for order " + std::to_string(order);
-  const int32_t terms = order + 1;
   if (!scaled) {
     result.coefficients = callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+    const int32_t terms = static_cast<int32_t>(result.coefficients.size());
     const std::vector<double>& c = result.coefficients;
     addResiduals(x, y, [&c](double at) { return horner(c, at); }, fitted, residuals, result);
     addUncertainty(x, terms, result);
@@ -134,7 +134,9 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   }
 
   // Too few points for the order: the core's refusal comes first, with no range of x to scale.
-  if (x.size() < static_cast<size_t>(terms)) callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+  if (static_cast<int64_t>(x.size()) <= int64_t{order}) callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+  // No more terms than points, which the core counts in int32_t: order + 1 does not overflow.
+  const int32_t terms = order + 1;
   const ScaledBasis basis = scaledBasisOf(x);
   figures.scaled = 1;
   figures.scaled_low = basis.low;
