@@ -854,7 +854,7 @@ TEST(TolvuxPulse, PrintsTheTransitionsAndRefusesWhatHasNone) {
 }
 
 // A warning goes to standard error with the file named and leaves the report and exit status 0; a
-// sound file's full scale adds the figures re full scale; --fundamental names the tone.
+// known full scale (integer samples) adds the figures re full scale; --fundamental names the tone.
 TEST(TolvuxSine, WarnsOnStandardErrorAndReadsReFullScale) {
   const std::string quarter = caseFile("sine.txt", decimalLines(sineWave(1024, 256, 0.5)));
   const ToolRun warned = runTool({"sine", "--json", quarter});
@@ -868,7 +868,8 @@ TEST(TolvuxSine, WarnsOnStandardErrorAndReadsReFullScale) {
   for (const double value : quantised(sineWave(4096, 300.37, 0.5), 16)) {
     s16 += littleEndian(static_cast<uint64_t>(static_cast<int64_t>(llround(value * 32768.0))), 2);
   }
-  const ToolRun wav = runTool({"sine", "--json", wavFile("s16.wav", 1, 16, 1, 48000, s16)});
+  // Raw 16-bit integers state their full scale as a WAV file does, and read so in every build.
+  const ToolRun wav = runTool({"sine", "--json", "--format", "s16le", caseFile("s16.raw", s16)});
   ASSERT_EQ(wav.exitStatus, 0) << wav.err;
   EXPECT_EQ(wav.err, "");
   const double enob = jsonNumbers(wav.out, "enob").front();
