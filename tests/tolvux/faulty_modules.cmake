@@ -63,6 +63,8 @@ function(tolvuxu_faulty_module name)
                                                $<TARGET_PROPERTY:tolvuxu,COMPILE_DEFINITIONS>)
   target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu_core,COMPILE_OPTIONS>
                                            $<TARGET_PROPERTY:tolvuxu,COMPILE_OPTIONS>)
+  # A fault that fuses a product and a sum calls fusedProductSum, made of plain operations.
+  target_compile_options(${target} PRIVATE -include ${CMAKE_CURRENT_LIST_DIR}/fused_product_sum.h)
   target_link_libraries(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu_core,LINK_LIBRARIES>)
   target_link_options(${target} PRIVATE $<TARGET_PROPERTY:tolvuxu,LINK_OPTIONS>)
   foreach(property VERSION SOVERSION LINK_DEPENDS)
@@ -171,7 +173,7 @@ tolvuxu_faulty_module(deviation_reciprocal
 tolvuxu_faulty_module(deviation_fused_square
   FILE statistics/population_standard_deviation.cpp
   REPLACE [[squares = squares + deviation * deviation;]]
-  WITH [[squares = std::fma(deviation, deviation, squares);]]
+  WITH [[squares = fusedProductSum(deviation, deviation, squares);]]
   CHECK populationStandardDeviation)
 tolvuxu_faulty_module(dc_reciprocal
   FILE window/dc_ac_estimation.cpp
@@ -206,7 +208,7 @@ tolvuxu_faulty_module(line_fit_intercept_reciprocal
 tolvuxu_faulty_module(line_fit_fused_sum
   FILE fit/linear_fit.cpp
   REPLACE [[sxy = sxy + xi * yi;]]
-  WITH [[sxy = std::fma(xi, yi, sxy);]]
+  WITH [[sxy = fusedProductSum(xi, yi, sxy);]]
   CHECK linearFitCoefFor)
 tolvuxu_faulty_module(state_levels_bin_centre_grouping
   FILE statistics/state_levels.cpp
@@ -338,7 +340,7 @@ tolvuxu_faulty_module(duty_cycle_vector_upper_lanes_dropped
 tolvuxu_faulty_module(spectrum_power_fused
   FILE spectrum/split_radix_body.inc
   REPLACE [[j[0] = j[3 * q] = (z1 * z1 + z4 * z4) * scale;]]
-  WITH [[j[0] = j[3 * q] = std::fma(z1, z1, z4 * z4) * scale;]]
+  WITH [[j[0] = j[3 * q] = fusedProductSum(z1, z1, z4 * z4) * scale;]]
   RECOMPILE spectrum/split_radix.cpp
   CHECK computeSpectrum)
 tolvuxu_faulty_module(mean_sum_reversed
@@ -361,7 +363,7 @@ tolvuxu_faulty_module(acdc_second_refusal_unreported
 tolvuxu_faulty_module(window_recurrence_fused
   FILE window/cosine_window.cpp
   REPLACE [[cosine[k] = c - (c * alpha[k] + s * beta[k]);]]
-  WITH [[cosine[k] = c - std::fma(c, alpha[k], s * beta[k]);]]
+  WITH [[cosine[k] = c - fusedProductSum(c, alpha[k], s * beta[k]);]]
   CHECK "genCosWin|hanning")
 tolvuxu_faulty_module(windowed_sum_second_half_reversed
   FILE window/cosine_window.cpp

@@ -80,11 +80,12 @@ const Command kSineCommand = {
     "then the fundamental (the tone above DC whose lobe holds the most power, or the one --fundamental\n"
     "names), then harmonics 2 to H + 1 at h times the fundamental's position, folded into the first\n"
     "Nyquist zone. What no tone takes is noise; the noise under the tones is estimated from the mean\n"
-    "noise per bin and added. THD = 10 log10(harmonics / fundamental), SNR = 10 log10(fundamental /\n"
-    "noise), SINAD = 10 log10(fundamental / (noise + harmonics)), ENOB = (SINAD - 1.76 dB) / 6.02 dB,\n"
-    "SFDR = 10 log10(fundamental / the strongest other tone, summed over its lobe). The amplitude is\n"
-    "sqrt(2 P / window mean square) (at N/2, sqrt(P / mean square)), the frequency the fundamental's\n"
-    "position between bins (as spectrum finds it; for Blackman-Harris from its window's kernel). The\n"
+    "noise per bin and added. Each ratio of powers is in dB: THD the harmonics' re the fundamental's,\n"
+    "SNR the fundamental's re the noise's, SINAD the fundamental's re the noise's and harmonics'\n"
+    "together, SFDR the fundamental's re the strongest other tone's, summed over its lobe; ENOB =\n"
+    "(SINAD - 1.76 dB) / 6.02 dB. The amplitude is the root of 2 P over the window's mean square (at\n"
+    "N/2, of P over it), the frequency the fundamental's position between bins (as spectrum finds\n"
+    "it; for Blackman-Harris from its window's kernel). The\n"
     "noise floor is the mean power of the bins that no tone takes, in dB. The windows, with the bins\n"
     "each side of a tone's main lobe and the level of their highest side lobe, below which the test\n"
     "sees no noise for a tone between bins: blackman-harris-7 7 bins, near -180 dB; blackman-harris-4\n"
@@ -93,14 +94,15 @@ const Command kSineCommand = {
     "tone (pure DC or silence), the strongest tone inside DC's lobe. Warned on standard error, exit\n"
     "status 0: a harmonic on the fundamental's bins, a second tone inside its lobe. With a full scale\n"
     "(a sound file, raw integers) also SINAD and SNR in dBFS, re a full-scale sine, and ENOB re full\n"
-    "scale, (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(full scale / amplitude) / 6.02.\n"
+    "scale, (SINAD_FS - 1.76) / 6.02: ENOB plus the full scale re the amplitude, in dB, over 6.02.\n"
     "\n"
     "--method fit: the least-squares sine of IEEE Std 1057 and 1241 in the time domain, y = A cos(2 pi\n"
     "f n) + B sin(2 pi f n) + C: at the frequency --frequency gives, the three-parameter fit; without\n"
     "it, the four-parameter fit, which steps the frequency from the spectral peak until a step moves it\n"
-    "by at most 1e-10 of itself. It prints the amplitude sqrt(A^2 + B^2), the offset C, the phase\n"
-    "atan2(-B, A), the frequency, the residual RMS and ENOB by the fit, log2(range / (residual RMS\n"
-    "sqrt 12)), re the fitted sine's peak to peak and, for samples scaled to full scale, re full scale.",
+    "by at most 1e-10 of itself. It prints the amplitude (the root of A^2 + B^2), the offset C, the\n"
+    "phase (the angle of A - iB), the frequency, the residual RMS and ENOB by the fit, the bits of an\n"
+    "ideal quantiser that leaves that residual RMS over a range: the fitted sine's peak to peak and,\n"
+    "for samples scaled to full scale, the full scale.",
     withBatchOptions(withSampleOptions({{"--method", "M", "spectral (default), or fit for the time-domain sine fit"},
                        {"--window", "W", "blackman-harris-7 (default), blackman-harris-4 (or blackman-harris), hanning, or none"},
                        {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},

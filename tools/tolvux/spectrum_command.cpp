@@ -51,7 +51,7 @@ const Command kSpectrumCommand = {
     "peaks: local maxima outside DC's main lobe (bin 1 and up; 2 and up through the Hanning window),\n"
     "each at its position between bins interpolated for the window (Grandke's ratio of the larger\n"
     "neighbour's magnitude to the peak's). With --all every bin from 0 to N/2. With --rate each\n"
-    "frequency k * rate / N is shown. dB is 10 log10 of the power re 1 unit^2, or re full scale (a\n"
+    "frequency k * rate / N is shown. dB is the power's ratio re 1 unit^2, or re full scale (a\n"
     "full-scale sine, power 1/2, is 0 dBFS) for a sound file. Through the Hanning window the powers\n"
     "are those of the windowed samples: a sine on a bin shows a quarter of its power there (-6 dB).",
     withBatchOptions(withSampleOptions({{"--hanning", "", "apply the Hanning window to the samples first"},

@@ -35,8 +35,8 @@ const Command kStatsCommand = {
     "The mean and the population standard deviation; the DC and AC (RMS) levels through the Hanning\n"
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
     "duty cycle, the fraction of samples not below --threshold. Then the type A uncertainty of the\n"
-    "mean (the GUM, 4.2): the sample deviation s (divisor n - 1), u(mean) = s / sqrt(n) and its n - 1\n"
-    "degrees of freedom.",
+    "mean (the GUM, 4.2): the sample deviation s (divisor n - 1), u(mean), s over the root of n, and\n"
+    "its n - 1 degrees of freedom.",
     withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
      {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
