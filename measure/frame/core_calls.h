@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "boundary.h"
+#include "message_text.h"
 #include "tolvuxu.hpp"
 
 namespace tolvuxu::measure::internal {
@@ -35,8 +36,7 @@ decltype(auto) callCore(const std::string& what, Call&& call) {
   }
 }
 
-// "1 sample", "6 samples": a count and its noun, for messages.
-std::string countOf(int64_t count, std::string_view noun);
+using tolvuxu::measure::text::countOf;
 
 }  // namespace tolvuxu::measure::internal
 

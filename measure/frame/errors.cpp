@@ -47,10 +47,6 @@ void refused(const tolvuxu::Error& error, const std::string& what) {
               error.code());
 }
 
-std::string countOf(int64_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
 }  // namespace tolvuxu::measure::internal
 
 using namespace tolvuxu::measure::internal;

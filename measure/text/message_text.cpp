@@ -37,4 +37,8 @@ std::string oneLine(std::string_view message) {
   return line;
 }
 
+std::string countOf(int64_t count, std::string_view noun) {
+  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
+}
+
 }  // namespace tolvuxu::measure::text

@@ -3,6 +3,8 @@
 #ifndef TOLVUXU_MEASURE_TEXT_MESSAGE_TEXT_H
 #define TOLVUXU_MEASURE_TEXT_MESSAGE_TEXT_H
 
+#include <stdint.h>
+
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,9 @@ std::string quoted(std::string_view text);
 // A message as one line for standard error: control characters, a new line in a file's name among
 // them, written as \xNN. The other bytes pass as they are, so that a name in UTF-8 reads as itself.
 std::string oneLine(std::string_view message);
+
+// "1 sample", "6 samples": a count and its noun, for messages.
+std::string countOf(int64_t count, std::string_view noun);
 
 }  // namespace tolvuxu::measure::text
 

@@ -164,10 +164,6 @@ DecibelReference decibelReferenceFor(const Series& samples) {
   return {"re 1 unit^2", "dB"};
 }
 
-std::string countOf(size_t count, std::string_view noun) {
-  return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
-}
-
 Report reportOn(std::string_view command, std::string_view what, const Series& samples) {
   Report report;
   report.command = command;

@@ -13,6 +13,7 @@
 
 #include "command_line.h"
 #include "input.h"
+#include "message_text.h"
 #include "report.h"
 #include "tolvuxu_measure.hpp"
 
@@ -158,7 +159,7 @@ struct DecibelReference {
 DecibelReference decibelReferenceFor(const Series& samples);
 
 // "1 sample", "6 samples": a count and its noun, for messages.
-std::string countOf(size_t count, std::string_view noun);
+using tolvuxu::measure::text::countOf;
 
 // The start of a report on a series: its command, its source, and the title "what source".
 Report reportOn(std::string_view command, std::string_view what, const Series& samples);
