@@ -3,8 +3,8 @@
 // The module uses six of its operations: storage for scratch arrays, the version type, diagnostic
 // output, the general log and the module-package event log. Storage comes from the C runtime's
 // allocator and is aligned for doubles; the text operations write one line each to standard error.
-// Setting the environment variable VEXARU_TRACE prints one line per platform call, naming the
-// operation and its arguments as name=value.
+// The environment variable VEXARU_TRACE, set when the process starts, prints one line per platform
+// call, naming the operation and its arguments as name=value.
 #ifndef VEXARU_H
 #define VEXARU_H
 

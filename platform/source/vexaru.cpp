@@ -87,7 +87,15 @@ PlatformState& state() {
   return *instance;
 }
 
-bool tracing() { return getenv("VEXARU_TRACE") != nullptr; }
+// Whether VEXARU_TRACE was set at the stand-in's first call. Read once: glibc's getenv walks the whole
+// environment, which cost a third of a short estimator call when every allocation asked it again. A
+// suite switches it with vexaru::test::setTracing.
+std::atomic<bool>& traceSwitch() {
+  static std::atomic<bool> on{getenv("VEXARU_TRACE") != nullptr};
+  return on;
+}
+
+bool tracing() { return traceSwitch().load(std::memory_order_relaxed); }
 
 std::string formatV(const char* format, va_list arguments) {
   va_list measure;
@@ -232,6 +240,8 @@ void tSSVersion::toString(char* text) const {
 }
 
 namespace vexaru::test {
+
+void setTracing(bool on) { traceSwitch().store(on, std::memory_order_relaxed); }
 
 namespace {
 

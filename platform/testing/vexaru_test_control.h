@@ -62,6 +62,9 @@ class Recording {
   Recording& operator=(const Recording&) = delete;
 };
 
+// Switches the trace of platform calls on or off, as VEXARU_TRACE does when set before the first call.
+VEXARU_API void setTracing(bool on);
+
 // Forgets every count, size, captured call and planned failure of the recording, which goes on.
 // Blocks still live stay counted, so that a leak stays visible across a reset.
 VEXARU_API void reset();

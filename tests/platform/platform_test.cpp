@@ -1,7 +1,6 @@
 // The platform stand-in that the module imports from: version texts, the allocation controls the
 // other suites rely on, and the trace a person can watch.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -12,18 +11,6 @@
 namespace {
 
 namespace platform = vexaru::test;
-
-void setTracing(bool on) {
-#if defined(_WIN32)
-  _putenv_s("VEXARU_TRACE", on ? "1" : "");  // an empty value removes the variable
-#else
-  if (on) {
-    setenv("VEXARU_TRACE", "1", 1);
-  } else {
-    unsetenv("VEXARU_TRACE");
-  }
-#endif
-}
 
 TEST(PlatformVersion, TextFormFitsSixteenBytesForEveryField) {
   struct Case {
@@ -72,13 +59,13 @@ TEST(PlatformAllocation, FailuresAreCountedAndStorageIsAlignedForDoubles) {
 
 TEST(PlatformText, CallsAreCapturedAndTracedWhenAsked) {
   const platform::Recording recording;
-  setTracing(true);
+  platform::setTracing(true);
   testing::internal::CaptureStderr();
   ssprintf("status = %d, component '%s'\n", -50000, "probe");
   pkgModulePackageEventLog(2, "tolvuxu.dll", "build", "ssMain", nullptr);
   _vxrLogEvent("modtpl8u", "here - ", 10, "", "failed with status %d\n", -3);
   const std::string trace = testing::internal::GetCapturedStderr();
-  setTracing(false);
+  platform::setTracing(false);
 
   EXPECT_EQ(platform::diagnosticLines(), std::vector<std::string>{"status = -50000, component 'probe'\n"});
   ASSERT_EQ(platform::eventLogCalls().size(), 1u);

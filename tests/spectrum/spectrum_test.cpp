@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -488,11 +489,14 @@ TEST_P(FastTransformTest, GivesTheReferenceBitsForSpecialValues) {
 // The largest count a signed 32-bit count holds as a power of two: the node starts and strides pass
 // 2^31 here, so every index must be 64-bit. An impulse at position 1 has X_k = e^(-2 pi i k / N);
 // a wrong index, sign or lost butterfly would show as an error of order 1 in some bin. Eight GiB of
-// samples: left out of the sanitizer build, whose shadow memory and pace it would strain.
+// samples, far more than a suite may take while others run beside it: it runs only when
+// TOLVUXU_LARGE_MEMORY_TESTS is set, as scripts/test sets it for one run of this test alone; never in
+// the sanitizer build, whose shadow memory and pace it would strain.
 TEST(LargestTransformTest, TransformsTwoToTheThirtyPoints) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "too large for the sanitizer build";
 #else
+  if (getenv("TOLVUXU_LARGE_MEMORY_TESTS") == nullptr) GTEST_SKIP() << "8 GiB: set TOLVUXU_LARGE_MEMORY_TESTS to run it";
   constexpr int32_t m = 30;
   constexpr size_t n = size_t{1} << m;
   Samples impulse(n, 0.0);
