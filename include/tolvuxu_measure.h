@@ -89,6 +89,14 @@ TOLVM_API size_t tolvm_describe_status(int32_t status, char* text, size_t capaci
 /* This library's version, "1.0.0", and the major version its file name carries. */
 TOLVM_API const char* tolvm_version(void);
 
+/* A number as the captures read it and the tool takes its options: a decimal ("-1.5", "2e-3", "+7"),
+   a hexadecimal float ("0x1.8p+0"), "inf" or "nan", the whole of the `length` bytes at `text`
+   (trailing characters make it no number). Decimals round to the nearest double. A text that is not
+   a number, or one beyond the doubles' range or so small that it would round to zero, gives
+   TOLVM_ERROR_BAD_INPUT ("\"1e\" is not a number", "... is out of the range of doubles"), and
+   *value is untouched. */
+TOLVM_API tolvm_error tolvm_parse_number(const char* text, size_t length, double* value);
+
 /* ---- Captures ------------------------------------------------------------------------------------ */
 
 /* How a capture is read. TOLVM_CAPTURE_AUTO: a regular file that starts as a RIFF, RIFX or RF64 file

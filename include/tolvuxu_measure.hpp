@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,13 @@ inline std::string describeStatus(int32_t status) {
   std::string text(tolvm_describe_status(status, nullptr, 0), '\0');
   tolvm_describe_status(status, text.data(), text.size() + 1);
   return text;
+}
+
+// A number as the captures read it: "-1.5", "0x1.8p+0", "inf"; throws Error (BAD_INPUT) otherwise.
+inline double parseNumber(std::string_view text) {
+  double value = 0.0;
+  detail::check(tolvm_parse_number(text.data(), text.size(), &value));
+  return value;
 }
 
 // ---- Captures -----------------------------------------------------------------------------------

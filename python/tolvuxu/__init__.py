@@ -30,7 +30,7 @@ from ._library import LIBRARY_NAME, IncompatibleLibraryError, LibraryNotFoundErr
 from ._status import MeasurementError, Status, TolvuxuError
 from ._version import __version__
 from ._measure_library import MEASURE_LIBRARY_NAME, measure_library
-from .capture import Capture, read_capture, reads_wav
+from .capture import Capture, parse_number, read_capture, reads_wav
 from .fit import LineFit, linear_fit, polyfit
 from .residuals import FitResiduals, fit_residuals
 from .sine_fit import SineFit, sine_fit
@@ -87,6 +87,7 @@ __all__ = [
     "power_spectrum",
     "pulse_measurements",
     "read_capture",
+    "parse_number",
     "reads_wav",
     "real_fft",
     "sine_fit",

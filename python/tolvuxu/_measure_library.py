@@ -342,6 +342,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_last_error_status": ((), _int32),
     "tolvm_describe_status": ((_int32, ctypes.c_char_p, _size_t), _size_t),
     "tolvm_version": ((), _text),
+    "tolvm_parse_number": ((ctypes.c_char_p, _size_t, ctypes.POINTER(ctypes.c_double)), _int32),
     "tolvm_capture_options_init": ((_p(CaptureOptions),), None),
     "tolvm_capture_read": ((_text, _p(CaptureOptions), _p(_handle)), _int32),
     "tolvm_capture_series_count": ((_handle,), _size_t),

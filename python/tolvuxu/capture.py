@@ -186,6 +186,43 @@ def read_capture(
     return tuple(series) if columns is not None else series[0]
 
 
+def parse_number(text: str) -> float:
+    """A number as `read_capture` reads it from a file and the tolvux tool takes it as an option.
+
+    Parameters
+    ----------
+    text : str
+        The whole text of the number: a decimal (``"-1.5"``, ``"2e-3"``, ``"+7"``), a hexadecimal
+        float as ``--exact`` prints it (``"0x1.8p+0"``), ``"inf"`` or ``"nan"``. Leading or trailing
+        characters, ``1_000`` and the other spellings that Python's ``float`` also takes make it no
+        number.
+
+    Returns
+    -------
+    float
+        The nearest double.
+
+    Raises
+    ------
+    MeasurementError
+        ``TOLVM_ERROR_BAD_INPUT`` for a text that is not a number, or one beyond the doubles' range.
+
+    Examples
+    --------
+    >>> import tolvuxu
+    >>> tolvuxu.parse_number("0x1.8p+0")
+    1.5
+    >>> tolvuxu.parse_number("1e")
+    Traceback (most recent call last):
+    ...
+    tolvuxu._status.MeasurementError: "1e" is not a number
+    """
+    encoded = text.encode("utf-8", errors="surrogateescape")
+    value = ctypes.c_double()
+    check(measure_library.tolvm_parse_number(encoded, len(encoded), ctypes.byref(value)))
+    return value.value
+
+
 def reads_wav() -> bool:
     """Whether this build of the measurement library reads WAV files (it does through libsndfile).
 

@@ -45,6 +45,7 @@ from . import (  # noqa: E402
     summarize,
     version,
 )
+from . import parse_number as _parse_number  # noqa: E402
 
 # Bins this far below the strongest are drawn at that floor rather than down to -inf dB.
 _DYNAMIC_RANGE_DB = 200.0
@@ -70,38 +71,12 @@ class NumberError(ValueError):
     """A field that is not a number, or one beyond the doubles' range, as the tool words it."""
 
 
-# The tool's grammar of a number (tolvux's parseNumber): an optional sign, then a decimal, a
-# hexadecimal float after 0x, or inf, infinity or nan (any case), taken whole. Python's float() also
-# takes 1_000, leading spaces and more, which the tool refuses; it refuses the hexadecimal floats
-# that the tool's --exact writes.
-_DECIMAL = re.compile(r"(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?")
-_HEXADECIMAL = re.compile(r"(?:[0-9a-fA-F]+\.?[0-9a-fA-F]*|\.[0-9a-fA-F]+)(?:[pP][+-]?[0-9]+)?")
-_SPECIAL = re.compile(r"inf(?:inity)?|nan(?:\([0-9A-Za-z_]*\))?", re.IGNORECASE)
-_MANTISSA_DIGITS = re.compile(r"^[^eEpP]*")
-
-
 def parse_number(field: str) -> float:
     """A number as the tolvux tool reads it; raises NumberError with the tool's words otherwise."""
-    body = field[1:] if field[:1] in ("+", "-") else field
-    negative = field[:1] == "-"
-    if _SPECIAL.fullmatch(body):
-        value = math.inf if body[:1] in "iI" else math.nan
-    elif len(body) > 2 and body[:2] in ("0x", "0X") and _HEXADECIMAL.fullmatch(body[2:]):
-        try:
-            value = float.fromhex(body)
-        except OverflowError:
-            raise NumberError(f"{field!r} is out of the range of doubles") from None
-    elif _DECIMAL.fullmatch(body):
-        value = float(body)
-    else:
-        raise NumberError(f"{field!r} is not a number")
-    # Beyond the largest double, or so small that it rounds to zero though its digits are not all 0.
-    mantissa = _MANTISSA_DIGITS.match(body[2:] if body[:2] in ("0x", "0X") else body)
-    if math.isinf(value) and not _SPECIAL.fullmatch(body) or (
-        value == 0.0 and mantissa is not None and mantissa.group(0).strip("0.")
-    ):
-        raise NumberError(f"{field!r} is out of the range of doubles")
-    return -value if negative else value
+    try:
+        return _parse_number(field)
+    except MeasurementError as error:
+        raise NumberError(error.message) from None
 
 
 def read_samples(path: str, **options: Any) -> Capture:

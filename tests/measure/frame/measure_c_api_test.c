@@ -196,6 +196,23 @@ static void testBinFrequency(void) {
         "a bin's frequency");
 }
 
+/* The number grammar of the captures: the text's own bytes only, no terminating zero needed; a
+   refusal leaves the value as it was. */
+static void testParseNumber(void) {
+  double value = 7.0;
+  check(tolvm_parse_number("0x1.8p+0 trailing", 8, &value) == TOLVM_OK && value == 1.5, "a hexadecimal float");
+  check(tolvm_parse_number("-inf", 4, &value) == TOLVM_OK && value < -1e308, "an infinity");
+  value = 7.0;
+  check(tolvm_parse_number("1e", 2, &value) == TOLVM_ERROR_BAD_INPUT && value == 7.0 &&
+            strcmp(tolvm_last_error_message(), "\"1e\" is not a number") == 0,
+        "a field that starts as a number but is none");
+  check(tolvm_parse_number("1e999", 5, &value) == TOLVM_ERROR_BAD_INPUT && value == 7.0 &&
+            strcmp(tolvm_last_error_message(), "\"1e999\" is out of the range of doubles") == 0,
+        "a number beyond the doubles");
+  check(tolvm_parse_number(NULL, 0, &value) == TOLVM_ERROR_BAD_INPUT, "no text at all");
+  check(tolvm_parse_number("1", 1, NULL) == TOLVM_ERROR_INVALID_ARGUMENT, "no place for the value");
+}
+
 static void testVersion(void) { check(strcmp(tolvm_version(), "1.0.0") == 0, "this library's version"); }
 
 int main(void) {
@@ -208,6 +225,7 @@ int main(void) {
   testRefusal();
   testStatisticsAndFit();
   testBinFrequency();
+  testParseNumber();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }
