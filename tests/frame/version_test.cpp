@@ -12,9 +12,9 @@
 #include "vexaru_test_control.h"
 
 #if defined(_WIN32)
-#  include <windows.h>
-
 #  include <regex>
+
+#  include "support/version_resource.h"
 #endif
 
 namespace {
@@ -111,37 +111,18 @@ TEST_F(VersionTest, QueriesReturnTheirVersionWhateverTheStatus) {
 
 // The version resource as Windows' version API reads it from the loaded module.
 TEST_F(VersionTest, ResourceCarriesTheVersionAndTheBuild) {
-  char path[MAX_PATH];
-  ASSERT_NE(GetModuleFileNameA(GetModuleHandleA("tolvuxu.dll"), path, sizeof path), 0u);
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-  ASSERT_NE(size, 0u) << "no version resource in " << path;
-  std::vector<char> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
-
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  const tolvuxu::test::VersionResource resource("tolvuxu.dll");
+  ASSERT_FALSE(resource.empty()) << "no version resource in tolvuxu.dll";
+  const VS_FIXEDFILEINFO* fixed = resource.fixed();
+  ASSERT_NE(fixed, nullptr);
   EXPECT_EQ(fixed->dwFileVersionMS, (18u << 16) | 6u);
   EXPECT_EQ(fixed->dwFileVersionLS, (0u << 16) | 49152u);
   EXPECT_EQ(fixed->dwProductVersionMS, (18u << 16) | 6u);
   EXPECT_EQ(fixed->dwProductVersionLS, (0u << 16) | 49152u);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+  EXPECT_EQ(resource.translation(), (std::vector<WORD>{0x0409, 1200}));
 
-  WORD* translation = nullptr;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
-                             &length));
-  ASSERT_GE(length, 4u);
-  EXPECT_EQ(translation[0], 0x0409);
-  EXPECT_EQ(translation[1], 1200);
-
-  auto text = [&](const char* name) {
-    char* value = nullptr;
-    UINT valueLength = 0;
-    const std::string key = std::string("\\StringFileInfo\\040904B0\\") + name;
-    if (!VerQueryValueA(info.data(), key.c_str(), reinterpret_cast<void**>(&value), &valueLength)) return std::string();
-    return std::string(value);
-  };
+  auto text = [&](const char* name) { return resource.text(name); };
   EXPECT_EQ(text("FileVersion"), "18.6.0f0");
   EXPECT_EQ(text("ProductVersion"), "18.6.0f0");
   EXPECT_EQ(text("OriginalFilename"), "tolvuxu.dll");

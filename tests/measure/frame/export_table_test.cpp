@@ -12,11 +12,9 @@
 #include <vector>
 
 #include "support/module_exports.h"
+#include "support/version_resource.h"
 #include "tolvuxu_measure.h"
 
-#if defined(_WIN32)
-#  include <windows.h>
-#endif
 
 namespace {
 
@@ -100,30 +98,17 @@ TEST(MeasureExportTable, NamesStandInTheOrderTheLoaderSearches) {
 // tolvm_version returns.
 TEST(MeasureVersionResource, CarriesTheLibrarysVersion) {
   const std::string version = tolvm_version();
-  char path[MAX_PATH];
-  ASSERT_NE(GetModuleFileNameA(GetModuleHandleA("tolvuxu_measure.dll"), path, sizeof path), 0u);
-  DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-  ASSERT_NE(size, 0u) << "no version resource in " << path;
-  std::vector<char> info(size);
-  ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, info.data()));
-
-  VS_FIXEDFILEINFO* fixed = nullptr;
-  UINT length = 0;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+  const tolvuxu::test::VersionResource resource("tolvuxu_measure.dll");
+  ASSERT_FALSE(resource.empty()) << "no version resource in tolvuxu_measure.dll";
+  const VS_FIXEDFILEINFO* fixed = resource.fixed();
+  ASSERT_NE(fixed, nullptr);
   unsigned major = 0, minor = 0, patch = 0;
   ASSERT_EQ(sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch), 3);
   EXPECT_EQ(fixed->dwFileVersionMS, (major << 16) | minor);
   EXPECT_EQ(fixed->dwFileVersionLS, patch << 16);
   EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
-
-  char* text = nullptr;
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\FileVersion", reinterpret_cast<void**>(&text),
-                             &length));
-  EXPECT_EQ(std::string(text), version);
-  ASSERT_TRUE(VerQueryValueA(info.data(), "\\StringFileInfo\\040904B0\\OriginalFilename",
-                             reinterpret_cast<void**>(&text), &length));
-  EXPECT_EQ(std::string(text), "tolvuxu_measure.dll");
+  EXPECT_EQ(resource.text("FileVersion"), version);
+  EXPECT_EQ(resource.text("OriginalFilename"), "tolvuxu_measure.dll");
 }
 
 #endif
