@@ -25,6 +25,10 @@ struct CapturedSeries {
   bool fullScale = false;  // samples scaled so that full scale is 1.0
   std::optional<double> sampleRate;  // the rate a WAV file states
   tolvm_capture_kind kind = TOLVM_CAPTURE_TEXT;
+  int64_t headerLine = 0;  // the header line passed over; 0 when there is none
+  std::string header;      // its names joined by ","
+  bool truncated = false;  // a WAV file shorter than its header declares, read as asked
+  int64_t declaredCount = -1;  // the frames a WAV file's header declares; -1 when it declares none
 };
 
 // A column by its number, counted from 1, or (number 0) by its name in the header line.
@@ -41,11 +45,15 @@ struct TextLayout {
   // delimiter, blanks around a number ignored.
   std::optional<char> delimiter;
   int64_t skip = 0;  // lines passed over whole before the header line or the first number
+  // A comma is the decimal point: never a delimiter, and the default delimiter is white space alone.
+  bool decimalComma = false;
 };
 
 // The numbers of the text at `path`, or of standard input for "-": every number in order (one
 // series), or one series a chosen column, of every line that holds numbers (a line without it is bad
-// input). No number at all is bad input.
+// input). No number at all is bad input, and so is a text of several columns without one chosen: a
+// header line of more than one name, or more than one line, all of the same count of fields above one,
+// split by commas, semicolons or tabs. Numbers split by blanks alone are a listing, one series.
 std::vector<CapturedSeries> readText(const std::string& path, const TextLayout& layout, std::vector<ColumnChoice> columns);
 
 // Raw frames of interleaved channels, each sample a float or a two's-complement integer of a fixed
@@ -74,8 +82,10 @@ bool isWavFile(const std::string& path);
 bool readsWav();
 
 // Channel `channel` (from 1) of the WAV file at `path`, with the sample rate that it states: PCM of 8
-// to 32 bits scaled to full scale 1.0, float and double samples as they are.
-CapturedSeries readWav(const std::string& path, int32_t channel);
+// to 32 bits scaled to full scale 1.0, float and double samples as they are. A file that holds fewer
+// frames than its data chunk declares is bad input unless `allowTruncated`; then the frames there are
+// read, and the series says it was cut short.
+CapturedSeries readWav(const std::string& path, int32_t channel, bool allowTruncated);
 
 }  // namespace tolvuxu::measure::internal
 

@@ -186,6 +186,10 @@ BAD_INPUT = [
     ("no column of that name", "time,volts\n0,1\n", {"column": "amps"}, ["--column", "amps"]),
     ("a row short of the column", "1 2\n3\n", {"column": 2}, ["--column", "2"]),
     ("no samples", "# nothing\n", {}, []),
+    ("a malformed number on the first line", "1e\n2\n3\n4\n", {}, []),
+    ("two columns and none chosen", "time,volts\n0,1\n1,2\n", {}, []),
+    ("pairs a line and none chosen", "0,1\n1,2\n", {}, []),
+    ("a comma not asked to be a decimal point", "1,5;2,6\n", {"delimiter": ";"}, ["--delimiter", "semicolon"]),
 ]
 
 
@@ -247,7 +251,51 @@ def test_columns_give_one_capture_each_with_its_name(tmp_path):
     t, v = tolvuxu.read_capture(path, columns=[1, "v"], delimiter=";")
     assert (t.name, v.name, v.source, v.rate, v.full_scale) == ("t", "v", str(path), None, False)
     assert_same_bits(v.samples, [0.5, -2.5])
-    assert_same_bits(tolvuxu.read_capture(path, skip=2, delimiter=";").samples, [0.0, 0.5, 1.0, -2.5])
+    assert_same_bits(tolvuxu.read_capture(path, skip=2, delimiter=";", column=2).samples, [0.5, -2.5])
+    with pytest.raises(tolvuxu.MeasurementError, match="2 columns per line; choose one"):
+        tolvuxu.read_capture(path, skip=2, delimiter=";")
+
+
+@needs_tool
+def test_the_header_line_passed_over_is_the_tools(tmp_path):
+    path = tmp_path / "named.csv"
+    path.write_text("# bench 3\ntime,volts\n0,1.5\n1,2.5\n2,4\n3,5\n")
+    capture = tolvuxu.read_capture(path, column="volts")
+    assert (capture.header_line, capture.header) == (2, "time,volts")
+    printed = tool_json("stats", "--column", "volts", path)
+    assert (printed["header_line"], printed["header"]) == (capture.header_line, capture.header)
+    assert tolvuxu.read_capture(path, skip=2, column=2).header_line == 0
+
+
+def test_decimal_commas_are_the_same_doubles_as_points(tmp_path):
+    path = tmp_path / "european.csv"
+    path.write_text("t;v\n0;1,5\n1;-2,6e-3\n2;0,1\n")
+    capture = tolvuxu.read_capture(path, column="v", delimiter=";", decimal_comma=True)
+    assert_same_bits(capture.samples, [1.5, float("-2.6e-3"), float("0.1")])
+    with pytest.raises(tolvuxu.MeasurementError, match=r'"1,5" is not a number; for a decimal comma'):
+        tolvuxu.read_capture(path, column="v", delimiter=";")
+    with pytest.raises(tolvuxu.MeasurementError, match="a comma cannot both split fields and be the decimal point"):
+        tolvuxu.read_capture(path, delimiter=",", decimal_comma=True)
+
+
+@pytest.mark.skipif(not tolvuxu.reads_wav(), reason="this build reads no WAV files")
+def test_a_wav_file_cut_short_is_refused_unless_asked(tmp_path):
+    codes = np.round(tone(1000) * 20000).astype("<i2")
+    whole = tmp_path / "whole.wav"
+    with wave.open(str(whole), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(codes.tobytes())
+    cut = tmp_path / "cut.wav"
+    cut.write_bytes(whole.read_bytes()[:1000])  # head -c 1000
+    with pytest.raises(tolvuxu.MeasurementError, match="its header declares 1000 frames, and it holds 478"):
+        tolvuxu.read_capture(cut)
+    capture = tolvuxu.read_capture(cut, allow_truncated=True)
+    assert (capture.truncated, capture.declared_count, len(capture.samples)) == (True, 1000, 478)
+    assert_same_bits(capture.samples, codes[:478] / 32768.0)
+    full = tolvuxu.read_capture(whole, allow_truncated=True)
+    assert (full.truncated, full.declared_count, len(full.samples)) == (False, 1000, 1000)
 
 
 def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):

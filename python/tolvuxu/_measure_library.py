@@ -50,6 +50,8 @@ class CaptureOptions(ctypes.Structure):
         ("raw_format", _text),
         ("channels", _int32),
         ("channel", _int32),
+        ("allow_truncated", _int32),
+        ("decimal_comma", _int32),
     ]
 
 
@@ -63,6 +65,10 @@ class CaptureInfo(ctypes.Structure):
         ("last_line", _int64),
         ("source", _text),
         ("name", _text),
+        ("header_line", _int64),
+        ("header", _text),
+        ("truncated", _int32),
+        ("declared_count", _int64),
     ]
 
 

@@ -25,6 +25,10 @@ std::vector<Series> read(const std::string& path, const measure::CaptureOptions&
     made.lastLine = one.lastLine;
     made.fullScale = one.fullScale;
     made.sampleRate = one.sampleRate;
+    made.headerLine = one.headerLine;
+    made.header = std::move(one.header);
+    made.truncated = one.truncated;
+    made.declaredCount = one.declaredCount ? *one.declaredCount : -1;
     series.push_back(std::move(made));
   }
   return series;
@@ -35,6 +39,7 @@ std::vector<Series> readText(const std::string& path, const TextLayout& layout, 
   options.kind = measure::CaptureKind::kText;
   options.delimiter = layout.delimiter;
   options.skipLines = layout.skip;
+  options.decimalComma = layout.decimalComma;
   for (const ColumnChoice& column : columns) options.columns.push_back({column.number, column.name});
   return read(path, options);
 }

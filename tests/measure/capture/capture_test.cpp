@@ -2,6 +2,7 @@
 // facts tolvm_capture_info gives of them, and the errors, each with its code and its message.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <stddef.h>
 #include <stdio.h>
 
 #include <functional>
@@ -249,7 +250,22 @@ TEST(Capture, ErrorsNameTheirPlaceAndLeaveTheHandleUnwritten) {
          o.columns = &kSecond;
          o.column_count = 1;
        },
-       TOLVM_ERROR_INVALID_ARGUMENT, "tolvm_capture_read: options->delimiter, skip_lines and columns go with text only"},
+       TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->delimiter, skip_lines, columns and decimal_comma go with text only"},
+      {"a decimal comma of raw frames", raw, [&](tolvm_capture_options& o) { rawOf(o), o.decimal_comma = 1; },
+       TOLVM_ERROR_INVALID_ARGUMENT, "tolvm_capture_read: options->delimiter, skip_lines, columns and decimal_comma go"},
+      {"a comma both delimiter and decimal point", two,
+       [](tolvm_capture_options& o) {
+         o.delimiter = ',';
+         o.decimal_comma = 1;
+       },
+       TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->decimal_comma with the delimiter ',': a comma cannot both split fields and be the "
+       "decimal point"},
+      {"a truncated read of text", two, [](tolvm_capture_options& o) { o.allow_truncated = 1; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->allow_truncated goes with TOLVM_CAPTURE_WAV only"},
+      {"a flag that is not 0 or 1", two, [](tolvm_capture_options& o) { o.decimal_comma = 2; }, TOLVM_ERROR_INVALID_ARGUMENT,
+       "tolvm_capture_read: options->decimal_comma is 2, not 0 or 1"},
       {"a channel of text", two, [](tolvm_capture_options& o) { o.channel = 2; }, TOLVM_ERROR_INVALID_ARGUMENT,
        "tolvm_capture_read: options->channel goes with a WAV file or a raw capture, not text"},
       {"a format for text", two, [](tolvm_capture_options& o) { o.raw_format = "s16le"; }, TOLVM_ERROR_INVALID_ARGUMENT,
@@ -270,7 +286,7 @@ TEST(Capture, ErrorsNameTheirPlaceAndLeaveTheHandleUnwritten) {
        "tolvm_capture_read: options->kind is 9, not a tolvm_capture_kind"},
       {"options of a size below the first version's", two, [](tolvm_capture_options& o) { o.size = 8; },
        TOLVM_ERROR_INVALID_ARGUMENT,
-       "tolvm_capture_read: options->size is 8, below the " + std::to_string(sizeof(tolvm_capture_options)) +
+       "tolvm_capture_read: options->size is 8, below the " + std::to_string(offsetof(tolvm_capture_options, allow_truncated)) +
            " bytes of its first version"},
   };
   for (const Case& c : cases) {
@@ -313,6 +329,21 @@ TEST(Capture, NullArgumentsAndSeriesItDoesNotHold) {
   info.size = sizeof(size_t);
   EXPECT_EQ(tolvm_capture_info_of(read.capture, 0, &info), TOLVM_ERROR_INVALID_ARGUMENT);
 
+  // A caller built against the first version: its options read the later fields as 0, its info is
+  // written as far as it reaches.
+  tolvm_capture_options first = defaults();
+  first.size = offsetof(tolvm_capture_options, allow_truncated);
+  first.decimal_comma = 7;  // beyond the caller's struct: never read
+  Read firstRead;
+  firstRead.code = tolvm_capture_read("three.txt", &first, &firstRead.capture);
+  ASSERT_EQ(firstRead.code, TOLVM_OK) << tolvm_last_error_message();
+  tolvm_capture_info firstInfo{};
+  firstInfo.size = offsetof(tolvm_capture_info, header_line);
+  firstInfo.header_line = -5;
+  ASSERT_EQ(tolvm_capture_info_of(firstRead.capture, 0, &firstInfo), TOLVM_OK) << tolvm_last_error_message();
+  EXPECT_EQ(firstInfo.count, 3);
+  EXPECT_EQ(firstInfo.header_line, -5);
+
   // A caller built against a later version: its struct is written as far as this version knows it.
   struct {
     tolvm_capture_info info;
@@ -325,6 +356,196 @@ TEST(Capture, NullArgumentsAndSeriesItDoesNotHold) {
   EXPECT_EQ(grown.info.count, 3);
   EXPECT_EQ(grown.later, 0x5eedu);
 }
+
+// The first line is a header line only when its first field does not start as a number does: a
+// malformed number there is refused with its line, as on any other, and a header's fields are names
+// whatever they hold.
+TEST(Capture, AHeaderLineIsKnownByItsFirstFieldAndNamedInTheInfo) {
+  struct Case {
+    const char* label;
+    std::string text;
+    const char* column;  // by name, or a number's digits; null: every number
+    char delimiter;
+    std::vector<double> expected;
+    int64_t headerLine;
+    const char* header;
+    std::string message;  // the error, when there is one
+  };
+  const std::vector<Case> cases = {
+      {"an exponent without digits", "1e\n2\n3\n4\n", nullptr, 0, {}, 0, "", "first.txt:1: \"1e\" is not a number"},
+      {"the same, alone", "1e\n", nullptr, 0, {}, 0, "", "first.txt:1: \"1e\" is not a number"},
+      {"two signs", "+-1\n2\n", nullptr, 0, {}, 0, "", "first.txt:1: \"+-1\" is not a number"},
+      {"a hexadecimal infinity", "0xinf\n2\n", nullptr, 0, {}, 0, "", "first.txt:1: \"0xinf\" is not a number"},
+      {"a point alone", ".\n2\n", nullptr, 0, {}, 0, "", "first.txt:1: \".\" is not a number"},
+      {"a no-break space inside a number", "1\xC2\xA0" "2\n3\n", nullptr, 0, {}, 0, "",
+       "first.txt:1: \"1\\xC2\\xA02\" is not a number"},
+      {"a malformed number in a chosen column", "0,1e\n1,2\n", "2", 0, {}, 0, "", "first.txt:1: \"1e\" is not a number"},
+      {"names that are numbers", "ch,1,2\n5,6,7\n8,9,10\n", "2", 0, {6, 9}, 1, "ch,1,2", ""},
+      {"an empty first name, as an index column leaves it", ",time,volts\n0,1,2\n1,3,4\n", "volts", ',', {2, 4}, 1,
+       ",time,volts", ""},
+      {"infinity and NaN are numbers", "inf\n2\n", nullptr, 0, {INFINITY, 2}, 0, "", ""},
+      {"a header below skipped lines", "logger 7\nt;v\n1;2\n3;4\n", "v", ';', {2, 4}, 2, "t,v", ""},
+      {"a header of one name", "volts\n1\n2\n", nullptr, 0, {1, 2}, 1, "volts", ""},
+      {"a field not read need not be a number", "12:00:01 1.5\n12:00:02 2.5\n", "2", 0, {1.5, 2.5}, 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    tolvm_capture_options options = defaults();
+    tolvm_column column = {0, c.column};
+    if (c.column != nullptr && c.column[0] >= '0' && c.column[0] <= '9') column = {c.column[0] - '0', nullptr};
+    if (c.column != nullptr) {
+      options.columns = &column;
+      options.column_count = 1;
+    }
+    options.delimiter = c.delimiter;
+    options.skip_lines = c.headerLine > 1 ? c.headerLine - 1 : 0;
+    Read capture;
+    read(capture, fixture("first.txt", c.text), options);
+    if (!c.message.empty()) {
+      EXPECT_EQ(capture.code, TOLVM_ERROR_BAD_INPUT);
+      EXPECT_EQ(capture.message, c.message);
+      continue;
+    }
+    ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+    expectSamples(c.expected, capture.samples(0), c.label);
+    EXPECT_EQ(capture.info(0).header_line, c.headerLine);
+    EXPECT_STREQ(capture.info(0).header, c.header);
+  }
+}
+
+// Several columns without one chosen would be read interleaved as one series: refused, naming them.
+// Numbers split by blanks alone, and a single line, are one listing.
+TEST(Capture, SeveralColumnsWithoutOneChosenAreRefused) {
+  struct Case {
+    const char* label;
+    std::string text;
+    char delimiter;
+    std::vector<double> expected;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"a header of two names", "time,volts\n0,0.5\n1,0.25\n", 0, {},
+       "cols.txt:1: the header line names 2 columns (\"time\", \"volts\"); choose one with --column"},
+      {"a header of two names above one line", "t v\n0 1\n", 0, {},
+       "cols.txt:1: the header line names 2 columns (\"t\", \"v\"); choose one with --column"},
+      {"pairs split by commas", "0,0.5\n1,0.25\n", 0, {}, "cols.txt:1: 2 columns per line; choose one with --column"},
+      {"triples split by tabs, below a comment", "# run 4\n0\t1\t2\n3\t4\t5\n", 0, {},
+       "cols.txt:2: 3 columns per line; choose one with --column"},
+      {"pairs split by the delimiter", "1;2\n3;4\n", ';', {}, "cols.txt:1: 2 columns per line; choose one with --column"},
+      {"one number a line", "1\n2\n3\n", 0, {1, 2, 3}, ""},
+      {"one line of numbers", "1,2,3,4\n", 0, {1, 2, 3, 4}, ""},
+      {"a listing wrapped over lines of blanks", "1 2\n3 4\n", 0, {1, 2, 3, 4}, ""},
+      {"lines of varying counts", "1,2\n3\n", 0, {1, 2, 3}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    tolvm_capture_options options = defaults();
+    options.delimiter = c.delimiter;
+    Read capture;
+    read(capture, fixture("cols.txt", c.text), options);
+    if (!c.message.empty()) {
+      EXPECT_EQ(capture.code, TOLVM_ERROR_BAD_INPUT);
+      EXPECT_EQ(capture.message, c.message);
+      continue;
+    }
+    ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+    expectSamples(c.expected, capture.samples(0), c.label);
+  }
+}
+
+// With a decimal comma "1,5" is 1.5, the same double as "1.5"; without one, such a field is refused
+// under a delimiter that is not a comma, naming the option.
+TEST(Capture, DecimalCommasReadOnlyWhenAsked) {
+  struct Case {
+    const char* label;
+    std::string text;
+    char delimiter;
+    bool decimalComma;
+    int32_t column;
+    std::vector<double> expected;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"semicolons, the second column", "1,5;2,6\n3,5;-4,25e1\n", ';', true, 2, {2.6, -42.5}, ""},
+      {"white space by default", "1,5 2,6\n0,1\n", 0, true, 0, {1.5, 2.6, 0.1}, ""},
+      {"a comma under semicolons without the option", "1,5;2,6\n", ';', false, 0, {},
+       "comma.txt:1: \"1,5\" is not a number; for a decimal comma, read it with --decimal-comma"},
+      {"the same on a later line", "1;2\n3,5;4\n", ';', false, 1, {},
+       "comma.txt:2: \"3,5\" is not a number; for a decimal comma, read it with --decimal-comma"},
+      {"a point with a decimal comma", "1.5\n", 0, true, 0, {}, "comma.txt:1: \"1.5\" is not a number"},
+      {"two commas", "1,2,3\n", 0, true, 0, {}, "comma.txt:1: \"1,2,3\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    tolvm_capture_options options = defaults();
+    const tolvm_column column = {c.column, nullptr};
+    if (c.column != 0) {
+      options.columns = &column;
+      options.column_count = 1;
+    }
+    options.delimiter = c.delimiter;
+    options.decimal_comma = c.decimalComma ? 1 : 0;
+    Read capture;
+    read(capture, fixture("comma.txt", c.text), options);
+    if (!c.message.empty()) {
+      EXPECT_EQ(capture.code, TOLVM_ERROR_BAD_INPUT);
+      EXPECT_EQ(capture.message, c.message);
+      continue;
+    }
+    ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+    expectSamples(c.expected, capture.samples(0), c.label);
+  }
+}
+
+#if defined(CAPTURE_TEST_WRITES_WAV)
+std::string littleEndian(uint64_t value, int bytes) {
+  std::string text;
+  for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return text;
+}
+
+// A mono 16-bit PCM file whose data chunk declares `frames` frames and holds the first `held`, with a
+// chunk of its own before the data, as recorders write one.
+std::string pcmFile(int64_t frames, int64_t held) {
+  std::string data;
+  for (int64_t k = 0; k < held; ++k) data += littleEndian(static_cast<uint64_t>(k * 8), 2);
+  const std::string list = "LIST" + littleEndian(5, 4) + "INFOx" + '\0';  // an odd size, padded
+  const std::string body = "WAVEfmt " + littleEndian(16, 4) + littleEndian(1, 2) + littleEndian(1, 2) + littleEndian(8000, 4) +
+                           littleEndian(16000, 4) + littleEndian(2, 2) + littleEndian(16, 2) + list + "data" +
+                           littleEndian(static_cast<uint64_t>(frames * 2), 4) + data;
+  return "RIFF" + littleEndian(body.size() + (frames - held) * 2, 4) + body;
+}
+
+TEST(Capture, AWavFileCutShortIsRefusedUnlessAsked) {
+  const std::string cut = fixture("cut.wav", pcmFile(1000, 478));
+  Read refused;
+  read(refused, cut, defaults());
+  EXPECT_EQ(refused.code, TOLVM_ERROR_BAD_INPUT);
+  EXPECT_EQ(refused.message,
+            "cut.wav: the WAV file is cut short: its header declares 1000 frames, and it holds 478 (--allow-truncated reads them)");
+
+  tolvm_capture_options options = defaults();
+  options.allow_truncated = 1;
+  Read asked;
+  read(asked, cut, options);
+  ASSERT_EQ(asked.code, TOLVM_OK) << asked.message;
+  const std::vector<double> samples = asked.samples(0);
+  ASSERT_EQ(samples.size(), 478u);
+  EXPECT_TRUE(sameBits(477 * 8 * 0x1p-15, samples.back()));
+  EXPECT_EQ(asked.info(0).truncated, 1);
+  EXPECT_EQ(asked.info(0).declared_count, 1000);
+
+  Read whole;
+  read(whole, fixture("whole.wav", pcmFile(1000, 1000)), options);
+  ASSERT_EQ(whole.code, TOLVM_OK) << whole.message;
+  EXPECT_EQ(whole.info(0).count, 1000);
+  EXPECT_EQ(whole.info(0).truncated, 0);
+  EXPECT_EQ(whole.info(0).declared_count, 1000);
+  Read text;
+  read(text, "three.txt", defaults());
+  EXPECT_EQ(text.info(0).declared_count, -1);
+}
+#endif
 
 TEST(Capture, EachThreadKeepsItsLastError) {
   std::string other;
