@@ -92,12 +92,16 @@ TOLVM_API const char* tolvm_version(void);
 /* ---- Captures ------------------------------------------------------------------------------------ */
 
 /* How a capture is read. TOLVM_CAPTURE_AUTO: a regular file that starts as a RIFF, RIFX or RF64 file
-   does is a WAV file, anything else (standard input, pipes among them) text. */
+   does is a WAV file, one that starts as "\x93NUMPY" an .npy array, anything else (standard input,
+   pipes among them) text. An .npy array (versions 1.0 to 3.0, C order) is 1-D, or 2-D with its
+   columns chosen by number; of floats f4, f8 as they are, or integers i1 to i8, u1 to u8 as their
+   values, not scaled (full_scale 0); an integer that no double holds exactly is bad input. */
 enum tolvm_capture_kind {
   TOLVM_CAPTURE_AUTO = 0,
   TOLVM_CAPTURE_TEXT = 1,
   TOLVM_CAPTURE_WAV = 2,
-  TOLVM_CAPTURE_RAW = 3
+  TOLVM_CAPTURE_RAW = 3,
+  TOLVM_CAPTURE_NPY = 4
 };
 
 /* A column of a text capture: by its number from 1, or (number 0) by the name its header line gives. */
@@ -169,6 +173,9 @@ TOLVM_API void tolvm_capture_free(tolvm_capture* capture);
 TOLVM_API int32_t tolvm_capture_is_wav(const char* path);
 /* 1 when this build reads WAV files (through libsndfile), 0 when it names them as unsupported. */
 TOLVM_API int32_t tolvm_capture_reads_wav(void);
+/* The kind TOLVM_CAPTURE_AUTO reads `path` as: TOLVM_CAPTURE_WAV, TOLVM_CAPTURE_NPY or
+   TOLVM_CAPTURE_TEXT (for null, standard input and anything that is not a regular file). */
+TOLVM_API int32_t tolvm_capture_kind_of(const char* path);
 
 /* ---- Statistics ---------------------------------------------------------------------------------- */
 

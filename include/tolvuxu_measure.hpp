@@ -61,10 +61,11 @@ inline std::string describeStatus(int32_t status) {
 // ---- Captures -----------------------------------------------------------------------------------
 
 enum class CaptureKind : int32_t {
-  kAuto = TOLVM_CAPTURE_AUTO,  // a WAV file by its first bytes, anything else text
+  kAuto = TOLVM_CAPTURE_AUTO,  // a WAV or .npy file by its first bytes, anything else text
   kText = TOLVM_CAPTURE_TEXT,
   kWav = TOLVM_CAPTURE_WAV,
   kRaw = TOLVM_CAPTURE_RAW,
+  kNpy = TOLVM_CAPTURE_NPY,
 };
 
 // A column of a text capture: by its number from 1, or (number 0) by the name its header line gives.
@@ -145,6 +146,8 @@ inline std::vector<Series> readCapture(const std::string& path, const CaptureOpt
 
 // Whether `path` is a regular file that starts as a WAV file does.
 inline bool isWavFile(const std::string& path) { return tolvm_capture_is_wav(path.c_str()) != 0; }
+// The kind that kAuto reads `path` as: kWav, kNpy or kText.
+inline CaptureKind captureKindOf(const std::string& path) { return static_cast<CaptureKind>(tolvm_capture_kind_of(path.c_str())); }
 // Whether this build reads WAV files.
 inline bool readsWav() { return tolvm_capture_reads_wav() != 0; }
 

@@ -1,6 +1,6 @@
 // Captures read into series of samples: text streamed in blocks, with headers, delimiters and columns
 // (text_capture.cpp); raw binary frames (raw_capture.cpp); WAV files through libsndfile
-// (wav_capture.cpp). The readers write the place of what they refuse into their messages ("path:line:"
+// (wav_capture.cpp); NumPy's .npy arrays (npy_capture.cpp). The readers write the place of what they refuse into their messages ("path:line:"
 // for text, the path for binary input).
 #ifndef TOLVUXU_MEASURE_CAPTURE_CAPTURE_H
 #define TOLVUXU_MEASURE_CAPTURE_CAPTURE_H
@@ -74,6 +74,9 @@ extern const char* const kRawFormatNames;  // "f64le, f32le, s16le, s24le, s32le
 // standard input for "-". A part of a frame at the end, or no frame at all, is bad input.
 CapturedSeries readRaw(const std::string& path, const RawFormat& format, int32_t channels, int32_t channel);
 
+// The unsigned integer of `width` bytes (1 to 8) at `bytes`, in the byte order given.
+uint64_t unsignedAt(const unsigned char* bytes, int32_t width, bool bigEndian);
+
 // Whether the file at `path` is a regular file that starts as a RIFF, RIFX or RF64 file does;
 // standard input and pipes are never looked into.
 bool isWavFile(const std::string& path);
@@ -86,6 +89,15 @@ bool readsWav();
 // frames than its data chunk declares is bad input unless `allowTruncated`; then the frames there are
 // read, and the series says it was cut short.
 CapturedSeries readWav(const std::string& path, int32_t channel, bool allowTruncated);
+
+// Whether the file at `path` is a regular file that starts as an .npy file does ("\x93NUMPY").
+bool isNpyFile(const std::string& path);
+
+// The .npy array at `path` ("-": standard input), of versions 1.0 to 3.0: a 1-D array as one series,
+// or the columns chosen by number of a 2-D array in C order, one series each (none chosen: the one
+// column of an array of one). Floats as they are, integers as their values. Fortran order, dtypes
+// other than f4, f8, i1 to i8 and u1 to u8, and data of another length than the shape's are bad input.
+std::vector<CapturedSeries> readNpy(const std::string& path, const std::vector<ColumnChoice>& columns);
 
 }  // namespace tolvuxu::measure::internal
 

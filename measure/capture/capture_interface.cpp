@@ -86,14 +86,19 @@ RawFormat rawFormatOf(const tolvm_capture_options& options) {
   return *format;
 }
 
-// The kind that AUTO stands for: a WAV file by its first bytes, else text.
+// The kind that AUTO stands for: a WAV or .npy file by its first bytes, else text.
+tolvm_capture_kind autoKindOf(const std::string& path) {
+  if (isWavFile(path)) return TOLVM_CAPTURE_WAV;
+  return isNpyFile(path) ? TOLVM_CAPTURE_NPY : TOLVM_CAPTURE_TEXT;
+}
+
 tolvm_capture_kind kindOf(const std::string& path, const tolvm_capture_options& options) {
-  if (options.kind < TOLVM_CAPTURE_AUTO || options.kind > TOLVM_CAPTURE_RAW) {
+  if (options.kind < TOLVM_CAPTURE_AUTO || options.kind > TOLVM_CAPTURE_NPY) {
     failOption("options->kind is " + std::to_string(options.kind) + ", not a tolvm_capture_kind");
   }
   const auto kind = static_cast<tolvm_capture_kind>(options.kind);
   if (kind != TOLVM_CAPTURE_AUTO) return kind;
-  return isWavFile(path) ? TOLVM_CAPTURE_WAV : TOLVM_CAPTURE_TEXT;
+  return autoKindOf(path);
 }
 
 // Each kind takes its own options: one given to a kind that has no use for it is refused rather than
@@ -110,6 +115,13 @@ std::vector<CapturedSeries> readCapture(const std::string& path, const tolvm_cap
     if (options.channel != 1) failOption("options->channel goes with a WAV file or a raw capture, not text");
     const TextLayout layout = layoutOf(options);
     return readText(path, layout, columnsOf(options));
+  }
+  if (kind == TOLVM_CAPTURE_NPY) {
+    if (options.channel != 1) failOption("options->channel goes with a WAV file or a raw capture, not an .npy array");
+    if (options.delimiter != 0 || options.skip_lines != 0 || options.decimal_comma != 0) {
+      failOption("options->delimiter, skip_lines and decimal_comma go with text only");
+    }
+    return readNpy(path, columnsOf(options));
   }
   if (textOptionsGiven(options)) failOption("options->delimiter, skip_lines, columns and decimal_comma go with text only");
   std::vector<CapturedSeries> series;
@@ -203,5 +215,14 @@ int32_t tolvm_capture_is_wav(const char* path) {
 }
 
 int32_t tolvm_capture_reads_wav(void) { return readsWav() ? 1 : 0; }
+
+int32_t tolvm_capture_kind_of(const char* path) {
+  if (path == nullptr) return TOLVM_CAPTURE_TEXT;
+  try {
+    return autoKindOf(path);
+  } catch (...) {
+    return TOLVM_CAPTURE_TEXT;
+  }
+}
 
 }  // extern "C"

@@ -32,15 +32,6 @@ bool isWavFile(const std::string& path) {
 
 namespace {
 
-uint64_t numberAt(const unsigned char* bytes, int width, bool bigEndian) {
-  uint64_t value = 0;
-  for (int i = 0; i < width; ++i) {
-    const int at = bigEndian ? i : width - 1 - i;
-    value = (value << 8) | bytes[at];
-  }
-  return value;
-}
-
 // Moves `count` bytes on in steps that a long holds on every platform.
 bool skipBytes(FILE* file, uint64_t count) {
   constexpr uint64_t kStep = uint64_t{1} << 30;
@@ -69,13 +60,13 @@ std::optional<int64_t> declaredFrames(const std::string& path) {
   for (int chunk = 0; chunk < 4096; ++chunk) {
     unsigned char header[8];
     if (fread(header, 1, sizeof header, file.get()) != sizeof header) return std::nullopt;
-    const uint64_t size = numberAt(header + 4, 4, bigEndian);
+    const uint64_t size = unsignedAt(header + 4, 4, bigEndian);
     if (memcmp(header, "fmt ", 4) == 0 || memcmp(header, "ds64", 4) == 0) {
       unsigned char body[28] = {};
       const size_t wanted = size < sizeof body ? static_cast<size_t>(size) : sizeof body;
       if (fread(body, 1, wanted, file.get()) != wanted) return std::nullopt;
-      if (memcmp(header, "fmt ", 4) == 0 && wanted >= 14) blockAlign = numberAt(body + 12, 2, bigEndian);
-      if (memcmp(header, "ds64", 4) == 0 && wanted >= 16) rf64DataBytes = numberAt(body + 8, 8, false);
+      if (memcmp(header, "fmt ", 4) == 0 && wanted >= 14) blockAlign = unsignedAt(body + 12, 2, bigEndian);
+      if (memcmp(header, "ds64", 4) == 0 && wanted >= 16) rf64DataBytes = unsignedAt(body + 8, 8, false);
       const uint64_t rest = size + (size & 1) - wanted;
       if (!skipBytes(file.get(), rest)) return std::nullopt;
       continue;

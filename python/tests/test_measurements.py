@@ -1,6 +1,6 @@
 """The measurements through the package give the bits that the tolvux tool prints for the same file:
 a table of captures (a CSV file with a header read by column name, plain text, raw s16le frames, a
-WAV file where the build reads one) run through `tolvux COMMAND --json --exact` and through the
+column of an .npy array, a WAV file where the build reads one) run through `tolvux COMMAND --json --exact` and through the
 package, every figure compared bit for bit. Then the errors as both report them, and a block
 through sine_test(axis=...) against its 1-D calls."""
 
@@ -8,6 +8,7 @@ import json
 import math
 import os
 import pickle
+import re
 import subprocess
 import wave
 
@@ -46,6 +47,9 @@ def captures(tmp_path_factory):
     raw = folder / "codes.raw"
     raw.write_bytes(codes.tobytes())
     made.append(("raw s16le", raw, ["--format", "s16le"], {"format": "s16le"}))
+    array = folder / "codes.npy"
+    np.save(array, np.stack([codes // 2, codes], axis=1))
+    made.append(("npy column 2", array, ["--column", "2"], {"column": 2}))
     if tolvuxu.reads_wav():
         sound = folder / "tone.wav"
         with wave.open(str(sound), "wb") as out:
@@ -276,6 +280,41 @@ def test_decimal_commas_are_the_same_doubles_as_points(tmp_path):
         tolvuxu.read_capture(path, column="v", delimiter=";")
     with pytest.raises(tolvuxu.MeasurementError, match="a comma cannot both split fields and be the decimal point"):
         tolvuxu.read_capture(path, delimiter=",", decimal_comma=True)
+
+
+@pytest.mark.parametrize("dtype", ["<f8", ">f8", "<f4", "<i2", ">i4", "<i8", "|u1", "<u2", ">u4", "<u8", "|i1"])
+def test_npy_arrays_read_as_numpy_holds_them(tmp_path, dtype):
+    values = np.array([[0, 1], [-3, 2], [7, 127]]) if "u" not in dtype else np.array([[0, 1], [3, 2], [7, 255]])
+    values = (values * 0.1 if "f" in dtype else values).astype(dtype)
+    path = tmp_path / "values.npy"
+    np.save(path, values)
+    capture = tolvuxu.read_capture(path, column=2)
+    assert (capture.kind, capture.full_scale, capture.rate) == ("npy", False, None)
+    assert_same_bits(capture.samples, values[:, 1].astype(np.float64))
+    first, second = tolvuxu.read_capture(path, columns=[1, 2])
+    assert_same_bits(first.samples, values[:, 0].astype(np.float64))
+    np.save(path, values[:, 0])
+    assert_same_bits(tolvuxu.read_capture(path).samples, values[:, 0].astype(np.float64))
+
+
+def test_npy_arrays_a_capture_cannot_be_are_refused(tmp_path):
+    path = tmp_path / "array.npy"
+    refused = [
+        (np.asfortranarray(np.ones((2, 3))), {"column": 1}, "a Fortran-order array"),
+        (np.array([1, "a"], dtype=object), {}, 'dtype "|O"'),
+        (np.ones((2, 3)), {}, "3 columns per row"),
+        (np.ones((2, 2, 2)), {}, "an array of shape (2, 2, 2)"),
+        (np.array([1 + 2j]), {}, 'dtype "<c16"'),
+        (np.ones((2, 3)), {"column": "volts"}, "names no columns"),
+    ]
+    for array, options, message in refused:
+        np.save(path, array, allow_pickle=True)
+        with pytest.raises(tolvuxu.MeasurementError, match=re.escape(message)):
+            tolvuxu.read_capture(path, **options)
+    np.save(path, np.ones(4))
+    path.write_bytes(path.read_bytes()[:-8])
+    with pytest.raises(tolvuxu.MeasurementError, match=r"the shape \(4,\) of <f8 takes 32 bytes of data, and the file holds 24"):
+        tolvuxu.read_capture(path)
 
 
 @pytest.mark.skipif(not tolvuxu.reads_wav(), reason="this build reads no WAV files")

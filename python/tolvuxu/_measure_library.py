@@ -356,6 +356,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_capture_free": ((_handle,), None),
     "tolvm_capture_is_wav": ((_text,), _int32),
     "tolvm_capture_reads_wav": ((), _int32),
+    "tolvm_capture_kind_of": ((_text,), _int32),
     "tolvm_statistics_options_init": ((_p(StatisticsOptions),), None),
     "tolvm_statistics": ((_doubles, _int64, _p(StatisticsOptions), _p(StatisticsResult)), _int32),
     "tolvm_bin_frequency": ((_double, _int64, _double), _double),

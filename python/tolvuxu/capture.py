@@ -16,9 +16,9 @@ from . import _arrays
 from ._measure_library import CaptureInfo, CaptureOptions, Column, check, measure_library, sized, text
 
 # The kinds of tolvm_capture_kind that `format` names; any other format is one of raw frames.
-_KINDS = {None: 0, "text": 1, "wav": 2}
+_KINDS = {None: 0, "text": 1, "wav": 2, "npy": 4}
 _RAW = 3
-_KIND_NAMES = {1: "text", 2: "wav", 3: "raw"}
+_KIND_NAMES = {1: "text", 2: "wav", 3: "raw", 4: "npy"}
 
 ColumnName = Union[int, str]
 
@@ -40,7 +40,7 @@ class Capture:
     source : str
         The path read, or ``"<stdin>"`` for ``"-"``.
     kind : str
-        What was read: ``"text"``, ``"wav"`` or ``"raw"``.
+        What was read: ``"text"``, ``"wav"``, ``"raw"`` or ``"npy"``.
     header_line : int
         The header line that was passed over, 0 when the text has none.
     header : str
@@ -151,13 +151,17 @@ def read_capture(
     Parameters
     ----------
     path : str or path-like
-        The file, or ``"-"`` for standard input. A regular file that starts as a WAV file does is
-        read as one, anything else as text: numbers separated by white space, commas or new lines,
-        ``#`` starting a comment, decimals or hexadecimal floats (``0x1.8p+0``), inf and nan. A first
-        line whose first field does not start as a number does (a digit, a sign, a point) is a header
-        line naming the columns; a malformed number there is an error, as on any other line.
+        The file, or ``"-"`` for standard input. A regular file that starts as a WAV file or an
+        .npy file (``numpy.save``) does is read as one, anything else as text: numbers separated by
+        white space, commas or new lines, ``#`` starting a comment, decimals or hexadecimal floats
+        (``0x1.8p+0``), inf and nan. A first line whose first field does not start as a number does
+        (a digit, a sign, a point) is a header line naming the columns; a malformed number there is
+        an error, as on any other line. An .npy array (versions 1.0 to 3.0, C order) is 1-D, or 2-D
+        with its columns chosen by number; of floats (f4, f8) as they are, or integers (i1 to i8,
+        u1 to u8) as their values, not scaled.
     column : int or str, optional
-        Read only this column of each line: its number from 1, or the name the header line gives it.
+        Read only this column of each line (of each row of a 2-D .npy array, by number): its number
+        from 1, or the name the header line gives it.
         Default: every number of the file, in order, when it holds one column or a listing (numbers
         split by blanks, wrapped over lines as they come); a text of several columns (a header line
         of several names, or lines that all hold the same count of fields above one split by
@@ -170,9 +174,9 @@ def read_capture(
     skip : int, optional
         Lines passed over whole before the header line or the first number.
     format : str, optional
-        ``"text"`` or ``"wav"`` to read the file as that whatever it starts with, or the sample format
-        of raw binary frames: ``"f64le"``, ``"f32le"``, ``"s16le"``, ``"s24le"``, ``"s32le"`` or their
-        ``"...be"`` forms (integers scaled to full scale 1.0).
+        ``"text"``, ``"wav"`` or ``"npy"`` to read the file as that whatever it starts with, or the
+        sample format of raw binary frames: ``"f64le"``, ``"f32le"``, ``"s16le"``, ``"s24le"``,
+        ``"s32le"`` or their ``"...be"`` forms (integers scaled to full scale 1.0).
     channels : int, optional
         Raw frames: the samples a frame holds.
     channel : int, optional

@@ -1133,6 +1133,11 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"a channel of text", {"stats", "--channel", "2", two}, kExitUsage, "--channel and --channels go with a WAV file or --format"},
       {"a column of binary samples", {"stats", "--format", "s16le", "--column", "2", two}, kExitUsage,
        "--column, --delimiter, --skip and --decimal-comma go with text"},
+      {"a delimiter for an .npy array",
+       {"stats", "--delimiter", "comma",
+        caseFile("one.npy", std::string("\x93NUMPY\x01\x00\x3a\x00", 10) + "{'descr': '<f8', 'fortran_order': False, 'shape': (1,), }\n" +
+                                std::string(8, '\0'))},
+       kExitUsage, "--delimiter, --skip and --decimal-comma go with text, not an .npy array"},
       {"a truncated read of text", {"stats", "--allow-truncated", two}, kExitUsage, "--allow-truncated goes with a WAV file, not text"},
       {"a comma both delimiter and decimal point", {"stats", "--decimal-comma", "--delimiter", "comma", two}, kExitUsage,
        "--decimal-comma with --delimiter comma: a comma cannot both split fields and be the decimal point"},

@@ -117,7 +117,22 @@ Series readSamples(const CommandLine& commandLine) {
 }
 
 Series readSamplesOf(const CommandLine& commandLine, const std::string& path) {
-  const bool text = !commandLine.has("--format") && !tolvuxu::measure::isWavFile(path);
+  using tolvuxu::measure::CaptureKind;
+  const CaptureKind kind = commandLine.has("--format") ? CaptureKind::kRaw : tolvuxu::measure::captureKindOf(path);
+  const bool text = kind == CaptureKind::kText;
+  if (kind == CaptureKind::kNpy) {
+    if (commandLine.has("--delimiter") || commandLine.has("--skip") || commandLine.has("--decimal-comma")) {
+      commandLine.fail("--delimiter, --skip and --decimal-comma go with text, not an .npy array");
+    }
+    if (commandLine.has("--channels") || commandLine.has("--channel") || commandLine.has("--allow-truncated")) {
+      commandLine.fail("--channel, --channels and --allow-truncated go with a WAV file or --format, not an .npy array");
+    }
+    tolvuxu::measure::CaptureOptions options;
+    options.kind = CaptureKind::kNpy;
+    const ColumnChoice column = readColumn(commandLine);
+    if (!column.everyNumber()) options.columns.push_back({column.number, column.name});
+    return readCapturedSeries(path, options);
+  }
   const bool textOptions = commandLine.has("--column") || commandLine.has("--delimiter") || commandLine.has("--skip") ||
                            commandLine.has("--decimal-comma");
   if (text) {

@@ -1,8 +1,10 @@
-// The captures through the C interface: text, raw frames and WAV files written here as fixtures, the
-// facts tolvm_capture_info gives of them, and the errors, each with its code and its message.
+// The captures through the C interface: text, raw frames, WAV files and .npy arrays written here as
+// fixtures, the facts tolvm_capture_info gives of them, and the errors, each with its code and its
+// message.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdio.h>
 
 #include <functional>
@@ -542,10 +544,100 @@ TEST(Capture, AWavFileCutShortIsRefusedUnlessAsked) {
   EXPECT_EQ(whole.info(0).truncated, 0);
   EXPECT_EQ(whole.info(0).declared_count, 1000);
   Read text;
-  read(text, "three.txt", defaults());
+  read(text, fixture("listing.txt", "1 2 3\n"), defaults());
   EXPECT_EQ(text.info(0).declared_count, -1);
 }
 #endif
+
+std::string bytesOf(const void* data, size_t count) { return std::string(static_cast<const char*>(data), count); }
+
+// An .npy file of `major`.0 with the header dict `dict`, padded with blanks to a new line as numpy
+// pads it, and the data bytes.
+std::string npyFile(int major, const std::string& dict, const std::string& data) {
+  std::string header = dict;
+  const size_t lead = 6 + 2 + (major == 1 ? 2 : 4);
+  while ((lead + header.size() + 1) % 64 != 0) header += ' ';
+  header += '\n';
+  std::string length;
+  for (int i = 0; i < (major == 1 ? 2 : 4); ++i) length += static_cast<char>((header.size() >> (8 * i)) & 0xFF);
+  return std::string("\x93NUMPY") + static_cast<char>(major) + '\0' + length + header + data;
+}
+
+std::string dictOf(const std::string& descr, const std::string& shape, const char* fortran = "False") {
+  return "{'descr': '" + descr + "', 'fortran_order': " + fortran + ", 'shape': " + shape + ", }";
+}
+
+// Arrays as numpy.save writes them: floats as stored, integers as their values in either byte order,
+// columns of a 2-D array by number; and what a capture cannot be, refused with its reason.
+TEST(Capture, NpyArraysReadAsNumpyWroteThem) {
+  const double f8[] = {1.5, -0x1p-1074, 0.1};
+  const std::string bigI2("\xff\xfe\x00\x07\x80\x00\x7f\xff\x00\x00\x00\x01", 12);  // (3, 2) of >i2
+  const int64_t i8[] = {INT64_MIN, INT64_MAX - 1023, -3};
+  const float f4[] = {0.1f, -2.0f};
+  struct Case {
+    const char* label;
+    std::string bytes;
+    int32_t column;
+    std::vector<double> expected;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"<f8, version 1.0", npyFile(1, dictOf("<f8", "(3,)"), bytesOf(f8, sizeof f8)), 0, {1.5, -0x1p-1074, 0.1}, ""},
+      {"<f4, version 3.0", npyFile(3, dictOf("<f4", "(2,)"), bytesOf(f4, sizeof f4)), 0, {0x1.99999ap-4, -2.0}, ""},
+      {">i2, column 2 of three rows, version 2.0", npyFile(2, dictOf(">i2", "(3, 2)"), bigI2), 2, {7, 32767, 1}, ""},
+      {">i2, column 1", npyFile(2, dictOf(">i2", "(3, 2)"), bigI2), 1, {-2, -32768, 0}, ""},
+      {"<i8 at its extremes", npyFile(1, dictOf("<i8", "(3,)"), bytesOf(i8, sizeof i8)), 0, {-0x1p63, 0x1.fffffffffffffp62, -3}, ""},
+      {"|u1", npyFile(1, dictOf("|u1", "(2,)"), std::string("\x00\xff", 2)), 0, {0, 255}, ""},
+      {"one column of a 2-D array", npyFile(1, "{'shape': (2, 1), 'fortran_order': False, 'descr': '<f8'}", bytesOf(f8, 16)), 0,
+       {1.5, -0x1p-1074}, ""},
+      {"Fortran order", npyFile(1, dictOf("<f8", "(3,)", "True"), bytesOf(f8, sizeof f8)), 0, {},
+       "array.npy: a Fortran-order array (fortran_order True); save it in C order (numpy.ascontiguousarray)"},
+      {"an object array", npyFile(1, dictOf("|O", "(3,)"), bytesOf(f8, sizeof f8)), 0, {},
+       "array.npy: an array of dtype \"|O\": a capture is of floats (f4, f8) or integers (i1 to i8, u1 to u8)"},
+      {"a data length other than the shape's", npyFile(1, dictOf("<f8", "(3,)"), bytesOf(f8, 16)), 0, {},
+       "array.npy: the shape (3,) of <f8 takes 24 bytes of data, and the file holds 16"},
+      {"a 64-bit integer no double holds", npyFile(1, dictOf("<u8", "(1,)"), std::string("\x01\x00\x00\x00\x00\x00\x20\x00", 8)),
+       0, {}, "array.npy: element 0, 9007199254740993, has no double of its exact value"},
+      {"several columns and none chosen", npyFile(2, dictOf(">i2", "(3, 2)"), bigI2), 0, {},
+       "array.npy: 2 columns per row (shape (3, 2)); choose one with --column"},
+      {"a column beyond the row", npyFile(2, dictOf(">i2", "(3, 2)"), bigI2), 3, {},
+       "array.npy: no column 3: the array of shape (3, 2) has 2 columns"},
+      {"three dimensions", npyFile(1, dictOf("<f8", "(1, 1, 3)"), bytesOf(f8, sizeof f8)), 0, {},
+       "array.npy: an array of shape (1, 1, 3): a capture is a 1-D array or a 2-D array of columns"},
+      {"no elements", npyFile(1, dictOf("<f8", "(0,)"), ""), 0, {}, "array.npy: the array of shape (0,) holds no samples"},
+      {"a version numpy never wrote", npyFile(4, dictOf("<f8", "(3,)"), bytesOf(f8, sizeof f8)), 0, {},
+       "array.npy: an .npy file of version 4.0, not 1.0, 2.0 or 3.0"},
+      {"a key of its own", npyFile(1, "{'descr': '<f8', 'fortran_order': False, 'shape': (3,), 'x': 1}", bytesOf(f8, sizeof f8)), 0,
+       {}, "array.npy: the .npy header holds an unknown key \"x\""},
+      {"a structured dtype", npyFile(1, "{'descr': [('a', '<f8')], 'fortran_order': False, 'shape': (3,)}", bytesOf(f8, sizeof f8)),
+       0, {}, "array.npy: the .npy header holds a descr that is not a string: a structured dtype is not a capture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::string path = fixture("array.npy", c.bytes);
+    EXPECT_EQ(tolvm_capture_kind_of(path.c_str()), TOLVM_CAPTURE_NPY);
+    tolvm_capture_options options = defaults();
+    const tolvm_column column = {c.column, nullptr};
+    if (c.column != 0) {
+      options.columns = &column;
+      options.column_count = 1;
+    }
+    Read capture;
+    read(capture, path, options);
+    if (!c.message.empty()) {
+      EXPECT_EQ(capture.code, TOLVM_ERROR_BAD_INPUT);
+      EXPECT_EQ(capture.message, c.message);
+      continue;
+    }
+    ASSERT_EQ(capture.code, TOLVM_OK) << capture.message;
+    expectSamples(c.expected, capture.samples(0), c.label);
+    EXPECT_EQ(capture.info(0).kind, TOLVM_CAPTURE_NPY);
+    EXPECT_EQ(capture.info(0).full_scale, 0);
+  }
+  EXPECT_EQ(tolvm_capture_kind_of(fixture("numbers.txt", "1\n").c_str()), TOLVM_CAPTURE_TEXT);
+  EXPECT_EQ(tolvm_capture_kind_of("-"), TOLVM_CAPTURE_TEXT);
+  EXPECT_EQ(tolvm_capture_kind_of(nullptr), TOLVM_CAPTURE_TEXT);
+}
 
 TEST(Capture, EachThreadKeepsItsLastError) {
   std::string other;
