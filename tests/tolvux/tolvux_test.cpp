@@ -482,6 +482,24 @@ TEST(TolvuxOutput, ExactValuesAreTheLibrarysBits) {
   }
 }
 
+// An .npy file (version 1.0) of the rows, each of the same count of little-endian doubles.
+std::string npyOfRows(const std::string& name, const std::vector<std::vector<double>>& rows) {
+  std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(rows.size()) + ", " +
+                       std::to_string(rows.front().size()) + "), }";
+  while ((10 + header.size() + 1) % 64 != 0) header += ' ';
+  header += '\n';
+  std::string file = std::string("\x93NUMPY\x01\x00", 8) + static_cast<char>(header.size() & 0xFF) +
+                     static_cast<char>(header.size() >> 8) + header;
+  for (const std::vector<double>& row : rows) {
+    for (const double value : row) {
+      char bytes[8];
+      memcpy(bytes, &value, sizeof bytes);
+      file.append(bytes, sizeof bytes);
+    }
+  }
+  return caseFile(name, file);
+}
+
 TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
   const auto [x, y] = points();
   std::string swapped;
@@ -505,6 +523,11 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
       {{"fit", "--json", "--exact", "--columns", "4,2", columnsFile}, ""},
       {{"fit", "--json", "--exact", "--column", "1", xFile, "-"}, decimalLines(y)},
       {{"fit", "--json", "--exact", "--columns", "x,y", caseFile("named.csv", "n,y,x\n" + named)}, ""},
+      {{"fit", "--json", "--exact", "--columns", "3,1", npyOfRows("points.npy", [&] {
+          std::vector<std::vector<double>> rows;
+          for (size_t i = 0; i < x.size(); ++i) rows.push_back({y[i], 0.0, x[i]});
+          return rows;
+        }())}, ""},
   };
   for (const auto& [arguments, standardInput] : others) {
     SCOPED_TRACE(describe(arguments));

@@ -36,7 +36,8 @@ std::vector<Series> read(const std::string& path, const measure::CaptureOptions&
 
 std::vector<Series> readText(const std::string& path, const TextLayout& layout, const std::vector<ColumnChoice>& columns) {
   measure::CaptureOptions options;
-  options.kind = measure::CaptureKind::kText;
+  // An .npy array's columns are read by number as a text's are; the library refuses text's layout for it.
+  options.kind = measure::captureKindOf(path) == measure::CaptureKind::kNpy ? measure::CaptureKind::kNpy : measure::CaptureKind::kText;
   options.delimiter = layout.delimiter;
   options.skipLines = layout.skip;
   options.decimalComma = layout.decimalComma;

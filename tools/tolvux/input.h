@@ -50,7 +50,7 @@ struct TextLayout {
 
 // The numbers of the file at `path`, or of standard input for "-": every number in order, or with a
 // column chosen that column of every line that holds numbers (a line without it is bad input). No
-// number at all is bad input.
+// number at all is bad input. An .npy array is read as its columns by number.
 Series readSeries(const std::string& path, const TextLayout& layout, const ColumnChoice& column);
 
 // Several columns of one input in one pass; one series is read for each.
