@@ -546,6 +546,35 @@ TEST(Capture, AWavFileCutShortIsRefusedUnlessAsked) {
   Read text;
   read(text, fixture("listing.txt", "1 2 3\n"), defaults());
   EXPECT_EQ(text.info(0).declared_count, -1);
+
+  // The big-endian RIFX and the 64-bit RF64, as libsndfile writes them, cut short as the first was.
+  for (const int container : {SF_FORMAT_WAV | SF_ENDIAN_BIG, static_cast<int>(SF_FORMAT_RF64)}) {
+    SCOPED_TRACE(container);
+    SF_INFO format{};
+    format.samplerate = 8000;
+    format.channels = 2;
+    format.format = container | SF_FORMAT_PCM_24;
+    SNDFILE* file = sf_open("written.wav", SFM_WRITE, &format);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    const std::vector<int> frames(2 * 300, 1 << 20);
+    ASSERT_EQ(sf_writef_int(file, frames.data(), 300), 300);
+    sf_close(file);
+    FILE* written = fopen("written.wav", "rb");
+    ASSERT_NE(written, nullptr);
+    std::string bytes(1 << 12, '\0');
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), written));
+    fclose(written);
+    const size_t cutAt = bytes.size() - 6 * 100;  // 100 frames of two 24-bit samples short
+    Read short100;
+    read(short100, fixture("written_cut.wav", bytes.substr(0, cutAt)), defaults());
+    EXPECT_EQ(short100.code, TOLVM_ERROR_BAD_INPUT);
+    EXPECT_EQ(short100.message, "written_cut.wav: the WAV file is cut short: its header declares 300 frames, and it holds 200 "
+                                "(--allow-truncated reads them)");
+    Read kept;
+    read(kept, "written.wav", defaults());
+    ASSERT_EQ(kept.code, TOLVM_OK) << kept.message;
+    EXPECT_EQ(kept.info(0).declared_count, 300);
+  }
 }
 #endif
 
