@@ -100,12 +100,16 @@ TOLVM_API tolvm_error tolvm_parse_number(const char* text, size_t length, double
 /* ---- Captures ------------------------------------------------------------------------------------ */
 
 /* How a capture is read. TOLVM_CAPTURE_AUTO: a regular file that starts as a RIFF, RIFX or RF64 file
-   does is a WAV file, anything else (standard input, pipes among them) text. */
+   does is a WAV file, one that starts as "\x93NUMPY" an .npy array, anything else (standard input,
+   pipes among them) text. An .npy array (versions 1.0 to 3.0, C order) is 1-D, or 2-D with its
+   columns chosen by number; of floats f4, f8 as they are, or integers i1 to i8, u1 to u8 as their
+   values, not scaled (full_scale 0); an integer that no double holds exactly is bad input. */
 enum tolvm_capture_kind {
   TOLVM_CAPTURE_AUTO = 0,
   TOLVM_CAPTURE_TEXT = 1,
   TOLVM_CAPTURE_WAV = 2,
-  TOLVM_CAPTURE_RAW = 3
+  TOLVM_CAPTURE_RAW = 3,
+  TOLVM_CAPTURE_NPY = 4
 };
 
 /* A column of a text capture: by its number from 1, or (number 0) by the name its header line gives. */
@@ -118,7 +122,11 @@ typedef struct tolvm_capture_options {
   size_t size;
   int32_t kind; /* tolvm_capture_kind; TOLVM_CAPTURE_AUTO by default */
   /* Text: numbers separated by white space, commas or new lines, '#' starting a comment to the end of
-     its line; a first line with a field that is not a number is a header line naming the columns. */
+     its line. A first line whose first field does not start as a number does (a digit, a sign, a
+     point) is a header line naming the columns; a malformed number there is bad input, as on any
+     line. Without columns chosen, a text of several columns is bad input: a header line of more
+     than one name, or lines that all hold the same count of fields above one, split by commas,
+     semicolons or tabs. Numbers split by blanks alone are one listing over lines. */
   char delimiter;           /* 0: any run of white space and commas; else ',', ';', '\t' or ' ' only */
   int64_t skip_lines;       /* lines passed over whole before the header line or the first number */
   const tolvm_column* columns; /* the columns to read, one series each; none (0): every number */
@@ -128,6 +136,13 @@ typedef struct tolvm_capture_options {
   int32_t channels;         /* samples a raw frame (1) */
   /* WAV and raw: the channel read, from 1 (1). */
   int32_t channel;
+  /* A struct that ends at channel, the first version's, reads the fields below as 0. */
+  /* WAV: 1 reads the frames a file cut short holds; 0 (the default) refuses such a file. */
+  int32_t allow_truncated;
+  /* Text: 1 reads "1,5" as 1.5; the delimiter must then be ';', '\t' or ' ', and the default one
+     becomes any run of white space alone. 0: a field such as "1,5" under the delimiter ';' is
+     refused, naming it, rather than read as two numbers. */
+  int32_t decimal_comma;
 } tolvm_capture_options;
 
 /* What a capture's series is. */
@@ -140,6 +155,11 @@ typedef struct tolvm_capture_info {
   int64_t last_line;        /* the line of the last number; 0 for binary input, which has no lines */
   const char* source;       /* the path, or "<stdin>" for "-"; owned by the capture */
   const char* name;         /* the column's name in the header line, "" when it has none */
+  /* A struct that ends at name, the first version's, is written as far as it reaches. */
+  int64_t header_line;      /* the header line passed over; 0 when the text has none (and binary input) */
+  const char* header;       /* its names, joined by ","; "" when there is none; owned by the capture */
+  int32_t truncated;        /* 1: a WAV file shorter than its header declares, read as allow_truncated asked */
+  int64_t declared_count;   /* the frames a WAV file's header declares; -1 when it declares none */
 } tolvm_capture_info;
 
 typedef struct tolvm_capture tolvm_capture;
@@ -161,6 +181,9 @@ TOLVM_API void tolvm_capture_free(tolvm_capture* capture);
 TOLVM_API int32_t tolvm_capture_is_wav(const char* path);
 /* 1 when this build reads WAV files (through libsndfile), 0 when it names them as unsupported. */
 TOLVM_API int32_t tolvm_capture_reads_wav(void);
+/* The kind TOLVM_CAPTURE_AUTO reads `path` as: TOLVM_CAPTURE_WAV, TOLVM_CAPTURE_NPY or
+   TOLVM_CAPTURE_TEXT (for null, standard input and anything that is not a regular file). */
+TOLVM_API int32_t tolvm_capture_kind_of(const char* path);
 
 /* ---- Statistics ---------------------------------------------------------------------------------- */
 

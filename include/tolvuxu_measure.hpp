@@ -69,10 +69,11 @@ inline double parseNumber(std::string_view text) {
 // ---- Captures -----------------------------------------------------------------------------------
 
 enum class CaptureKind : int32_t {
-  kAuto = TOLVM_CAPTURE_AUTO,  // a WAV file by its first bytes, anything else text
+  kAuto = TOLVM_CAPTURE_AUTO,  // a WAV or .npy file by its first bytes, anything else text
   kText = TOLVM_CAPTURE_TEXT,
   kWav = TOLVM_CAPTURE_WAV,
   kRaw = TOLVM_CAPTURE_RAW,
+  kNpy = TOLVM_CAPTURE_NPY,
 };
 
 // A column of a text capture: by its number from 1, or (number 0) by the name its header line gives.
@@ -89,6 +90,8 @@ struct CaptureOptions {
   std::string rawFormat;          // "s16le", ...: raw binary frames (with kind kRaw)
   int32_t channels = 1;           // samples a raw frame
   int32_t channel = 1;            // the channel read of a WAV file or raw frames, from 1
+  bool allowTruncated = false;    // a WAV file cut short: read the frames it holds, not refuse it
+  bool decimalComma = false;      // text: "1,5" is 1.5; the delimiter is then never ','
 };
 
 // One series of a capture, as tolvm_capture_info describes it.
@@ -100,6 +103,10 @@ struct Series {
   bool fullScale = false;         // samples scaled so that full scale is 1.0
   std::optional<double> sampleRate;
   CaptureKind kind = CaptureKind::kText;
+  int64_t headerLine = 0;         // the header line passed over; 0 when there is none
+  std::string header;             // its names joined by ","
+  bool truncated = false;         // a WAV file shorter than its header declares, read as asked
+  std::optional<int64_t> declaredCount;  // the frames a WAV file's header declares
 };
 
 // The series of the capture at `path` ("-": standard input): one, or one a chosen column.
@@ -117,6 +124,8 @@ inline std::vector<Series> readCapture(const std::string& path, const CaptureOpt
   given.raw_format = options.rawFormat.empty() ? nullptr : options.rawFormat.c_str();
   given.channels = options.channels;
   given.channel = options.channel;
+  given.allow_truncated = options.allowTruncated ? 1 : 0;
+  given.decimal_comma = options.decimalComma ? 1 : 0;
   tolvm_capture* read = nullptr;
   detail::check(tolvm_capture_read(path.c_str(), &given, &read));
   const std::unique_ptr<tolvm_capture, void (*)(tolvm_capture*)> capture(read, tolvm_capture_free);
@@ -135,12 +144,18 @@ inline std::vector<Series> readCapture(const std::string& path, const CaptureOpt
     one.fullScale = info.full_scale != 0;
     one.sampleRate = detail::rateOrNone(info.sample_rate);
     one.kind = static_cast<CaptureKind>(info.kind);
+    one.headerLine = info.header_line;
+    one.header = info.header;
+    one.truncated = info.truncated != 0;
+    if (info.declared_count >= 0) one.declaredCount = info.declared_count;
   }
   return series;
 }
 
 // Whether `path` is a regular file that starts as a WAV file does.
 inline bool isWavFile(const std::string& path) { return tolvm_capture_is_wav(path.c_str()) != 0; }
+// The kind that kAuto reads `path` as: kWav, kNpy or kText.
+inline CaptureKind captureKindOf(const std::string& path) { return static_cast<CaptureKind>(tolvm_capture_kind_of(path.c_str())); }
 // Whether this build reads WAV files.
 inline bool readsWav() { return tolvm_capture_reads_wav() != 0; }
 

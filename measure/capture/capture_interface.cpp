@@ -1,6 +1,7 @@
 // The C entry points of the captures: the options checked before anything is opened, the reader the
 // kind chooses, and the handle that owns what it read.
 #include <math.h>
+#include <stddef.h>
 
 #include <memory>
 #include <string>
@@ -24,8 +25,17 @@ constexpr const char* kRead = "tolvm_capture_read";
   fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kRead) + ": " + message);
 }
 
+// The first versions' sizes: a caller's struct may be larger, never smaller.
+constexpr size_t kCaptureOptionsFirstSize = offsetof(tolvm_capture_options, allow_truncated);
+constexpr size_t kCaptureInfoFirstSize = offsetof(tolvm_capture_info, header_line);
+
 bool textOptionsGiven(const tolvm_capture_options& options) {
-  return options.delimiter != 0 || options.skip_lines != 0 || options.column_count != 0;
+  return options.delimiter != 0 || options.skip_lines != 0 || options.column_count != 0 || options.decimal_comma != 0;
+}
+
+int32_t flagOf(int32_t value, const char* name) {
+  if (value != 0 && value != 1) failOption(std::string("options->") + name + " is " + std::to_string(value) + ", not 0 or 1");
+  return value;
 }
 
 TextLayout layoutOf(const tolvm_capture_options& options) {
@@ -36,6 +46,10 @@ TextLayout layoutOf(const tolvm_capture_options& options) {
                ", not ',', ';', '\\t' or ' '");
   }
   if (delimiter != 0) layout.delimiter = delimiter;
+  layout.decimalComma = flagOf(options.decimal_comma, "decimal_comma") != 0;
+  if (layout.decimalComma && delimiter == ',') {
+    failOption("options->decimal_comma with the delimiter ',': a comma cannot both split fields and be the decimal point");
+  }
   if (options.skip_lines < 0) failOption("options->skip_lines is " + std::to_string(options.skip_lines) + ", below 0");
   layout.skip = options.skip_lines;
   return layout;
@@ -72,14 +86,19 @@ RawFormat rawFormatOf(const tolvm_capture_options& options) {
   return *format;
 }
 
-// The kind that AUTO stands for: a WAV file by its first bytes, else text.
+// The kind that AUTO stands for: a WAV or .npy file by its first bytes, else text.
+tolvm_capture_kind autoKindOf(const std::string& path) {
+  if (isWavFile(path)) return TOLVM_CAPTURE_WAV;
+  return isNpyFile(path) ? TOLVM_CAPTURE_NPY : TOLVM_CAPTURE_TEXT;
+}
+
 tolvm_capture_kind kindOf(const std::string& path, const tolvm_capture_options& options) {
-  if (options.kind < TOLVM_CAPTURE_AUTO || options.kind > TOLVM_CAPTURE_RAW) {
+  if (options.kind < TOLVM_CAPTURE_AUTO || options.kind > TOLVM_CAPTURE_NPY) {
     failOption("options->kind is " + std::to_string(options.kind) + ", not a tolvm_capture_kind");
   }
   const auto kind = static_cast<tolvm_capture_kind>(options.kind);
   if (kind != TOLVM_CAPTURE_AUTO) return kind;
-  return isWavFile(path) ? TOLVM_CAPTURE_WAV : TOLVM_CAPTURE_TEXT;
+  return autoKindOf(path);
 }
 
 // Each kind takes its own options: one given to a kind that has no use for it is refused rather than
@@ -89,15 +108,25 @@ std::vector<CapturedSeries> readCapture(const std::string& path, const tolvm_cap
   if (options.channel < 1) failOption("options->channel is " + std::to_string(options.channel) + ", below 1");
   if (kind != TOLVM_CAPTURE_RAW && options.raw_format != nullptr) failOption("options->raw_format goes with TOLVM_CAPTURE_RAW only");
   if (kind != TOLVM_CAPTURE_RAW && options.channels != 1) failOption("options->channels goes with TOLVM_CAPTURE_RAW only");
+  if (kind != TOLVM_CAPTURE_WAV && flagOf(options.allow_truncated, "allow_truncated") != 0) {
+    failOption("options->allow_truncated goes with TOLVM_CAPTURE_WAV only");
+  }
   if (kind == TOLVM_CAPTURE_TEXT) {
     if (options.channel != 1) failOption("options->channel goes with a WAV file or a raw capture, not text");
     const TextLayout layout = layoutOf(options);
     return readText(path, layout, columnsOf(options));
   }
-  if (textOptionsGiven(options)) failOption("options->delimiter, skip_lines and columns go with text only");
+  if (kind == TOLVM_CAPTURE_NPY) {
+    if (options.channel != 1) failOption("options->channel goes with a WAV file or a raw capture, not an .npy array");
+    if (options.delimiter != 0 || options.skip_lines != 0 || options.decimal_comma != 0) {
+      failOption("options->delimiter, skip_lines and decimal_comma go with text only");
+    }
+    return readNpy(path, columnsOf(options));
+  }
+  if (textOptionsGiven(options)) failOption("options->delimiter, skip_lines, columns and decimal_comma go with text only");
   std::vector<CapturedSeries> series;
   if (kind == TOLVM_CAPTURE_WAV) {
-    series.push_back(readWav(path, options.channel));
+    series.push_back(readWav(path, options.channel, flagOf(options.allow_truncated, "allow_truncated") != 0));
   } else {
     series.push_back(readRaw(path, rawFormatOf(options), options.channels, options.channel));
   }
@@ -130,7 +159,7 @@ tolvm_error tolvm_capture_read(const char* path, const tolvm_capture_options* op
     requirePointer(path, kRead, "path");
     requirePointer(capture, kRead, "capture");
     const tolvm_capture_options given =
-        readStruct(options, tolvm_capture_options_init, sizeof(tolvm_capture_options), kRead, "options");
+        readStruct(options, tolvm_capture_options_init, kCaptureOptionsFirstSize, kRead, "options");
     auto read = std::make_unique<tolvm_capture>();
     read->series = readCapture(path, given);
     *capture = read.release();
@@ -151,7 +180,7 @@ tolvm_error tolvm_capture_info_of(const tolvm_capture* capture, size_t series, t
   return guarded([&] {
     constexpr const char* kInfoOf = "tolvm_capture_info_of";
     requirePointer(capture, kInfoOf, "capture");
-    requireResult(info, sizeof(tolvm_capture_info), kInfoOf, "info");
+    requireResult(info, kCaptureInfoFirstSize, kInfoOf, "info");
     const CapturedSeries* one = seriesAt(capture, series);
     if (one == nullptr) {
       fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kInfoOf) + ": series " + std::to_string(series) + " of a capture of " +
@@ -166,6 +195,10 @@ tolvm_error tolvm_capture_info_of(const tolvm_capture* capture, size_t series, t
     value.last_line = one->lastLine;
     value.source = one->source.c_str();
     value.name = one->name.c_str();
+    value.header_line = one->headerLine;
+    value.header = one->header.c_str();
+    value.truncated = one->truncated ? 1 : 0;
+    value.declared_count = one->declaredCount;
     writeStruct(info, value);
   });
 }
@@ -182,5 +215,14 @@ int32_t tolvm_capture_is_wav(const char* path) {
 }
 
 int32_t tolvm_capture_reads_wav(void) { return readsWav() ? 1 : 0; }
+
+int32_t tolvm_capture_kind_of(const char* path) {
+  if (path == nullptr) return TOLVM_CAPTURE_TEXT;
+  try {
+    return autoKindOf(path);
+  } catch (...) {
+    return TOLVM_CAPTURE_TEXT;
+  }
+}
 
 }  // extern "C"

@@ -22,11 +22,7 @@ namespace {
 
 // The sample at `bytes` in the format, as a double.
 double decode(const unsigned char* bytes, const RawFormat& format) {
-  uint64_t bits = 0;
-  for (int32_t i = 0; i < format.bytes; ++i) {
-    const int32_t from = format.bigEndian ? i : format.bytes - 1 - i;
-    bits = bits << 8 | bytes[from];
-  }
+  const uint64_t bits = unsignedAt(bytes, format.bytes, format.bigEndian);
   if (format.isFloat) {
     if (format.bytes == 4) {
       const auto narrow = static_cast<uint32_t>(bits);
@@ -45,6 +41,15 @@ double decode(const unsigned char* bytes, const RawFormat& format) {
 }
 
 }  // namespace
+
+uint64_t unsignedAt(const unsigned char* bytes, int32_t width, bool bigEndian) {
+  uint64_t bits = 0;
+  for (int32_t i = 0; i < width; ++i) {
+    const int32_t from = bigEndian ? i : width - 1 - i;
+    bits = bits << 8 | bytes[from];
+  }
+  return bits;
+}
 
 const char* const kRawFormatNames = "f64le, f32le, s16le, s24le, s32le, or f64be ... s32be";
 

@@ -1,8 +1,8 @@
 // The text reader: the input is parsed as it streams in, 64 KiB at a time, so that memory holds the
 // numbers kept and little else. Numbers are separated by white space and commas (or by the one
 // delimiter asked for), new lines end rows, and a '#' starts a comment that runs to the end of its
-// line. A first line with a field that is not a number is the header line, whose fields name the
-// columns.
+// line. A first line whose first field does not start as a number does is the header line, whose
+// fields name the columns. Without a column chosen, a text of several columns is refused.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -100,7 +100,7 @@ enum class ByteClass : unsigned char {
 
 using ByteClasses = std::array<ByteClass, 256>;
 
-ByteClasses classesFor(const std::optional<char>& delimiter) {
+ByteClasses classesFor(const TextLayout& layout) {
   ByteClasses classes{};
   for (int c = 0; c < 256; ++c) {
     classes[c] = c < 0x20 || c == 0x7F ? ByteClass::kControl : ByteClass::kText;
@@ -109,11 +109,13 @@ ByteClasses classesFor(const std::optional<char>& delimiter) {
   for (int c = 'a'; c <= 'z'; ++c) classes[c] = ByteClass::kNumber;
   for (int c = 'A'; c <= 'Z'; ++c) classes[c] = ByteClass::kNumber;
   for (unsigned char c : {'+', '-', '.', '_', '(', ')'}) classes[c] = ByteClass::kNumber;
+  if (layout.decimalComma) classes[','] = ByteClass::kNumber;
   classes['\n'] = ByteClass::kNewLine;
   classes['#'] = ByteClass::kComment;
-  if (!delimiter) {
+  const std::optional<char>& delimiter = layout.delimiter;
+  if (!delimiter && !layout.decimalComma) {
     for (unsigned char c : {' ', '\t', '\r', '\v', '\f', ','}) classes[c] = ByteClass::kSeparator;
-  } else if (*delimiter == ' ') {
+  } else if (!delimiter || *delimiter == ' ') {
     for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) classes[c] = ByteClass::kSeparator;
   } else {
     for (unsigned char c : {' ', '\t', '\r', '\v', '\f'}) classes[c] = ByteClass::kBlank;
@@ -127,16 +129,25 @@ ByteClasses classesFor(const std::optional<char>& delimiter) {
 constexpr size_t kLongestField = 4096;
 constexpr size_t kShownField = 41;
 constexpr size_t kLongestHeader = size_t{1} << 20;
+constexpr size_t kListedNames = 8;  // the names a message lists of a header line
 
 std::string place(const std::string& name, int64_t line) { return name + ":" + std::to_string(line); }
 
-[[noreturn]] void failNotANumber(const std::string& name, int64_t line, std::string_view text) {
-  fail(TOLVM_ERROR_BAD_INPUT, place(name, line) + ": " + quoted(text) + " is not a number");
+// A field that would be a number with its comma read as the decimal point ("1,5" under the delimiter
+// ';') is named as such: read as two numbers, or passed over, it would give a wrong answer.
+[[noreturn]] void failNotANumber(const std::string& name, int64_t line, std::string_view text,
+                                 DecimalMark mark = DecimalMark::kPoint) {
+  std::string message = place(name, line) + ": " + quoted(text) + " is not a number";
+  if (mark == DecimalMark::kPoint && text.find(',') != std::string_view::npos &&
+      parseNumber(text, DecimalMark::kComma).error == NumberError::kNone) {
+    message += "; for a decimal comma, read it with --decimal-comma";
+  }
+  fail(TOLVM_ERROR_BAD_INPUT, message);
 }
 
-double numberOf(const std::string& name, int64_t line, std::string_view text) {
-  const ParsedNumber number = parseNumber(text);
-  if (number.error == NumberError::kNotANumber) failNotANumber(name, line, text);
+double numberOf(const std::string& name, int64_t line, std::string_view text, DecimalMark mark) {
+  const ParsedNumber number = parseNumber(text, mark);
+  if (number.error == NumberError::kNotANumber) failNotANumber(name, line, text, mark);
   if (number.error == NumberError::kOutOfRange) {
     fail(TOLVM_ERROR_BAD_INPUT, place(name, line) + ": " + quoted(text) + " is out of the range of doubles");
   }
@@ -163,6 +174,25 @@ class Collector {
 
   void header(int64_t line, const std::vector<std::string>& fields) {
     headerLine_ = line;
+    std::string joined;
+    for (size_t f = 0; f < fields.size(); ++f) {
+      if (f != 0) joined += ',';
+      joined += nameOf(fields[f]);
+    }
+    for (CapturedSeries& one : series_) {
+      one.headerLine = line;
+      one.header = joined;
+    }
+    if (choices_.empty() && fields.size() > 1) {
+      std::string listed;
+      for (size_t f = 0; f < fields.size() && f < kListedNames; ++f) {
+        if (f != 0) listed += ", ";
+        listed += quoted(nameOf(fields[f]));
+      }
+      if (fields.size() > kListedNames) listed += ", ...";
+      fail(TOLVM_ERROR_BAD_INPUT, place(name_, line) + ": the header line names " + std::to_string(fields.size()) +
+                                       " columns (" + listed + "); choose one with --column");
+    }
     for (size_t i = 0; i < choices_.size(); ++i) {
       if (choices_[i].name.empty()) continue;
       int32_t found = 0;
@@ -216,8 +246,17 @@ class Collector {
     }
   }
 
-  void lineEnd(int64_t line, int64_t fields, std::string_view noun) {
-    if (choices_.empty() || fields == 0) return;
+  void lineEnd(int64_t line, int64_t fields, std::string_view noun, bool delimited) {
+    if (fields == 0) return;
+    if (choices_.empty()) {
+      if (fieldsALine_ == 0) {
+        fieldsALine_ = fields;
+        firstLineOfNumbers_ = line;
+      }
+      listing_ = listing_ || fields != fieldsALine_ || !delimited;
+      ++linesOfNumbers_;
+      return;
+    }
     for (size_t i = 0; i < numbers_.size(); ++i) {
       if (!seen_[i]) {
         std::string which = "no " + choices_[i].describe();
@@ -233,6 +272,13 @@ class Collector {
   }
 
   std::vector<CapturedSeries> finish(int64_t lastLine) {
+    // Lines that all hold the same count of fields, more than one, split by commas, semicolons or
+    // tabs are columns: read as one series they would be interleaved. A single line ("1,2,3,4"), lines
+    // of varying counts and numbers split by blanks alone (a listing wrapped over lines) are one series.
+    if (choices_.empty() && linesOfNumbers_ > 1 && fieldsALine_ > 1 && !listing_) {
+      fail(TOLVM_ERROR_BAD_INPUT, place(name_, firstLineOfNumbers_) + ": " + std::to_string(fieldsALine_) +
+                                       " columns per line; choose one with --column");
+    }
     if (series_.front().values.empty()) {
       const std::string what =
           headerLine_ != 0 ? "the input holds no numbers below its header line" : "the input holds no numbers";
@@ -282,15 +328,22 @@ class Collector {
   std::vector<double> onThisLine_;
   std::vector<bool> seen_;
   int64_t headerLine_ = 0;
+  // Without a column chosen: the fields of the first line of numbers, whether the lines make a
+  // listing rather than columns, and how many lines hold numbers.
+  int64_t fieldsALine_ = 0;
+  int64_t firstLineOfNumbers_ = 0;
+  bool listing_ = false;  // a line of another count, or one split by blanks alone
+  int64_t linesOfNumbers_ = 0;
 };
 
-// Reads the stream field by field. The first line that holds anything after the skipped ones is kept
-// until its end, to tell a header line from numbers; every later field is parsed when it ends.
+// Reads the stream field by field. The first line that holds anything after the skipped ones is told
+// a header line or a line of numbers by its first field, once that field has ended; every field of a
+// line of numbers is parsed when it ends, and a header line's fields are kept as its names.
 class Scanner {
  public:
   Scanner(ByteStream& stream, const TextLayout& layout, Collector& collector)
-      : stream_(stream), classes_(classesFor(layout.delimiter)), everyDelimiterCounts_(layout.delimiter && *layout.delimiter != ' '),
-        skip_(layout.skip), collector_(collector) {}
+      : stream_(stream), classes_(classesFor(layout)), everyDelimiterCounts_(layout.delimiter && *layout.delimiter != ' '),
+        mark_(layout.decimalComma ? DecimalMark::kComma : DecimalMark::kPoint), skip_(layout.skip), collector_(collector) {}
 
   int64_t run() {
     int c = stream_.next();
@@ -319,17 +372,19 @@ class Scanner {
           break;
         }
         case ByteClass::kText:
-        case ByteClass::kControl:
-          foreign_ = foreign_ || !firstLinePending() || classes_[static_cast<size_t>(c)] == ByteClass::kControl;
-          {
-            const char byte = static_cast<char>(c);
-            addToField(std::string_view(&byte, 1));
-          }
+        case ByteClass::kControl: {
+          const char byte = static_cast<char>(c);
+          foreign_ = true;
+          // A header line's names may hold any printable text, never a control byte.
+          control_ = control_ || classes_[static_cast<size_t>(c)] == ByteClass::kControl;
+          addToField(std::string_view(&byte, 1));
           break;
+        }
         case ByteClass::kBlank:
           if (fieldStarted_) ++pendingBlanks_;
           break;
         case ByteClass::kSeparator:
+          lineDelimited_ = lineDelimited_ || (lineHasFields_ && (c == ',' || c == ';' || c == '\t'));
           if (everyDelimiterCounts_ || fieldStarted_) endField();
           lineHasFields_ = lineHasFields_ || everyDelimiterCounts_;
           break;
@@ -349,62 +404,84 @@ class Scanner {
   }
 
  private:
-  bool firstLinePending() const { return !pastFirstLine_; }
+  // What the line being read is: the first one is undecided until its first field that holds
+  // anything has ended.
+  enum class LineKind { kUndecided, kHeader, kNumbers };
 
   void addToField(std::string_view bytes) {
     lineHasFields_ = true;
     fieldStarted_ = true;
-    if (!firstLinePending() && !collector_.wants(fields_)) return;
+    if (lineKind_ == LineKind::kNumbers && !collector_.wants(fields_)) return;
     if (pendingBlanks_ != 0) {
       field_.append(pendingBlanks_, ' ');
       pendingBlanks_ = 0;
-      foreign_ = foreign_ || !firstLinePending();
+      foreign_ = true;
     }
     field_ += bytes;
-    if ((foreign_ && field_.size() >= kShownField) || field_.size() > kLongestField) {
-      failNotANumber(stream_.name(), line_, field_);
+    if (lineKind_ == LineKind::kNumbers || control_) {
+      if ((foreign_ && field_.size() >= kShownField) || field_.size() > kLongestField) {
+        failNotANumber(stream_.name(), line_, field_);
+      }
+    } else if (headerBytes_ + field_.size() > kLongestHeader) {
+      // Too long for a header line's names: what it is, its first field decides.
+      if (lineKind_ == LineKind::kUndecided && startsAsNumber(field_)) failNotANumber(stream_.name(), line_, field_);
+      fail(TOLVM_ERROR_BAD_INPUT, place(stream_.name(), line_) + ": a header line longer than " +
+                                       std::to_string(kLongestHeader) + " bytes");
     }
   }
 
   void endField() {
     pendingBlanks_ = 0;
-    if (firstLinePending()) {
-      keepFirstField();
-    } else if (!collector_.wants(fields_)) {
-    } else if (field_.empty()) {
-      collector_.field(line_, fields_, std::nullopt);
-    } else {
-      if (foreign_) failNotANumber(stream_.name(), line_, field_);
-      collector_.field(line_, fields_, numberOf(stream_.name(), line_, field_));
+    if (control_) failNotANumber(stream_.name(), line_, field_);
+    if (lineKind_ == LineKind::kUndecided && !field_.empty()) decideFirstLine();
+    if (lineKind_ == LineKind::kHeader) {
+      headerBytes_ += field_.size() + 1;
+      headerNames_.push_back(field_);
+    } else if (lineKind_ == LineKind::kNumbers) {
+      numberField();
     }
     ++fields_;
     field_.clear();
     fieldStarted_ = false;
     foreign_ = false;
+    control_ = false;
   }
 
-  // The first line's fields as numbers, and as texts while they are short enough to be a header
-  // line's names: a line of a million numbers keeps 8 bytes a number, as later lines do.
-  void keepFirstField() {
-    const bool wanted = collector_.wants(fields_);
-    if (foreign_ && wanted) failNotANumber(stream_.name(), line_, field_);
-    const ParsedNumber number = field_.empty() ? ParsedNumber{} : parseNumber(field_);
-    if (number.error == NumberError::kOutOfRange && wanted) numberOf(stream_.name(), line_, field_);
-    // Of a line of numbers with other fields beside them, only the chosen fields need be numbers.
-    if (number.error == NumberError::kNotANumber && wanted) {
-      if (firstTextBytes_ > kLongestHeader) failNotANumber(stream_.name(), line_, field_);
-      header_ = true;
+  // The field just ended of a line of numbers: parsed when its column is read, passed over when not.
+  void numberField() {
+    if (!collector_.wants(fields_)) return;
+    if (field_.empty()) {
+      collector_.field(line_, fields_, std::nullopt);
+      return;
     }
-    firstValues_.push_back(number.value);
-    firstEmpty_.push_back(field_.empty());
-    if (firstTextBytes_ <= kLongestHeader) {
-      firstTextBytes_ += field_.size() + 1;
-      firstTexts_.push_back(field_);
-      if (header_ && firstTextBytes_ > kLongestHeader) {
-        fail(TOLVM_ERROR_BAD_INPUT, place(stream_.name(), line_) + ": a header line longer than " +
-                                         std::to_string(kLongestHeader) + " bytes");
-      }
+    if (foreign_) failNotANumber(stream_.name(), line_, field_, mark_);
+    collector_.field(line_, fields_, numberOf(stream_.name(), line_, field_, mark_));
+  }
+
+  // A header line is a line of names whose first field does not start as a number does: a name that
+  // happens to be a number ("ch,1,2") stays a name, and a malformed number ("1e", "+-1") on the
+  // first line is refused as on any other. "inf" and "nan" are numbers, not names.
+  void decideFirstLine() {
+    const bool numbers = startsAsNumber(field_) || parseNumber(field_, mark_).error != NumberError::kNotANumber;
+    if (!numbers) {
+      lineKind_ = LineKind::kHeader;
+      headerNames_.assign(static_cast<size_t>(fields_), std::string());
+      headerBytes_ = static_cast<size_t>(fields_);
+      return;
     }
+    lineKind_ = LineKind::kNumbers;
+    // The empty fields before this one, which a delimiter counts, are fields of a line of numbers.
+    const std::string first = std::move(field_);
+    const int64_t firstIndex = fields_;
+    field_.clear();
+    for (fields_ = 0; fields_ < firstIndex; ++fields_) numberField();
+    field_ = first;
+    if (!collector_.wants(fields_)) field_.clear();  // a field not read is never looked into
+  }
+
+  static bool startsAsNumber(std::string_view text) {
+    const char c = text.empty() ? '\0' : text.front();
+    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
   }
 
   // The last field of a line ends with it: with one delimiter a line "1;" holds an empty second field.
@@ -417,34 +494,25 @@ class Scanner {
       --skip_;
     } else {
       endFieldsOfLine();
-      if (firstLinePending()) {
-        if (!firstValues_.empty()) takeFirstLine();
-      } else {
-        collector_.lineEnd(line_, fields_, everyDelimiterCounts_ ? "field" : "number");
+      if (lineKind_ == LineKind::kHeader) {
+        collector_.header(line_, headerNames_);
+        headerNames_ = {};
+        lineKind_ = LineKind::kNumbers;
+      } else if (lineKind_ == LineKind::kUndecided && fields_ != 0) {
+        // A first line of empty fields alone (";;"): a line of numbers without any.
+        const int64_t count = fields_;
+        lineKind_ = LineKind::kNumbers;
+        for (fields_ = 0; fields_ < count; ++fields_) numberField();
+        collector_.lineEnd(line_, fields_, "field", lineDelimited_);
+      } else if (lineKind_ == LineKind::kNumbers) {
+        collector_.lineEnd(line_, fields_, everyDelimiterCounts_ ? "field" : "number", lineDelimited_);
       }
     }
     ++line_;
     fields_ = 0;
     lineHasBytes_ = false;
     lineHasFields_ = false;
-  }
-
-  // A header line when any of its fields is not a number; else its numbers are the first ones.
-  void takeFirstLine() {
-    pastFirstLine_ = true;
-    if (header_) {
-      collector_.header(line_, firstTexts_);
-    } else {
-      for (size_t f = 0; f < firstValues_.size(); ++f) {
-        if (!collector_.wants(static_cast<int64_t>(f))) continue;
-        collector_.field(line_, static_cast<int64_t>(f),
-                         firstEmpty_[f] ? std::nullopt : std::optional<double>(firstValues_[f]));
-      }
-      collector_.lineEnd(line_, static_cast<int64_t>(firstValues_.size()), everyDelimiterCounts_ ? "field" : "number");
-    }
-    firstTexts_ = {};
-    firstValues_ = {};
-    firstEmpty_ = {};
+    lineDelimited_ = false;
   }
 
   // The line that messages about the whole input name: the last one that holds anything.
@@ -459,22 +527,22 @@ class Scanner {
   ByteStream& stream_;
   const ByteClasses classes_;
   const bool everyDelimiterCounts_;
+  const DecimalMark mark_;
   int64_t skip_;
   Collector& collector_;
   std::string field_;  // the bytes of the field being read, when it is read
   bool fieldStarted_ = false;
   size_t pendingBlanks_ = 0;
   bool foreign_ = false;  // the field holds a byte that no number holds
+  bool control_ = false;  // the field holds a byte that no text holds
   int64_t line_ = 1;
   int64_t fields_ = 0;  // fields ended on this line
   bool lineHasBytes_ = false;
   bool lineHasFields_ = false;
-  bool pastFirstLine_ = false;
-  bool header_ = false;
-  std::vector<double> firstValues_;
-  std::vector<bool> firstEmpty_;
-  std::vector<std::string> firstTexts_;
-  size_t firstTextBytes_ = 0;
+  bool lineDelimited_ = false;  // a comma, semicolon or tab stood between fields of the line
+  LineKind lineKind_ = LineKind::kUndecided;
+  std::vector<std::string> headerNames_;
+  size_t headerBytes_ = 0;
 };
 
 std::vector<CapturedSeries> scan(const std::string& path, const TextLayout& layout, std::vector<ColumnChoice> columns) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "boundary.h"
@@ -29,9 +30,62 @@ bool isWavFile(const std::string& path) {
 
 #if defined(TOLVUXU_MEASURE_READS_WAV)
 
+namespace {
+
+// Moves `count` bytes on in steps that a long holds on every platform.
+bool skipBytes(FILE* file, uint64_t count) {
+  constexpr uint64_t kStep = uint64_t{1} << 30;
+  for (; count > 0;) {
+    const uint64_t step = count < kStep ? count : kStep;
+    if (fseek(file, static_cast<long>(step), SEEK_CUR) != 0) return false;
+    count -= step;
+  }
+  return true;
+}
+
+// The frames that the data chunk of a RIFF, RIFX or RF64 file declares, from its own chunk sizes:
+// libsndfile counts the frames of a file cut short from the bytes that are there, so the header's
+// word is read here. None when the file declares no length (a size of 0 or 0xFFFFFFFF, as a writer
+// that streams leaves it) or its chunks cannot be followed to the data.
+std::optional<int64_t> declaredFrames(const std::string& path) {
+  const std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "rb"), fclose);
+  unsigned char head[12];
+  if (file == nullptr || fread(head, 1, sizeof head, file.get()) != sizeof head) return std::nullopt;
+  const bool bigEndian = memcmp(head, "RIFX", 4) == 0;
+  const bool rf64 = memcmp(head, "RF64", 4) == 0;
+  std::optional<uint64_t> dataBytes;
+  uint64_t blockAlign = 0;
+  uint64_t rf64DataBytes = 0;
+  // Each chunk: a 4-byte name and a 4-byte size, its bytes padded to an even count.
+  for (int chunk = 0; chunk < 4096; ++chunk) {
+    unsigned char header[8];
+    if (fread(header, 1, sizeof header, file.get()) != sizeof header) return std::nullopt;
+    const uint64_t size = unsignedAt(header + 4, 4, bigEndian);
+    if (memcmp(header, "fmt ", 4) == 0 || memcmp(header, "ds64", 4) == 0) {
+      unsigned char body[28] = {};
+      const size_t wanted = size < sizeof body ? static_cast<size_t>(size) : sizeof body;
+      if (fread(body, 1, wanted, file.get()) != wanted) return std::nullopt;
+      if (memcmp(header, "fmt ", 4) == 0 && wanted >= 14) blockAlign = unsignedAt(body + 12, 2, bigEndian);
+      if (memcmp(header, "ds64", 4) == 0 && wanted >= 16) rf64DataBytes = unsignedAt(body + 8, 8, false);
+      const uint64_t rest = size + (size & 1) - wanted;
+      if (!skipBytes(file.get(), rest)) return std::nullopt;
+      continue;
+    }
+    if (memcmp(header, "data", 4) == 0) {
+      dataBytes = rf64 && size == 0xFFFFFFFFu ? rf64DataBytes : size;
+      break;
+    }
+    if (!skipBytes(file.get(), size + (size & 1))) return std::nullopt;
+  }
+  if (!dataBytes || blockAlign == 0 || *dataBytes == 0 || (!rf64 && *dataBytes == 0xFFFFFFFFu)) return std::nullopt;
+  return static_cast<int64_t>(*dataBytes / blockAlign);
+}
+
+}  // namespace
+
 bool readsWav() { return true; }
 
-CapturedSeries readWav(const std::string& path, int32_t channel) {
+CapturedSeries readWav(const std::string& path, int32_t channel, bool allowTruncated) {
   SF_INFO info{};
   const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path.c_str(), SFM_READ, &info), sf_close);
   if (file == nullptr) fail(TOLVM_ERROR_BAD_INPUT, path + ": cannot be read as a WAV file: " + sf_strerror(nullptr));
@@ -80,6 +134,16 @@ CapturedSeries readWav(const std::string& path, int32_t channel) {
     fail(TOLVM_ERROR_BAD_INPUT, path + ": cannot be read as a WAV file: " + sf_strerror(file.get()));
   }
   if (series.values.empty()) fail(TOLVM_ERROR_BAD_INPUT, path + ": the WAV file holds no samples");
+  const std::optional<int64_t> declared = declaredFrames(path);
+  const int64_t found = static_cast<int64_t>(series.values.size());
+  series.declaredCount = declared ? *declared : -1;
+  if (declared && found < *declared) {
+    if (!allowTruncated) {
+      fail(TOLVM_ERROR_BAD_INPUT, path + ": the WAV file is cut short: its header declares " + std::to_string(*declared) +
+                                       " frames, and it holds " + std::to_string(found) + " (--allow-truncated reads them)");
+    }
+    series.truncated = true;
+  }
   return series;
 }
 
@@ -87,7 +151,7 @@ CapturedSeries readWav(const std::string& path, int32_t channel) {
 
 bool readsWav() { return false; }
 
-CapturedSeries readWav(const std::string& path, int32_t) {
+CapturedSeries readWav(const std::string& path, int32_t, bool) {
   fail(TOLVM_ERROR_UNSUPPORTED, path + ": a WAV file, and this build of the measurement library has no libsndfile to read it");
 }
 

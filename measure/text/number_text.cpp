@@ -8,7 +8,15 @@
 
 namespace tolvuxu::measure::text {
 
-ParsedNumber parseNumber(std::string_view token) {
+ParsedNumber parseNumber(std::string_view token, DecimalMark mark) {
+  if (mark == DecimalMark::kComma) {
+    if (token.find('.') != std::string_view::npos) return {0.0, NumberError::kNotANumber};
+    std::string pointed(token);
+    for (char& c : pointed) {
+      if (c == ',') c = '.';
+    }
+    return parseNumber(pointed, DecimalMark::kPoint);
+  }
   const char* first = token.data();
   const char* const last = first + token.size();
   bool negative = false;

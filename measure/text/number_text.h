@@ -19,7 +19,10 @@ struct ParsedNumber {
 // "-0x1p-1074"), "inf" or "nan", taken whole: trailing characters make it not a number. The decimal
 // forms round to the nearest double; one beyond the doubles' range, or so small that it would round
 // to zero, is out of range.
-ParsedNumber parseNumber(std::string_view token);
+// With the decimal mark kComma, "1,5" is 1.5 and a point makes the token not a number: a text that
+// writes commas for the decimal point may write points between thousands.
+enum class DecimalMark { kPoint, kComma };
+ParsedNumber parseNumber(std::string_view token, DecimalMark mark = DecimalMark::kPoint);
 
 enum class Notation {
   kShortest,  // the shortest decimal that reads back as the same double

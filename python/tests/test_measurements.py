@@ -1,6 +1,6 @@
 """The measurements through the package give the bits that the tolvux tool prints for the same file:
 a table of captures (a CSV file with a header read by column name, plain text, raw s16le frames, a
-WAV file where the build reads one) run through `tolvux COMMAND --json --exact` and through the
+column of an .npy array, a WAV file where the build reads one) run through `tolvux COMMAND --json --exact` and through the
 package, every figure compared bit for bit. Then the errors as both report them, and a block
 through sine_test(axis=...) against its 1-D calls."""
 
@@ -8,6 +8,7 @@ import json
 import math
 import os
 import pickle
+import re
 import subprocess
 import wave
 
@@ -46,6 +47,9 @@ def captures(tmp_path_factory):
     raw = folder / "codes.raw"
     raw.write_bytes(codes.tobytes())
     made.append(("raw s16le", raw, ["--format", "s16le"], {"format": "s16le"}))
+    array = folder / "codes.npy"
+    np.save(array, np.stack([codes // 2, codes], axis=1))
+    made.append(("npy column 2", array, ["--column", "2"], {"column": 2}))
     if tolvuxu.reads_wav():
         sound = folder / "tone.wav"
         with wave.open(str(sound), "wb") as out:
@@ -186,6 +190,10 @@ BAD_INPUT = [
     ("no column of that name", "time,volts\n0,1\n", {"column": "amps"}, ["--column", "amps"]),
     ("a row short of the column", "1 2\n3\n", {"column": 2}, ["--column", "2"]),
     ("no samples", "# nothing\n", {}, []),
+    ("a malformed number on the first line", "1e\n2\n3\n4\n", {}, []),
+    ("two columns and none chosen", "time,volts\n0,1\n1,2\n", {}, []),
+    ("pairs a line and none chosen", "0,1\n1,2\n", {}, []),
+    ("a comma not asked to be a decimal point", "1,5;2,6\n", {"delimiter": ";"}, ["--delimiter", "semicolon"]),
 ]
 
 
@@ -247,7 +255,86 @@ def test_columns_give_one_capture_each_with_its_name(tmp_path):
     t, v = tolvuxu.read_capture(path, columns=[1, "v"], delimiter=";")
     assert (t.name, v.name, v.source, v.rate, v.full_scale) == ("t", "v", str(path), None, False)
     assert_same_bits(v.samples, [0.5, -2.5])
-    assert_same_bits(tolvuxu.read_capture(path, skip=2, delimiter=";").samples, [0.0, 0.5, 1.0, -2.5])
+    assert_same_bits(tolvuxu.read_capture(path, skip=2, delimiter=";", column=2).samples, [0.5, -2.5])
+    with pytest.raises(tolvuxu.MeasurementError, match="2 columns per line; choose one"):
+        tolvuxu.read_capture(path, skip=2, delimiter=";")
+
+
+@needs_tool
+def test_the_header_line_passed_over_is_the_tools(tmp_path):
+    path = tmp_path / "named.csv"
+    path.write_text("# bench 3\ntime,volts\n0,1.5\n1,2.5\n2,4\n3,5\n")
+    capture = tolvuxu.read_capture(path, column="volts")
+    assert (capture.header_line, capture.header) == (2, "time,volts")
+    printed = tool_json("stats", "--column", "volts", path)
+    assert (printed["header_line"], printed["header"]) == (capture.header_line, capture.header)
+    assert tolvuxu.read_capture(path, skip=2, column=2).header_line == 0
+
+
+def test_decimal_commas_are_the_same_doubles_as_points(tmp_path):
+    path = tmp_path / "european.csv"
+    path.write_text("t;v\n0;1,5\n1;-2,6e-3\n2;0,1\n")
+    capture = tolvuxu.read_capture(path, column="v", delimiter=";", decimal_comma=True)
+    assert_same_bits(capture.samples, [1.5, float("-2.6e-3"), float("0.1")])
+    with pytest.raises(tolvuxu.MeasurementError, match=r'"1,5" is not a number; for a decimal comma'):
+        tolvuxu.read_capture(path, column="v", delimiter=";")
+    with pytest.raises(tolvuxu.MeasurementError, match="a comma cannot both split fields and be the decimal point"):
+        tolvuxu.read_capture(path, delimiter=",", decimal_comma=True)
+
+
+@pytest.mark.parametrize("dtype", ["<f8", ">f8", "<f4", "<i2", ">i4", "<i8", "|u1", "<u2", ">u4", "<u8", "|i1"])
+def test_npy_arrays_read_as_numpy_holds_them(tmp_path, dtype):
+    values = np.array([[0, 1], [-3, 2], [7, 127]]) if "u" not in dtype else np.array([[0, 1], [3, 2], [7, 255]])
+    values = (values * 0.1 if "f" in dtype else values).astype(dtype)
+    path = tmp_path / "values.npy"
+    np.save(path, values)
+    capture = tolvuxu.read_capture(path, column=2)
+    assert (capture.kind, capture.full_scale, capture.rate) == ("npy", False, None)
+    assert_same_bits(capture.samples, values[:, 1].astype(np.float64))
+    first, second = tolvuxu.read_capture(path, columns=[1, 2])
+    assert_same_bits(first.samples, values[:, 0].astype(np.float64))
+    np.save(path, values[:, 0])
+    assert_same_bits(tolvuxu.read_capture(path).samples, values[:, 0].astype(np.float64))
+
+
+def test_npy_arrays_a_capture_cannot_be_are_refused(tmp_path):
+    path = tmp_path / "array.npy"
+    refused = [
+        (np.asfortranarray(np.ones((2, 3))), {"column": 1}, "a Fortran-order array"),
+        (np.array([1, "a"], dtype=object), {}, 'dtype "|O"'),
+        (np.ones((2, 3)), {}, "3 columns per row"),
+        (np.ones((2, 2, 2)), {}, "an array of shape (2, 2, 2)"),
+        (np.array([1 + 2j]), {}, 'dtype "<c16"'),
+        (np.ones((2, 3)), {"column": "volts"}, "names no columns"),
+    ]
+    for array, options, message in refused:
+        np.save(path, array, allow_pickle=True)
+        with pytest.raises(tolvuxu.MeasurementError, match=re.escape(message)):
+            tolvuxu.read_capture(path, **options)
+    np.save(path, np.ones(4))
+    path.write_bytes(path.read_bytes()[:-8])
+    with pytest.raises(tolvuxu.MeasurementError, match=r"the shape \(4,\) of <f8 takes 32 bytes of data, and the file holds 24"):
+        tolvuxu.read_capture(path)
+
+
+@pytest.mark.skipif(not tolvuxu.reads_wav(), reason="this build reads no WAV files")
+def test_a_wav_file_cut_short_is_refused_unless_asked(tmp_path):
+    codes = np.round(tone(1000) * 20000).astype("<i2")
+    whole = tmp_path / "whole.wav"
+    with wave.open(str(whole), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(RATE)
+        out.writeframes(codes.tobytes())
+    cut = tmp_path / "cut.wav"
+    cut.write_bytes(whole.read_bytes()[:1000])  # head -c 1000
+    with pytest.raises(tolvuxu.MeasurementError, match="its header declares 1000 frames, and it holds 478"):
+        tolvuxu.read_capture(cut)
+    capture = tolvuxu.read_capture(cut, allow_truncated=True)
+    assert (capture.truncated, capture.declared_count, len(capture.samples)) == (True, 1000, 478)
+    assert_same_bits(capture.samples, codes[:478] / 32768.0)
+    full = tolvuxu.read_capture(whole, allow_truncated=True)
+    assert (full.truncated, full.declared_count, len(full.samples)) == (False, 1000, 1000)
 
 
 def test_a_capture_gives_its_rate_and_full_scale_unless_the_call_does(tmp_path):

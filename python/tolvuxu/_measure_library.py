@@ -50,6 +50,8 @@ class CaptureOptions(ctypes.Structure):
         ("raw_format", _text),
         ("channels", _int32),
         ("channel", _int32),
+        ("allow_truncated", _int32),
+        ("decimal_comma", _int32),
     ]
 
 
@@ -63,6 +65,10 @@ class CaptureInfo(ctypes.Structure):
         ("last_line", _int64),
         ("source", _text),
         ("name", _text),
+        ("header_line", _int64),
+        ("header", _text),
+        ("truncated", _int32),
+        ("declared_count", _int64),
     ]
 
 
@@ -351,6 +357,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_capture_free": ((_handle,), None),
     "tolvm_capture_is_wav": ((_text,), _int32),
     "tolvm_capture_reads_wav": ((), _int32),
+    "tolvm_capture_kind_of": ((_text,), _int32),
     "tolvm_statistics_options_init": ((_p(StatisticsOptions),), None),
     "tolvm_statistics": ((_doubles, _int64, _p(StatisticsOptions), _p(StatisticsResult)), _int32),
     "tolvm_bin_frequency": ((_double, _int64, _double), _double),

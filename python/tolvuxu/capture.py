@@ -16,9 +16,9 @@ from . import _arrays
 from ._measure_library import CaptureInfo, CaptureOptions, Column, check, measure_library, sized, text
 
 # The kinds of tolvm_capture_kind that `format` names; any other format is one of raw frames.
-_KINDS = {None: 0, "text": 1, "wav": 2}
+_KINDS = {None: 0, "text": 1, "wav": 2, "npy": 4}
 _RAW = 3
-_KIND_NAMES = {1: "text", 2: "wav", 3: "raw"}
+_KIND_NAMES = {1: "text", 2: "wav", 3: "raw", 4: "npy"}
 
 ColumnName = Union[int, str]
 
@@ -40,7 +40,16 @@ class Capture:
     source : str
         The path read, or ``"<stdin>"`` for ``"-"``.
     kind : str
-        What was read: ``"text"``, ``"wav"`` or ``"raw"``.
+        What was read: ``"text"``, ``"wav"``, ``"raw"`` or ``"npy"``.
+    header_line : int
+        The header line that was passed over, 0 when the text has none.
+    header : str
+        Its names joined by ``","``; ``""`` when there is none.
+    truncated : bool
+        Whether a WAV file held fewer frames than its header declares (read with
+        ``allow_truncated=True``).
+    declared_count : int or None
+        The frames a WAV file's header declares, None when it declares none.
     """
 
     samples: npt.NDArray[np.float64] = field(repr=False)
@@ -49,6 +58,10 @@ class Capture:
     name: str
     source: str
     kind: str = "text"
+    header_line: int = 0
+    header: str = ""
+    truncated: bool = False
+    declared_count: int | None = None
 
 
 def _column(value: Any) -> Column:
@@ -62,7 +75,14 @@ def _column(value: Any) -> Column:
 
 
 def _options(
-    columns: Sequence[ColumnName] | None, delimiter: str | None, skip: int, format: str | None, channels: int, channel: int
+    columns: Sequence[ColumnName] | None,
+    delimiter: str | None,
+    skip: int,
+    format: str | None,
+    channels: int,
+    channel: int,
+    decimal_comma: bool,
+    allow_truncated: bool,
 ) -> tuple[CaptureOptions, Any]:
     options = sized(CaptureOptions)
     measure_library.tolvm_capture_options_init(ctypes.byref(options))
@@ -85,6 +105,8 @@ def _options(
         options.column_count = len(columns)
     options.channels = int(channels)
     options.channel = int(channel)
+    options.decimal_comma = 1 if decimal_comma else 0
+    options.allow_truncated = 1 if allow_truncated else 0
     return options, keep
 
 
@@ -104,6 +126,10 @@ def _series(handle: ctypes.c_void_p, series: int) -> Capture:
         name=text(info.name),
         source=text(info.source),
         kind=_KIND_NAMES.get(info.kind, "text"),
+        header_line=int(info.header_line),
+        header=text(info.header),
+        truncated=bool(info.truncated),
+        declared_count=None if info.declared_count < 0 else int(info.declared_count),
     )
 
 
@@ -117,19 +143,29 @@ def read_capture(
     format: str | None = None,
     channels: int = 1,
     channel: int = 1,
+    decimal_comma: bool = False,
+    allow_truncated: bool = False,
 ) -> Any:
     r"""Reads a capture as the tolvux tool does.
 
     Parameters
     ----------
     path : str or path-like
-        The file, or ``"-"`` for standard input. A regular file that starts as a WAV file does is
-        read as one, anything else as text: numbers separated by white space, commas or new lines,
-        ``#`` starting a comment, decimals or hexadecimal floats (``0x1.8p+0``), inf and nan. A first
-        line with a field that is not a number is a header line naming the columns.
+        The file, or ``"-"`` for standard input. A regular file that starts as a WAV file or an
+        .npy file (``numpy.save``) does is read as one, anything else as text: numbers separated by
+        white space, commas or new lines, ``#`` starting a comment, decimals or hexadecimal floats
+        (``0x1.8p+0``), inf and nan. A first line whose first field does not start as a number does
+        (a digit, a sign, a point) is a header line naming the columns; a malformed number there is
+        an error, as on any other line. An .npy array (versions 1.0 to 3.0, C order) is 1-D, or 2-D
+        with its columns chosen by number; of floats (f4, f8) as they are, or integers (i1 to i8,
+        u1 to u8) as their values, not scaled.
     column : int or str, optional
-        Read only this column of each line: its number from 1, or the name the header line gives it.
-        Default: every number of the file, in order.
+        Read only this column of each line (of each row of a 2-D .npy array, by number): its number
+        from 1, or the name the header line gives it.
+        Default: every number of the file, in order, when it holds one column or a listing (numbers
+        split by blanks, wrapped over lines as they come); a text of several columns (a header line
+        of several names, or lines that all hold the same count of fields above one split by
+        commas, semicolons or tabs) is refused without a column chosen.
     columns : sequence of int or str, optional
         Several columns at once, one `Capture` each; in place of `column`.
     delimiter : str, optional
@@ -138,13 +174,19 @@ def read_capture(
     skip : int, optional
         Lines passed over whole before the header line or the first number.
     format : str, optional
-        ``"text"`` or ``"wav"`` to read the file as that whatever it starts with, or the sample format
-        of raw binary frames: ``"f64le"``, ``"f32le"``, ``"s16le"``, ``"s24le"``, ``"s32le"`` or their
-        ``"...be"`` forms (integers scaled to full scale 1.0).
+        ``"text"``, ``"wav"`` or ``"npy"`` to read the file as that whatever it starts with, or the
+        sample format of raw binary frames: ``"f64le"``, ``"f32le"``, ``"s16le"``, ``"s24le"``,
+        ``"s32le"`` or their ``"...be"`` forms (integers scaled to full scale 1.0).
     channels : int, optional
         Raw frames: the samples a frame holds.
     channel : int, optional
         WAV files and raw frames: the channel read, from 1.
+    decimal_comma : bool, optional
+        Text: read ``"1,5"`` as 1.5. The delimiter must then not be ``","``, and the default one is
+        any run of white space alone.
+    allow_truncated : bool, optional
+        WAV files: read the frames of a file shorter than its header declares (the `Capture` says
+        ``truncated``) rather than refuse it.
 
     Returns
     -------
@@ -174,7 +216,7 @@ def read_capture(
     chosen = columns if columns is not None else ([column] if column is not None else None)
     if columns is not None and len(columns) == 0:
         raise ValueError("columns names no column")
-    options, keep = _options(chosen, delimiter, skip, format, channels, channel)
+    options, keep = _options(chosen, delimiter, skip, format, channels, channel, decimal_comma, allow_truncated)
     lib = measure_library
     handle = ctypes.c_void_p()
     check(lib.tolvm_capture_read(os.fsencode(path), ctypes.byref(options), ctypes.byref(handle)))

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -305,6 +306,48 @@ TEST(TolvuxInput, WavFilesReadAtFullScaleWithTheirRate) {
   EXPECT_NE(third.err.find("s16.wav: no channel 3: the file holds 2 channels"), std::string::npos) << third.err;
 }
 
+TEST(TolvuxInput, AWavFileCutShortIsRefusedOrReadWithAWarning) {
+  if (!TOLVUX_READS_WAV) GTEST_SKIP() << "this tolvux is built without libsndfile (none for mingw-w64)";
+  std::string data;
+  for (int k = 0; k < 1000; ++k) data += littleEndian(static_cast<uint64_t>(k % 64) << 8, 2);
+  const std::string whole = wavFile("whole.wav", 1, 16, 1, 8000, data);
+  std::string bytes;
+  {
+    std::ifstream in(whole, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string cut = caseFile("cut.wav", bytes.substr(0, 1000));  // head -c 1000
+
+  const ToolRun refused = runTool({"stats", cut});
+  EXPECT_EQ(refused.exitStatus, kExitBadInput);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("cut.wav: the WAV file is cut short: its header declares 1000 frames, and it holds 478"),
+            std::string::npos)
+      << refused.err;
+
+  const ToolRun asked = runTool({"stats", "--json", "--allow-truncated", cut});
+  ASSERT_EQ(asked.exitStatus, 0) << asked.err;
+  EXPECT_NE(asked.out.find("\"samples\": 478"), std::string::npos) << asked.out;
+  EXPECT_NE(asked.err.find("cut.wav: warning: the WAV file is cut short: its header declares 1000 frames, and 478 were read"),
+            std::string::npos)
+      << asked.err;
+  const ToolRun full = runTool({"stats", "--allow-truncated", whole});
+  EXPECT_EQ(full.exitStatus, 0) << full.err;
+  EXPECT_EQ(full.err, "");
+}
+
+TEST(TolvuxInput, TheHeaderLinePassedOverIsNamed) {
+  const std::string path = caseFile("named.csv", "# bench 3\ntime_s,volts\n0,1\n1,2\n2,4\n3,5\n");
+  const ToolRun table = runTool({"stats", "--column", "volts", path});
+  ASSERT_EQ(table.exitStatus, 0) << table.err;
+  EXPECT_NE(table.out.find("\n  header line 2 passed over: time_s,volts\n"), std::string::npos) << table.out;
+  const ToolRun json = runTool({"stats", "--json", "--column", "2", path});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_NE(json.out.find("\"header_line\": 2,\n  \"header\": \"time_s,volts\",\n"), std::string::npos) << json.out;
+  const ToolRun none = runTool({"stats", "--json", caseFile("plain.txt", "1\n2\n4\n5\n")});
+  EXPECT_EQ(none.out.find("header"), std::string::npos) << none.out;
+}
+
 TEST(TolvuxInput, AnEndlessStreamEndsAtItsFirstByteThatNoNumberHolds) {
 #if defined(_WIN32)
   GTEST_SKIP() << "no /dev/zero for a Windows program";
@@ -439,6 +482,24 @@ TEST(TolvuxOutput, ExactValuesAreTheLibrarysBits) {
   }
 }
 
+// An .npy file (version 1.0) of the rows, each of the same count of little-endian doubles.
+std::string npyOfRows(const std::string& name, const std::vector<std::vector<double>>& rows) {
+  std::string header = "{'descr': '<f8', 'fortran_order': False, 'shape': (" + std::to_string(rows.size()) + ", " +
+                       std::to_string(rows.front().size()) + "), }";
+  while ((10 + header.size() + 1) % 64 != 0) header += ' ';
+  header += '\n';
+  std::string file = std::string("\x93NUMPY\x01\x00", 8) + static_cast<char>(header.size() & 0xFF) +
+                     static_cast<char>(header.size() >> 8) + header;
+  for (const std::vector<double>& row : rows) {
+    for (const double value : row) {
+      char bytes[8];
+      memcpy(bytes, &value, sizeof bytes);
+      file.append(bytes, sizeof bytes);
+    }
+  }
+  return caseFile(name, file);
+}
+
 TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
   const auto [x, y] = points();
   std::string swapped;
@@ -462,6 +523,11 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
       {{"fit", "--json", "--exact", "--columns", "4,2", columnsFile}, ""},
       {{"fit", "--json", "--exact", "--column", "1", xFile, "-"}, decimalLines(y)},
       {{"fit", "--json", "--exact", "--columns", "x,y", caseFile("named.csv", "n,y,x\n" + named)}, ""},
+      {{"fit", "--json", "--exact", "--columns", "3,1", npyOfRows("points.npy", [&] {
+          std::vector<std::vector<double>> rows;
+          for (size_t i = 0; i < x.size(); ++i) rows.push_back({y[i], 0.0, x[i]});
+          return rows;
+        }())}, ""},
   };
   for (const auto& [arguments, standardInput] : others) {
     SCOPED_TRACE(describe(arguments));
@@ -1036,6 +1102,15 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"text below the header line", {"stats", "--column", "2", headerTwice}, kExitBadInput, "twice.csv:2: \"volts\" is not a number"},
       {"only a header line", {"stats", "--column", "volts", caseFile("names.csv", "time_s,volts\n")}, kExitBadInput,
        "names.csv:1: the input holds no numbers below its header line"},
+      {"a malformed number on the first line", {"stats", "-"}, kExitBadInput, "<stdin>:1: \"1e\" is not a number", "1e\n2\n3\n4\n"},
+      {"a no-break space in the first number", {"stats", "-"}, kExitBadInput, "<stdin>:1: \"1\\xC2\\xA02\" is not a number",
+       "1\xC2\xA0" "2\n"},
+      {"a header of two columns and none chosen", {"sine", header}, kExitBadInput,
+       "header.csv:1: the header line names 2 columns (\"time_s\", \"volts\"); choose one with --column"},
+      {"pairs a line and no column chosen", {"stats", caseFile("pairs.csv", "0,1\n1,2\n")}, kExitBadInput,
+       "pairs.csv:1: 2 columns per line; choose one with --column"},
+      {"a decimal comma not asked for", {"stats", "--delimiter", "semicolon", "-"}, kExitBadInput,
+       "<stdin>:1: \"1,5\" is not a number; for a decimal comma, read it with --decimal-comma", "1,5;2,6\n"},
       {"an empty field chosen", {"stats", "--delimiter", "comma", "--column", "2", gaps}, kExitBadInput, "gaps.csv:2: column 2 is empty"},
       {"a missing field", {"stats", "--delimiter", "comma", "--column", "3", gaps}, kExitBadInput,
        "gaps.csv:1: no column 3: the line holds 2 fields"},
@@ -1080,7 +1155,15 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"an unknown format", {"stats", "--format", "s8", two}, kExitUsage, "--format takes f64le, f32le, s16le"},
       {"a channel of text", {"stats", "--channel", "2", two}, kExitUsage, "--channel and --channels go with a WAV file or --format"},
       {"a column of binary samples", {"stats", "--format", "s16le", "--column", "2", two}, kExitUsage,
-       "--column, --delimiter and --skip go with text"},
+       "--column, --delimiter, --skip and --decimal-comma go with text"},
+      {"a delimiter for an .npy array",
+       {"stats", "--delimiter", "comma",
+        caseFile("one.npy", std::string("\x93NUMPY\x01\x00\x3a\x00", 10) + "{'descr': '<f8', 'fortran_order': False, 'shape': (1,), }\n" +
+                                std::string(8, '\0'))},
+       kExitUsage, "--delimiter, --skip and --decimal-comma go with text, not an .npy array"},
+      {"a truncated read of text", {"stats", "--allow-truncated", two}, kExitUsage, "--allow-truncated goes with a WAV file, not text"},
+      {"a comma both delimiter and decimal point", {"stats", "--decimal-comma", "--delimiter", "comma", two}, kExitUsage,
+       "--decimal-comma with --delimiter comma: a comma cannot both split fields and be the decimal point"},
       {"a channel beyond the frame", {"stats", "--format", "s16le", "--channels", "2", "--channel", "3", two}, kExitUsage,
        "--channel 3 of 2 channels"},
       {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},

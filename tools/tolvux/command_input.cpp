@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include <math.h>
+#include <stdio.h>
 
 #include <charconv>
 
@@ -50,6 +51,7 @@ std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool co
   if (column) options.push_back(kColumnOption);
   options.push_back({"--delimiter", "D", "fields are split at D only: comma, semicolon, tab or space"});
   options.push_back({"--skip", "N", "pass over the first N lines of the input whole"});
+  options.push_back({"--decimal-comma", "", "read 1,5 as 1.5; fields are then split at white space, or at --delimiter (not comma)"});
   return options;
 }
 
@@ -58,6 +60,7 @@ std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options) {
   options.push_back({"--format", "F", "raw binary samples: f64le, f32le, s16le, s24le, s32le (or ...be)"});
   options.push_back({"--channels", "N", "raw binary: N interleaved channels a frame (default 1)"});
   options.push_back({"--channel", "N", "of a WAV file or raw binary frames: read channel N (default 1)"});
+  options.push_back({"--allow-truncated", "", "read a WAV file shorter than its header declares, with a warning"});
   return options;
 }
 
@@ -78,6 +81,10 @@ TextLayout readLayout(const CommandLine& commandLine) {
     if (!layout.delimiter) commandLine.fail("--delimiter takes comma, semicolon, tab or space, not " + quoted(*delimiter));
   }
   layout.skip = commandLine.integer("--skip", 0, 0);
+  layout.decimalComma = commandLine.has("--decimal-comma");
+  if (layout.decimalComma && layout.delimiter == ',') {
+    commandLine.fail("--decimal-comma with --delimiter comma: a comma cannot both split fields and be the decimal point");
+  }
   return layout;
 }
 
@@ -110,22 +117,48 @@ Series readSamples(const CommandLine& commandLine) {
 }
 
 Series readSamplesOf(const CommandLine& commandLine, const std::string& path) {
-  const bool text = !commandLine.has("--format") && !tolvuxu::measure::isWavFile(path);
-  const bool textOptions = commandLine.has("--column") || commandLine.has("--delimiter") || commandLine.has("--skip");
+  using tolvuxu::measure::CaptureKind;
+  const CaptureKind kind = commandLine.has("--format") ? CaptureKind::kRaw : tolvuxu::measure::captureKindOf(path);
+  const bool text = kind == CaptureKind::kText;
+  if (kind == CaptureKind::kNpy) {
+    if (commandLine.has("--delimiter") || commandLine.has("--skip") || commandLine.has("--decimal-comma")) {
+      commandLine.fail("--delimiter, --skip and --decimal-comma go with text, not an .npy array");
+    }
+    if (commandLine.has("--channels") || commandLine.has("--channel") || commandLine.has("--allow-truncated")) {
+      commandLine.fail("--channel, --channels and --allow-truncated go with a WAV file or --format, not an .npy array");
+    }
+    tolvuxu::measure::CaptureOptions options;
+    options.kind = CaptureKind::kNpy;
+    const ColumnChoice column = readColumn(commandLine);
+    if (!column.everyNumber()) options.columns.push_back({column.number, column.name});
+    return readCapturedSeries(path, options);
+  }
+  const bool textOptions = commandLine.has("--column") || commandLine.has("--delimiter") || commandLine.has("--skip") ||
+                           commandLine.has("--decimal-comma");
   if (text) {
     if (commandLine.has("--channels") || commandLine.has("--channel")) {
       commandLine.fail("--channel and --channels go with a WAV file or --format, not text");
     }
+    if (commandLine.has("--allow-truncated")) commandLine.fail("--allow-truncated goes with a WAV file, not text");
     return readSeries(path, readLayout(commandLine), readColumn(commandLine));
   }
-  if (textOptions) commandLine.fail("--column, --delimiter and --skip go with text, not a WAV file or --format");
+  if (textOptions) commandLine.fail("--column, --delimiter, --skip and --decimal-comma go with text, not a WAV file or --format");
   tolvuxu::measure::CaptureOptions options;
   options.channel = commandLine.integer("--channel", 1, 1);
   if (!commandLine.has("--format")) {
     if (commandLine.has("--channels")) commandLine.fail("--channels goes with --format; a WAV file states its own");
     options.kind = tolvuxu::measure::CaptureKind::kWav;
-    return readCapturedSeries(path, options);
+    options.allowTruncated = commandLine.has("--allow-truncated");
+    Series series = readCapturedSeries(path, options);
+    if (series.truncated) {
+      const std::string line = "tolvux: " + series.source + ": warning: the WAV file is cut short: its header declares " +
+                               std::to_string(series.declaredCount) + " frames, and " +
+                               std::to_string(series.values.size()) + " were read\n";
+      fputs(line.c_str(), stderr);
+    }
+    return series;
   }
+  if (commandLine.has("--allow-truncated")) commandLine.fail("--allow-truncated goes with a WAV file, not --format");
   options.kind = tolvuxu::measure::CaptureKind::kRaw;
   options.rawFormat = *commandLine.text("--format");
   options.channels = commandLine.integer("--channels", 1, 1);
@@ -169,6 +202,8 @@ Report reportOn(std::string_view command, std::string_view what, const Series& s
   report.command = command;
   report.source = samples.source;
   report.title = std::string(what) + " " + samples.source;
+  report.headerLine = samples.headerLine;
+  report.header = samples.header;
   return report;
 }
 

@@ -85,6 +85,8 @@ void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y
   Report list;
   list.command = "fit";
   list.source = fit.source;
+  list.headerLine = fit.headerLine;
+  list.header = fit.header;
   list.title = "residuals of the " + fit.title;
   list.tableKey = "residuals";
   list.tableTitle = "residual = y - fitted";

@@ -25,6 +25,10 @@ std::vector<Series> read(const std::string& path, const measure::CaptureOptions&
     made.lastLine = one.lastLine;
     made.fullScale = one.fullScale;
     made.sampleRate = one.sampleRate;
+    made.headerLine = one.headerLine;
+    made.header = std::move(one.header);
+    made.truncated = one.truncated;
+    made.declaredCount = one.declaredCount ? *one.declaredCount : -1;
     series.push_back(std::move(made));
   }
   return series;
@@ -32,9 +36,11 @@ std::vector<Series> read(const std::string& path, const measure::CaptureOptions&
 
 std::vector<Series> readText(const std::string& path, const TextLayout& layout, const std::vector<ColumnChoice>& columns) {
   measure::CaptureOptions options;
-  options.kind = measure::CaptureKind::kText;
+  // An .npy array's columns are read by number as a text's are; the library refuses text's layout for it.
+  options.kind = measure::captureKindOf(path) == measure::CaptureKind::kNpy ? measure::CaptureKind::kNpy : measure::CaptureKind::kText;
   options.delimiter = layout.delimiter;
   options.skipLines = layout.skip;
+  options.decimalComma = layout.decimalComma;
   for (const ColumnChoice& column : columns) options.columns.push_back({column.number, column.name});
   return read(path, options);
 }

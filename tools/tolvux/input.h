@@ -21,6 +21,10 @@ struct Series {
   int64_t lastLine = 1;  // the line of the last number; 0 for binary input, which has no lines
   bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0
   std::optional<double> sampleRate;  // the rate a sound file states
+  int64_t headerLine = 0;  // the header line passed over; 0 when there is none
+  std::string header;      // its names joined by ","
+  bool truncated = false;  // a WAV file shorter than its header declares, read as --allow-truncated asks
+  int64_t declaredCount = -1;  // the frames such a file's header declares
 
   // "source:line" of the last number (the source alone for binary input), the place that messages
   // about the whole series name.
@@ -41,11 +45,12 @@ struct TextLayout {
   // delimiter, blanks around a number ignored.
   std::optional<char> delimiter;
   int64_t skip = 0;  // lines passed over whole before the header line or the first number
+  bool decimalComma = false;  // "1,5" is 1.5, and the default delimiter is white space alone
 };
 
 // The numbers of the file at `path`, or of standard input for "-": every number in order, or with a
 // column chosen that column of every line that holds numbers (a line without it is bad input). No
-// number at all is bad input.
+// number at all is bad input. An .npy array is read as its columns by number.
 Series readSeries(const std::string& path, const TextLayout& layout, const ColumnChoice& column);
 
 // Several columns of one input in one pass; one series is read for each.

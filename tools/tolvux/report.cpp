@@ -42,6 +42,7 @@ void padTo(std::string& text, size_t width, size_t used) {
 void renderTable(std::string& out, const Report& report, Notation notation) {
   out += oneLine(report.title);
   out += '\n';
+  if (report.headerLine != 0) out += oneLine("  header line " + std::to_string(report.headerLine) + " passed over: " + report.header) + '\n';
   size_t labelWidth = 0;
   for (const Field& field : report.fields) labelWidth = std::max(labelWidth, field.label.size());
   for (const Field& field : report.fields) {
@@ -132,6 +133,10 @@ void renderJson(std::string& out, const Report& report, Notation notation, const
   if (!report.source.empty()) {
     out += ",\n" + inner + "\"source\": ";
     appendJsonString(out, report.source);
+  }
+  if (report.headerLine != 0) {
+    out += ",\n" + inner + "\"header_line\": " + std::to_string(report.headerLine) + ",\n" + inner + "\"header\": ";
+    appendJsonString(out, report.header);
   }
   for (const Field& field : report.fields) {
     out += ",\n" + inner;

@@ -35,6 +35,8 @@ struct Report {
   std::string command;
   std::string source;  // where the data came from; JSON only, as the title names it
   std::string title;
+  int64_t headerLine = 0;  // the input's header line that was passed over; 0 when it had none
+  std::string header;      // its names joined by ","
   std::vector<Field> fields;
   std::string tableKey;    // the JSON member that holds the columns
   std::string tableTitle;  // the line above the table

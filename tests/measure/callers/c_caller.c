@@ -155,13 +155,20 @@ static void key(const char* name) {
   printf(": ");
 }
 
-static void begin(const char* command, const char* source) {
+/* The object's head, as the tool's: the command, the source, and the header line passed over. */
+static void begin(const char* command, const tolvm_capture_info* info) {
   first_member = 1;
   putchar('{');
   key("command");
   json_string(command);
   key("source");
-  json_string(source);
+  json_string(info->source);
+  if (info->header_line != 0) {
+    key("header_line");
+    printf("%" PRId64, info->header_line);
+    key("header");
+    json_string(info->header);
+  }
 }
 
 static void end(void) { printf("\n}"); }
@@ -260,7 +267,7 @@ static void stats(const arguments* given) {
   if (given->bins != NULL) options.bins = (int32_t)strtol(given->bins, NULL, 10);
   result.size = sizeof result;
   check(tolvm_statistics(read.samples, read.count, &options, &result));
-  begin("stats", read.info.source);
+  begin("stats", &read.info);
   integer("samples", result.samples);
   number("mean", result.mean);
   number("deviation", result.deviation);
@@ -298,7 +305,7 @@ static void spectrum(const arguments* given) {
   peaks = (tolvm_peak*)room((size_t)capacity, sizeof *peaks);
   check(tolvm_find_peaks(read.samples, read.count, &options, &result, peaks, capacity));
   found = result.peak_count < capacity ? result.peak_count : capacity;
-  begin("spectrum", read.info.source);
+  begin("spectrum", &read.info);
   integer("samples", result.samples);
   if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
   number("dc_power", result.dc_power);
@@ -325,7 +332,7 @@ static void sine_fit(const arguments* given) {
   options.full_scale = read.info.full_scale;
   result.size = sizeof result;
   check(tolvm_sine_fit(read.samples, read.count, &options, &result, NULL));
-  begin("sine", read.info.source);
+  begin("sine", &read.info);
   integer("samples", result.samples);
   if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
   number("frequency_cycles_per_sample", result.frequency);
@@ -369,7 +376,7 @@ static void sine(const arguments* given) {
   harmonics = (tolvm_harmonic*)room((size_t)(options.harmonics < 0 ? 0 : options.harmonics), sizeof *harmonics);
   check(tolvm_sine_test(read.samples, read.count, &options, &result, harmonics, options.harmonics));
   found = result.harmonic_count < options.harmonics ? result.harmonic_count : options.harmonics;
-  begin("sine", read.info.source);
+  begin("sine", &read.info);
   integer("samples", result.samples);
   integer("lobe_bins", result.lobe_bins);
   if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
@@ -450,7 +457,7 @@ static void fit(const arguments* given) {
   result.size = sizeof result;
   check(tolvm_fit_into(x.samples, y.samples, y.count, &options, &result, &arrays));
   if (given->residuals) printf("[\n");
-  begin("fit", x.info.source);
+  begin("fit", &x.info);
   integer("points", result.points);
   if (result.order < 0) {
     number("slope", result.slope);
@@ -490,7 +497,7 @@ static void fit(const arguments* given) {
   end();
   if (given->residuals) {
     printf(",\n");
-    begin("fit", x.info.source);
+    begin("fit", &x.info);
     table("residuals");
     column("x", x.samples, sizeof(double), x.count, CELL_DOUBLE, 0);
     column("y", y.samples, sizeof(double), y.count, CELL_DOUBLE, 0);

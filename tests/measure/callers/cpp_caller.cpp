@@ -122,9 +122,14 @@ std::string quoted(const std::string& text) {
 
 class Object {
  public:
-  Object(const std::string& command, const std::string& source) {
+  // The object's head, as the tool's: the command, the source, and the header line passed over.
+  Object(const std::string& command, const measure::Series& series) {
     text("command", command);
-    text("source", source);
+    text("source", series.source);
+    if (series.headerLine != 0) {
+      integer("header_line", series.headerLine);
+      text("header", series.header);
+    }
   }
   void text(const std::string& key, const std::string& value) { member(key, quoted(value)); }
   void number(const std::string& key, double value) { member(key, numberText(value)); }
@@ -168,7 +173,7 @@ std::string stats(const Arguments& given) {
   measure::StatisticsOptions options;
   options.bins = given.integer("--bins", options.bins);
   const measure::Statistics result = measure::statistics(series.samples, options);
-  Object out("stats", series.source);
+  Object out("stats", series);
   out.integer("samples", result.samples);
   out.number("mean", result.mean);
   out.number("deviation", result.deviation);
@@ -196,7 +201,7 @@ std::string spectrum(const Arguments& given) {
   options.sampleRate = rateOf(given, series);
   options.fullScale = series.fullScale;
   const measure::Spectrum result = measure::findPeaks(series.samples, options);
-  Object out("spectrum", series.source);
+  Object out("spectrum", series);
   out.integer("samples", result.samples);
   if (options.sampleRate) out.number("rate", *options.sampleRate);
   out.number("dc_power", result.dcPower);
@@ -220,7 +225,7 @@ std::string sineFit(const Arguments& given) {
   options.sampleRate = rateOf(given, series);
   options.fullScale = series.fullScale;
   const measure::SineFit result = measure::sineFit(series.samples, options);
-  Object out("sine", series.source);
+  Object out("sine", series);
   out.integer("samples", result.samples);
   if (options.sampleRate) out.number("rate", *options.sampleRate);
   out.number("frequency_cycles_per_sample", result.frequency);
@@ -256,7 +261,7 @@ std::string sine(const Arguments& given) {
   options.sampleRate = rateOf(given, series);
   options.fullScale = series.fullScale;
   const measure::SineTest result = measure::sineTest(series.samples, options);
-  Object out("sine", series.source);
+  Object out("sine", series);
   out.integer("samples", result.samples);
   out.integer("lobe_bins", result.lobeBins);
   if (options.sampleRate) out.number("rate", *options.sampleRate);
@@ -302,7 +307,7 @@ std::string fit(const Arguments& given) {
   options.points = given.has("--residuals");
   options.scaled = given.has("--scaled");
   const measure::Fit result = measure::fit(xy[0].samples, xy[1].samples, options);
-  Object out("fit", xy[0].source);
+  Object out("fit", xy[0]);
   out.integer("points", result.points);
   if (!result.order) {
     out.number("slope", result.slope);
@@ -335,7 +340,7 @@ std::string fit(const Arguments& given) {
     if (result.scaled) out.column("coefficients", "scaled_coefficient", result.scaledCoefficients, same);
   }
   if (!options.points) return out.json();
-  Object listed("fit", xy[0].source);
+  Object listed("fit", xy[0]);
   const auto same = [](double value) { return value; };
   listed.column("residuals", "x", xy[0].samples, same);
   listed.column("residuals", "y", xy[1].samples, same);
