@@ -111,6 +111,8 @@ class InCallerMode {
 
   // Empty when the mode is still the one put in place; otherwise what changed.
   std::string changes() const {
+    // The caller's next x87 instruction, which traps on any x87 flag left under a cleared mask.
+    __asm__ volatile("fwait");
     const uint32_t mxcsr = _mm_getcsr();
     const uint16_t x87 = x87ControlWord();
     const int rounding = fegetround();

@@ -108,10 +108,16 @@ void inCallerMode(const CallerMode& mode, const std::function<void()>& call) {
   clearX87Flags();
   setX87ControlWord(static_cast<uint16_t>((kDefaultX87 | mode.x87Bits) & ~unmaskedNow));
   _mm_setcsr(((kDefaultMxcsr | mode.mxcsrBits) & ~(unmaskedNow << 7)) | kOverflowFlag);
-  if (mode.byCRuntime) unmaskByCRuntime(mode.unmasked);
+  if (mode.byCRuntime) {
+    unmaskByCRuntime(mode.unmasked);
+    // Windows' _controlfp_s clears the flags it finds.
+    _mm_setcsr(_mm_getcsr() | kOverflowFlag);
+  }
   const uint32_t mxcsr = _mm_getcsr();
   const uint16_t x87 = x87ControlWord();
   call();
+  // The caller's next x87 instruction, which traps on any x87 flag the call left under a cleared mask.
+  __asm__ volatile("fwait");
   const uint32_t mxcsrAfter = _mm_getcsr();
   const uint16_t x87After = x87ControlWord();
   const uint32_t flagsAfter = (mxcsrAfter | x87StatusFlags()) & kMxcsrFlags;
