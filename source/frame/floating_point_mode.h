@@ -21,10 +21,11 @@
 //
 // The masks cannot be probed by arithmetic: any operation whose result tells one mode from another
 // raises a flag (inexact, underflow or denormal operand), which traps when its mask is clear. So the
-// guard reads MXCSR (stmxcsr) on every call and compares its control bits with the default, 0x1F80;
-// in a short call, that read waits for the caller's arithmetic still in flight. Only a caller in
-// another mode pays for writing the control registers, which happens in calls out of line, so that the
-// compiler keeps the routine's arithmetic between them.
+// guard reads MXCSR (stmxcsr) on every call and compares its control bits with the default, 0x1F80.
+// What the read costs depends on the processor: on an Intel Xeon nothing measurable (the branch on it
+// is predicted), on a Zen 3, where stmxcsr waits for the arithmetic still in flight, 3 to 10 ns were
+// measured. Only a caller in another mode pays for writing the control registers, which happens in
+// calls out of line, so that the compiler keeps the routine's arithmetic between them.
 #ifndef TOLVUXU_FRAME_FLOATING_POINT_MODE_H
 #define TOLVUXU_FRAME_FLOATING_POINT_MODE_H
 
