@@ -336,8 +336,12 @@ Check modeTakesEffect(const CallerMode& mode, const std::vector<SampleSet>& sets
   double meanInMode = 0.0, subnormalSumInMode = 0.0;
   {
     const InCallerMode inMode(process, mode);
+    // The same sums as above, which an optimiser that takes the mode for fixed would reuse or move out
+    // of the mode: the samples are read afresh here, and both sums formed before the mode ends.
+    __asm__ volatile("" : : : "memory");
     meanInMode = sumOf(rounding) / static_cast<double>(kCount);
     subnormalSumInMode = sumOf(subnormal);
+    __asm__ volatile("" : "+x"(meanInMode), "+x"(subnormalSumInMode));
   }
   const bool flushes = (mode.mxcsrBits & 0x8040u) != 0;
   check.passed = flushes ? subnormalSumInMode != subnormalSum : meanInMode != mean;
