@@ -1,7 +1,9 @@
 // What the floating-point mode guard of every computing entry point costs. `modeGuard` is the guard
 // alone around one addition, beside the addition without it: from a caller in the default mode, where
-// it only probes the mode, and from one with flush-to-zero and denormals-are-zero set (a program linked
-// with -ffast-math), where it sets MXCSR and gives the caller's back. `<entry point>_ftzDazCaller` is
+// it only reads MXCSR and compares its control bits, and from one with flush-to-zero and
+// denormals-are-zero set (a program linked with -ffast-math), where it sets MXCSR and gives the
+// caller's back, as it does for a caller in any other mode. (A caller with exceptions unmasked takes
+// the same path; it is not timed, as the harness's own arithmetic would trap in its mode.) `<entry point>_ftzDazCaller` is
 // an 8-sample call from such a caller, beside the same call from a caller in the default mode. The
 // routines that work in place copy their 8 samples into the work array first, in both.
 #include <benchmark/benchmark.h>

@@ -1,12 +1,15 @@
 // Floating-point mode: the library must give the bits of the default mode (round-to-nearest,
-// subnormal numbers kept) whatever mode its caller runs in, and give the caller's mode back. A
-// representative set of calls runs in the default mode and in each caller's mode, directed roundings
-// and flush-to-zero or denormals-are-zero, on samples whose sums round, on subnormal samples and on
-// tiny ones whose products are subnormal; the outputs must have the same bits.
+// subnormal numbers kept) whatever mode its caller runs in, never trap, and give the caller's mode
+// back. A representative set of calls runs in the default mode and in each caller's mode, directed
+// roundings, flush-to-zero or denormals-are-zero, and exceptions unmasked, on samples whose sums round,
+// on subnormal samples and on tiny ones whose products are subnormal; the outputs must have the same
+// bits. Under an unmasked exception, a trap would end the record's program: a check that returns has
+// passed.
 //
 // The modes are set as the library's guard reads them: MXCSR's rounding (bits 13-14), flush-to-zero
-// (15) and denormals-are-zero (6) for the SSE arithmetic, and where the C runtime's sine and cosine
-// compute on the x87 unit (mingw-w64), its control word's rounding (bits 10-11) too.
+// (15), denormals-are-zero (6) and exception masks (7-12) for the SSE arithmetic, and where the C
+// runtime's sine and cosine compute on the x87 unit (mingw-w64), its control word's rounding (bits
+// 10-11) and exception masks (0-5) too.
 #include "validation_record.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -43,6 +46,7 @@ struct CallerMode {
   uint32_t mxcsrBits;
   uint16_t x87Bits;
   bool x87Only;  // reaches only the x87 unit, where only mingw-w64's sine and cosine compute
+  uint32_t unmasked = 0;  // exceptions (bits 0-5) whose masks are cleared in MXCSR and the x87 unit alike
 };
 
 const CallerMode kCallerModes[] = {
@@ -55,6 +59,9 @@ const CallerMode kCallerModes[] = {
     {"upward with flush-to-zero and denormals-are-zero", 0xC040u, 0x0800u, false},
     {"x87 upward", 0, 0x0800u, true},
     {"x87 toward zero", 0, 0x0C00u, true},
+    // feenableexcept(FE_ALL_EXCEPT & ~FE_INEXACT), a debugging setting, and every exception unmasked.
+    {"every exception but inexact and denormal unmasked", 0, 0, false, 0x1Du},
+    {"every exception unmasked", 0, 0, false, 0x3Fu},
 };
 
 uint16_t x87ControlWord() {
@@ -86,13 +93,16 @@ class InCallerMode {
  public:
   InCallerMode(const ProcessMode& process, const CallerMode& mode)
       : process_(process),
-        mxcsr_(process.defaultMxcsr() | mode.mxcsrBits | kOverflowFlag),
-        x87_(static_cast<uint16_t>(process.defaultX87() | mode.x87Bits)) {
+        mxcsr_(((process.defaultMxcsr() | mode.mxcsrBits) & ~(mode.unmasked << 7)) | kOverflowFlag),
+        x87_(static_cast<uint16_t>((process.defaultX87() | mode.x87Bits) & ~mode.unmasked)) {
+    // A flag of the x87 unit's under a cleared mask would trap at its next instruction.
+    __asm__ volatile("fnclex");
     setX87ControlWord(x87_);
     _mm_setcsr(mxcsr_);
     rounding_ = fegetround();
   }
   ~InCallerMode() {
+    __asm__ volatile("fnclex");
     _mm_setcsr(process_.defaultMxcsr());
     setX87ControlWord(process_.defaultX87());
   }
@@ -101,6 +111,8 @@ class InCallerMode {
 
   // Empty when the mode is still the one put in place; otherwise what changed.
   std::string changes() const {
+    // The caller's next x87 instruction, which traps on any x87 flag left under a cleared mask.
+    __asm__ volatile("fwait");
     const uint32_t mxcsr = _mm_getcsr();
     const uint16_t x87 = x87ControlWord();
     const int rounding = fegetround();
@@ -324,8 +336,12 @@ Check modeTakesEffect(const CallerMode& mode, const std::vector<SampleSet>& sets
   double meanInMode = 0.0, subnormalSumInMode = 0.0;
   {
     const InCallerMode inMode(process, mode);
+    // The same sums as above, which an optimiser that takes the mode for fixed would reuse or move out
+    // of the mode: the samples are read afresh here, and both sums formed before the mode ends.
+    __asm__ volatile("" : : : "memory");
     meanInMode = sumOf(rounding) / static_cast<double>(kCount);
     subnormalSumInMode = sumOf(subnormal);
+    __asm__ volatile("" : "+x"(meanInMode), "+x"(subnormalSumInMode));
   }
   const bool flushes = (mode.mxcsrBits & 0x8040u) != 0;
   check.passed = flushes ? subnormalSumInMode != subnormalSum : meanInMode != mean;
@@ -344,7 +360,8 @@ Section floatingPointMode() {
   const ProcessMode process;
   const std::vector<SampleSet> sets = sampleSets();
   for (const CallerMode& mode : kCallerModes) {
-    if (modeApplies(mode)) section.checks.push_back(modeTakesEffect(mode, sets, process));
+    // Unmasked, unguarded arithmetic traps, which only a program of its own could show.
+    if (modeApplies(mode) && mode.unmasked == 0) section.checks.push_back(modeTakesEffect(mode, sets, process));
   }
   for (const GuardedCall& row : kGuardedCalls) section.checks.push_back(sameBitsInEveryMode(row, sets, process));
   _mm_setcsr(process.mxcsr);

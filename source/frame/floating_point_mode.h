@@ -1,26 +1,31 @@
 // The floating-point mode in which the library computes, whatever mode its caller runs in.
 //
-// Every result is defined in round-to-nearest with subnormal operands and results kept. A caller may
-// run in another mode: a program linked with -ffast-math sets flush-to-zero and denormals-are-zero for
-// the whole process, fesetround changes the rounding. So every entry point that computes holds a
-// DefaultFloatingPointMode for its whole body, which puts round-to-nearest without flush-to-zero or
-// denormals-are-zero in place when the caller's mode is another, and gives the caller's mode back on
-// every return. The exception masks stay the caller's; the sticky exception flags keep whatever the
-// call raised, in the default mode as in any other, as they would for the caller's own arithmetic.
+// Every result is defined in round-to-nearest with subnormal operands and results kept, and no call
+// may trap. A caller may run in another mode: a program linked with -ffast-math sets flush-to-zero and
+// denormals-are-zero for the whole process, fesetround changes the rounding, and a debugging setting
+// such as feenableexcept(FE_ALL_EXCEPT & ~FE_INEXACT) unmasks exceptions, so that the first underflow,
+// or (with FE_INEXACT) the first rounded sum, raises SIGFPE. So every entry point that computes holds a
+// DefaultFloatingPointMode for its whole body, which puts the library's own mode in place when the
+// caller's is another: round-to-nearest, no flush-to-zero or denormals-are-zero, every exception
+// masked. Every return gives the caller's control bits back (rounding, flush-to-zero,
+// denormals-are-zero, masks), and the sticky exception flags hold the caller's and whatever the call
+// raised, in the library's mode, as they would for the caller's own arithmetic. The guard raises no
+// flag of its own.
 //
-// The SSE arithmetic, and glibc's sine and cosine with it, follow MXCSR: rounding in bits 13-14,
-// flush-to-zero in bit 15, denormals-are-zero in bit 6. mingw-w64's sine and cosine compute on the x87
-// unit and round their results by its control word's rounding bits 10-11 (under Wine about half of
-// them change in each directed rounding, and none with the precision bits or with MXCSR), so there the
-// control word's rounding is set too.
+// The SSE arithmetic, and glibc's sine and cosine with it, follow MXCSR: exception flags in bits 0-5,
+// denormals-are-zero in bit 6, exception masks in bits 7-12, rounding in bits 13-14, flush-to-zero in
+// bit 15. mingw-w64's sine and cosine compute on the x87 unit, which traps on an unmasked exception by
+// its control word's masks (bits 0-5) and rounds their results by its rounding bits 10-11 (under Wine
+// about half of them change in each directed rounding, and none with the precision bits or with
+// MXCSR), so there the control word is read and set too.
 //
-// Reading MXCSR costs 3 to 10 ns on Zen 3, as stmxcsr waits for the arithmetic before it: as much as the
-// whole work of a short call. So the caller's mode is probed by arithmetic instead, whose results in the
-// default mode no other mode gives: 1 + 0.75 ulp rounds up only to nearest and upward, -1 - 0.75 ulp
-// rounds down only to nearest and downward, and the sum of two of the smallest subnormals is zero under
-// flush-to-zero or denormals-are-zero. The probes raise the inexact flag (and x86's denormal-operand
-// flag) on every call. Only a caller in another mode pays for reading and writing the control registers,
-// which happens in calls out of line, so that the compiler keeps the routine's arithmetic between them.
+// The masks cannot be probed by arithmetic: any operation whose result tells one mode from another
+// raises a flag (inexact, underflow or denormal operand), which traps when its mask is clear. So the
+// guard reads MXCSR (stmxcsr) on every call and compares its control bits with the default, 0x1F80.
+// What the read costs depends on the processor: on an Intel Xeon nothing measurable (the branch on it
+// is predicted), on a Zen 3, where stmxcsr waits for the arithmetic still in flight, 3 to 10 ns were
+// measured. Only a caller in another mode pays for writing the control registers, which happens in
+// calls out of line, so that the compiler keeps the routine's arithmetic between them.
 #ifndef TOLVUXU_FRAME_FLOATING_POINT_MODE_H
 #define TOLVUXU_FRAME_FLOATING_POINT_MODE_H
 
@@ -38,8 +43,13 @@ namespace tolvuxu::internal {
 
 class DefaultFloatingPointMode {
  public:
-  DefaultFloatingPointMode() {
-    if (!callerModeIsDefault()) [[unlikely]]
+  DefaultFloatingPointMode() : callerSse_(_mm_getcsr()) {
+    bool isDefault = (callerSse_ & ~kSseFlags) == kDefaultSse;
+#if TOLVUXU_TRIG_ON_X87
+    __asm__ volatile("fnstcw %0" : "=m"(callerX87_));
+    isDefault = isDefault & ((callerX87_ & (kX87RoundingBits | kX87Masks)) == kX87Masks);
+#endif
+    if (!isDefault) [[unlikely]]
       enter();
   }
   ~DefaultFloatingPointMode() {
@@ -49,63 +59,46 @@ class DefaultFloatingPointMode {
   DefaultFloatingPointMode(const DefaultFloatingPointMode&) = delete;
   DefaultFloatingPointMode& operator=(const DefaultFloatingPointMode&) = delete;
 
-  // MXCSR's rounding, flush-to-zero and denormals-are-zero bits, all clear in the default mode, and its
-  // six sticky exception flags.
-  static constexpr uint32_t kSseModeBits = 0x6000u | 0x8000u | 0x0040u;
+  // MXCSR in the library's mode, apart from its flags: every exception masked (bits 7-12),
+  // round-to-nearest, no flush-to-zero or denormals-are-zero. And its six sticky exception flags.
+  static constexpr uint32_t kDefaultSse = 0x1F80u;
   static constexpr uint32_t kSseFlags = 0x003Fu;
-  // The x87 control word's rounding bits, clear for round-to-nearest.
+  // The x87 control word's rounding bits, clear for round-to-nearest, and its six exception masks.
+  // Its precision bits stay the caller's: they change none of the sines.
   static constexpr uint16_t kX87RoundingBits = 0x0C00u;
+  static constexpr uint16_t kX87Masks = 0x003Fu;
 
  private:
-  // Values the compiler cannot see through, so that each probe is computed at run time in the caller's
-  // mode.
-  static double opaque(double value) {
-    __asm__("" : "+x"(value));
-    return value;
-  }
-#if TOLVUXU_TRIG_ON_X87
-  static long double opaque(long double value) {
-    __asm__("" : "+t"(value));
-    return value;
-  }
-#endif
-
-  static bool callerModeIsDefault() {
-    const double up = opaque(1.0) + opaque(0x1.8p-53);
-    const double down = opaque(-1.0) - opaque(0x1.8p-53);
-    // Compared with zero, not with 0x1p-1073, which denormals-are-zero would read as zero too.
-    const double tiny = opaque(0x1p-1074) + opaque(0x1p-1074);
-    bool isDefault = (up == 0x1.0000000000001p+0) & (down == -0x1.0000000000001p+0) & (tiny != 0.0);
-#if TOLVUXU_TRIG_ON_X87
-    // Exact in the x87 unit's 64-bit precision, the sums round to double as the sine's result does.
-    const double x87Up = opaque(static_cast<double>(opaque(1.0L) + opaque(0x1.8p-53L)));
-    const double x87Down = opaque(static_cast<double>(opaque(-1.0L) - opaque(0x1.8p-53L)));
-    isDefault = isDefault & (x87Up == 0x1.0000000000001p+0) & (x87Down == -0x1.0000000000001p+0);
-#endif
-    return isDefault;
-  }
-
   [[gnu::noinline, gnu::cold]] void enter() {
-    callerSse_ = _mm_getcsr();
-    _mm_setcsr(callerSse_ & ~kSseModeBits);
+    _mm_setcsr((callerSse_ & kSseFlags) | kDefaultSse);
 #if TOLVUXU_TRIG_ON_X87
-    __asm__ volatile("fnstcw %0" : "=m"(callerX87_));
-    const uint16_t toNearest = callerX87_ & static_cast<uint16_t>(~kX87RoundingBits);
-    __asm__ volatile("fldcw %0" : : "m"(toNearest));
+    const uint16_t own = static_cast<uint16_t>((callerX87_ & ~kX87RoundingBits) | kX87Masks);
+    __asm__ volatile("fldcw %0" : : "m"(own));
 #endif
     entered_ = true;
   }
 
   // The caller's control bits with every flag that is raised now: the caller's own and the call's.
+  // Putting back a mask that the caller cleared raises nothing in the SSE unit, whose exceptions come
+  // only from the next operation that meets them. The x87 unit would trap at the caller's next x87
+  // instruction on any flag raised under a mask the caller cleared, so such flags move to MXCSR, where
+  // fetestexcept reads them as it reads the x87 unit's.
   [[gnu::noinline, gnu::cold]] void leave() const {
-    _mm_setcsr((callerSse_ & ~kSseFlags) | (_mm_getcsr() & kSseFlags));
+    uint32_t flags = _mm_getcsr() & kSseFlags;
 #if TOLVUXU_TRIG_ON_X87
+    uint16_t x87Status;
+    __asm__ volatile("fnstsw %0" : "=m"(x87Status));
+    if ((x87Status & ~callerX87_ & kX87Masks) != 0) {
+      flags = flags | (x87Status & kSseFlags);
+      __asm__ volatile("fnclex");
+    }
     __asm__ volatile("fldcw %0" : : "m"(callerX87_));
 #endif
+    _mm_setcsr((callerSse_ & ~kSseFlags) | flags);
   }
 
+  uint32_t callerSse_;
   bool entered_ = false;
-  uint32_t callerSse_ = 0;
 #if TOLVUXU_TRIG_ON_X87
   uint16_t callerX87_ = 0;
 #endif
