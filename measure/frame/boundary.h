@@ -1,6 +1,9 @@
 // The C interface's boundary: every exported function runs its body through `guarded`, which turns
 // what the body throws into the error code it returns and the message that the calling thread reads
-// back with tolvm_last_error_message. No C++ exception crosses into the caller.
+// back with tolvm_last_error_message. No C++ exception crosses into the caller. The body computes in
+// the core's floating-point mode (round-to-nearest, subnormals kept, every exception masked) through
+// the core's own guard, so that a caller linked with -ffast-math, or one that unmasked exceptions,
+// gets the figures the tool gets and no trap; its mode comes back on return.
 #ifndef TOLVUXU_MEASURE_FRAME_BOUNDARY_H
 #define TOLVUXU_MEASURE_FRAME_BOUNDARY_H
 
@@ -11,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "frame/floating_point_mode.h"
 #include "tolvuxu_measure.h"
 
 namespace tolvuxu::measure::internal {
@@ -38,6 +42,7 @@ void setLastError(tolvm_error code, const char* message, int32_t status);
 template <typename Body>
 tolvm_error guarded(Body&& body) noexcept {
   try {
+    const tolvuxu::internal::DefaultFloatingPointMode floatingPointMode;
     body();
     return TOLVM_OK;
   } catch (const Error& error) {

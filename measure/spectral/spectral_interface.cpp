@@ -40,7 +40,10 @@ void writeItems(const std::vector<Item>& items, Item* array, int64_t capacity) {
 
 extern "C" {
 
-double tolvm_bin_frequency(double bin, int64_t n, double rate) { return binFrequency(bin, n, rate); }
+double tolvm_bin_frequency(double bin, int64_t n, double rate) {
+  const tolvuxu::internal::DefaultFloatingPointMode floatingPointMode;
+  return binFrequency(bin, n, rate);
+}
 
 void tolvm_spectrum_options_init(tolvm_spectrum_options* options) {
   if (options == nullptr) return;
