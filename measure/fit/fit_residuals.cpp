@@ -1,7 +1,8 @@
 // Least-squares fits and their residuals r = y - f(x): f is the line as slope * x + intercept, or the
 // polynomial by Horner's rule from its highest power. The figures are the residual RMS
 // sqrt(sum r^2 / n), the largest |r| with its x, and the coefficient of determination
-// R^2 = 1 - sum r^2 / sum (y - mean y)^2; every sum is one accumulator in index order. A scaled fit's
+// R^2 = 1 - sum r^2 / sum (y - mean y)^2; every sum is one accumulator in index order. Where y has no
+// variance (every y the same) R^2 has no value, whatever the model: NaN, and marked so. A scaled fit's
 // f is its polynomial in t (scaled_basis.cpp) by Horner's rule.
 // Beside them the type A uncertainty of the coefficients (coefficient_covariance.cpp): the residual
 // standard error s = sqrt(sum r^2 / (n - p)) on n - p degrees of freedom, p = order + 1 (the line's
@@ -13,6 +14,7 @@
 
 #include <math.h>
 #include <stddef.h>
+#include <stdio.h>
 
 #include <string>
 #include <utility>
@@ -87,7 +89,15 @@ void addResiduals(tolvuxu::ArrayView<const double> xs, tolvuxu::ArrayView<const 
   figures.residual_rms = sqrt(squares / static_cast<double>(n));
   figures.largest_residual = largest;
   figures.largest_residual_x = largestAt;
-  figures.r_squared = 1.0 - squares / spread;
+  if (spread == 0.0) {
+    // The polynomial's residuals of rounding over a zero would make -inf, the line's zero over zero
+    // NaN: neither is a figure of the fit.
+    figures.r_squared = NAN;
+    snprintf(figures.r_squared_unavailable, sizeof figures.r_squared_unavailable, "%s",
+             "y has no variance: sum (y - mean y)^2 is 0");
+  } else {
+    figures.r_squared = 1.0 - squares / spread;
+  }
   fit.residualSquares = squares;
 }
 

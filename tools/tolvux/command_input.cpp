@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include <math.h>
+#include <stdio.h>
 
 #include <charconv>
 
@@ -170,6 +171,17 @@ Report reportOn(std::string_view command, std::string_view what, const Series& s
   report.source = samples.source;
   report.title = std::string(what) + " " + samples.source;
   return report;
+}
+
+void noteUnavailable(const std::string& source, const Report& report) {
+  std::string note;
+  for (const UnavailableGroup& group : unavailableGroups(report.fields, false)) {
+    std::string names;
+    for (const std::string& name : group.names) names += (names.empty() ? "" : ", ") + name;
+    note += "tolvux: " + oneLine(source) + ": no value for " + names + ": " + oneLine(group.reason) + "\n";
+  }
+  // One write, so that the notes of a batch's files running at once do not interleave.
+  if (!note.empty()) fputs(note.c_str(), stderr);
 }
 
 }  // namespace tolvux::internal

@@ -164,11 +164,48 @@ static void begin(const char* command, const char* source) {
   json_string(source);
 }
 
-static void end(void) { printf("\n}"); }
+/* The figures without a value, printed as null and then named with their reasons in "unavailable",
+   after the figures and before a table. */
+static const char* unavailable_names[16];
+static const char* unavailable_reasons[16];
+static int unavailable_count = 0;
+
+static void flush_unavailable(void) {
+  int i;
+  if (unavailable_count == 0) return;
+  key("unavailable");
+  putchar('{');
+  for (i = 0; i < unavailable_count; ++i) {
+    printf(i == 0 ? "\n    " : ",\n    ");
+    json_string(unavailable_names[i]);
+    printf(": ");
+    json_string(unavailable_reasons[i]);
+  }
+  printf("\n  }");
+  unavailable_count = 0;
+}
+
+static void end(void) {
+  flush_unavailable();
+  printf("\n}");
+}
 
 static void number(const char* name, double value) {
   key(name);
   json_number(value);
+}
+
+/* A figure that may have no value: `reason` is "" when it has one. */
+static void figure(const char* name, double value, const char* reason) {
+  if (reason[0] == '\0') {
+    number(name, value);
+    return;
+  }
+  key(name);
+  printf("null");
+  unavailable_names[unavailable_count] = name;
+  unavailable_reasons[unavailable_count] = reason;
+  ++unavailable_count;
 }
 
 static void integer(const char* name, int64_t value) {
@@ -199,6 +236,7 @@ static void column(const char* name, const void* first, size_t stride, int64_t c
 }
 
 static void table(const char* name) {
+  flush_unavailable();
   key(name);
   printf("{\n");
 }
@@ -262,18 +300,18 @@ static void stats(const arguments* given) {
   check(tolvm_statistics(read.samples, read.count, &options, &result));
   begin("stats", read.info.source);
   integer("samples", result.samples);
-  number("mean", result.mean);
-  number("deviation", result.deviation);
-  number("dc", result.dc);
-  number("ac", result.ac);
+  figure("mean", result.mean, result.unavailable_text[TOLVM_STATISTICS_MEAN]);
+  figure("deviation", result.deviation, result.unavailable_text[TOLVM_STATISTICS_DEVIATION]);
+  figure("dc", result.dc, result.unavailable_text[TOLVM_STATISTICS_DC]);
+  figure("ac", result.ac, result.unavailable_text[TOLVM_STATISTICS_AC]);
   integer("bins", result.bins);
-  number("low", result.low);
-  number("high", result.high);
-  number("amplitude", result.amplitude);
-  number("threshold", result.threshold);
-  number("duty_cycle", result.duty_cycle);
-  number("sample_deviation", result.sample_deviation);
-  number("mean_uncertainty", result.mean_uncertainty);
+  figure("low", result.low, result.unavailable_text[TOLVM_STATISTICS_LOW]);
+  figure("high", result.high, result.unavailable_text[TOLVM_STATISTICS_HIGH]);
+  figure("amplitude", result.amplitude, result.unavailable_text[TOLVM_STATISTICS_AMPLITUDE]);
+  figure("threshold", result.threshold, result.unavailable_text[TOLVM_STATISTICS_THRESHOLD]);
+  figure("duty_cycle", result.duty_cycle, result.unavailable_text[TOLVM_STATISTICS_DUTY_CYCLE]);
+  figure("sample_deviation", result.sample_deviation, result.unavailable_text[TOLVM_STATISTICS_SAMPLE_DEVIATION]);
+  figure("mean_uncertainty", result.mean_uncertainty, result.unavailable_text[TOLVM_STATISTICS_MEAN_UNCERTAINTY]);
   integer("degrees_of_freedom", result.degrees_of_freedom);
   end();
   tolvm_capture_free(capture);
@@ -465,7 +503,7 @@ static void fit(const arguments* given) {
   number("residual_rms", result.residual_rms);
   number("largest_residual", result.largest_residual);
   number("largest_residual_x", result.largest_residual_x);
-  number("r_squared", result.r_squared);
+  figure("r_squared", result.r_squared, result.r_squared_unavailable);
   number("residual_standard_error", result.residual_standard_error);
   integer("degrees_of_freedom", result.degrees_of_freedom);
   if (result.order < 0) {
