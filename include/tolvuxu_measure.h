@@ -206,6 +206,9 @@ typedef struct tolvm_statistics_result {
 } tolvm_statistics_result;
 
 TOLVM_API void tolvm_statistics_options_init(tolvm_statistics_options* options);
+/* The statistics of the samples. A record without spread succeeds with its state levels (and, without
+   a threshold, its duty cycle) marked in `unavailable`; a result struct that ends before those marks
+   gets the core's refusal instead. No samples, or a bin count out of the core's range, fail the call. */
 TOLVM_API tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_statistics_options* options,
                                        tolvm_statistics_result* result);
 

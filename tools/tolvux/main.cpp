@@ -50,9 +50,10 @@ std::string overview() {
       "hexadecimal floats as --exact prints them (0x1.8p+0), or inf and nan. A first line with a\n"
       "field that is not a number is a header line, whose fields name the columns (--column NAME).\n"
       "\n"
-      "exit status: 0 success; 1 the input cannot be read or is not the numbers asked for, or memory\n"
-      "for it cannot be had; 2 a malformed command line; 3 the library refused the call (its status is\n"
-      "named), the version check failed, or a check of validate failed.\n";
+      "exit status: 0 success, also where a figure has no value (each one named, with its reason, in the\n"
+      "output and on standard error); 1 the input cannot be read or is not the numbers asked for, a\n"
+      "folder holds no files, or memory for it cannot be had; 2 a malformed command line; 3 the library\n"
+      "refused the call (its status is named), the version check failed, or a check of validate failed.\n";
   return text;
 }
 
