@@ -18,13 +18,11 @@
 
 #include <math.h>
 #include <stdint.h>
-
 #include <stdio.h>
 
 #include <initializer_list>
 #include <new>
 #include <string>
-#include <string_view>
 
 #include "core_calls.h"
 

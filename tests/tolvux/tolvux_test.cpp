@@ -1142,7 +1142,9 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
        "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
       {"a spectrum of six samples", {"spectrum", "--hanning", six}, kExitRefused,
        "six.txt:1: nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
-      {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused, "in 0 bins with kStatusInvalidCount (-50008)"},
+      // A refusal of the whole record names the file and no line of it.
+      {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused,
+       "two.txt: nTOLVUX100_findStateHisto refused 4 samples in 0 bins with kStatusInvalidCount (-50008)"},
       {"fewer points than coefficients", {"fit", "--order", "2", two}, kExitRefused,
        "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2 with kStatusInvalidCount (-50008)"},
       {"the largest order, refused before any storage of its size", {"fit", "--order", "2147483647", two}, kExitRefused,

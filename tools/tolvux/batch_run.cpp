@@ -58,10 +58,11 @@ bool isBatch(const Command& command, const CommandLine& commandLine) {
 }
 
 BatchOutcome runBatch(const Command& command, const CommandLine& commandLine) {
-  if (commandLine.operands().empty()) commandLine.fail("expects FILE... or a folder");
   const int32_t jobs = commandLine.integer("--jobs", 0, 1);
-  // The settings are read once, so that a malformed command line fails before any file is read.
+  // The settings are read once, so that a malformed command line fails before any file is read, and
+  // first, so that an option no batch takes is named before the missing files.
   const FileReport report = command.batch(commandLine);
+  if (commandLine.operands().empty()) commandLine.fail("expects FILE... or a folder");
   const std::vector<std::string> files = filesOf(commandLine.operands());
   if (std::count(files.begin(), files.end(), "-") > 1) commandLine.fail("standard input can be one FILE of a batch, not more");
 
