@@ -360,6 +360,10 @@ typedef struct tolvm_fit_result {
   /* Why R^2 has no value, NUL-terminated: y with no variance leaves nothing for the fit to explain,
      the line's and the polynomial's alike. "" where R^2 has its value. */
   char r_squared_unavailable[64];
+  /* Why the residual standard error and the coefficients' uncertainties (the line's two, and the
+     arrays of uncertainties and covariance) have no value, NUL-terminated: as many points as
+     coefficients leave no degrees of freedom. "" where they have one. */
+  char uncertainty_unavailable[96];
 } tolvm_fit_result;
 
 /* The fitted basis is ill-conditioned: the condition number of R with unit columns is above 1e8, and

@@ -341,6 +341,7 @@ struct Fit {
   double largestResidualX;
   double rSquared;                   // 1 - sum r^2 / sum (y - mean y)^2; NaN where y has no variance
   std::string rSquaredUnavailable;   // why R^2 has no value; empty where it has one
+  std::string uncertaintyUnavailable;  // why s and the uncertainties have no value; empty where they have
   std::vector<double> fitted;        // with FitOptions::points: every point's f(x)
   std::vector<double> residuals;     // and its r
   // The type A uncertainty of the coefficients: covariance s^2 (X^T X)^-1, s^2 = sum r^2 / (n - p).
@@ -402,6 +403,7 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   outcome.largestResidualX = result.largest_residual_x;
   outcome.rSquared = result.r_squared;
   outcome.rSquaredUnavailable = result.r_squared_unavailable;
+  outcome.uncertaintyUnavailable = result.uncertainty_unavailable;
   outcome.degreesOfFreedom = result.degrees_of_freedom;
   outcome.residualStandardError = result.residual_standard_error;
   outcome.slopeUncertainty = result.slope_uncertainty;

@@ -9,7 +9,8 @@
 // 2), and the covariance s^2 (X^T X)^-1 from the triangular factor of the basis fitted, carried to
 // powers of x by T C T^T for a scaled fit. The basis is ill-conditioned, and the fit warns, when its
 // factor's condition number with unit columns passes 1e8: half the digits of a double are then at
-// stake.
+// stake. As many points as coefficients leave no degrees of freedom, and s and the uncertainties no
+// value: NaN, and marked so.
 #include "fit_residuals.h"
 
 #include <math.h>
@@ -46,7 +47,12 @@ void addUncertainty(tolvuxu::ArrayView<const double> u, int32_t terms, FittedPoi
   if (figures.condition_number > kIllConditioned) figures.warnings |= TOLVM_FIT_WARNING_ILL_CONDITIONED;
   // sum r^2 from the RMS would round twice more: the sum is kept by addResiduals.
   double variance = NAN;
-  if (figures.degrees_of_freedom > 0) variance = fit.residualSquares / static_cast<double>(figures.degrees_of_freedom);
+  if (figures.degrees_of_freedom > 0) {
+    variance = fit.residualSquares / static_cast<double>(figures.degrees_of_freedom);
+  } else {
+    const std::string reason = "no degrees of freedom: " + countOf(n, "point") + " for " + countOf(terms, "coefficient");
+    snprintf(figures.uncertainty_unavailable, sizeof figures.uncertainty_unavailable, "%s", reason.c_str());
+  }
   figures.residual_standard_error = sqrt(variance);
   fit.covariance = coefficientCovariance(factor, terms, variance);
 }

@@ -244,6 +244,17 @@ def test_r_squared_has_no_value_where_y_has_no_variance():
     assert tolvuxu.fit_residuals(x, x * x).r_squared_unavailable == ""
 
 
+@pytest.mark.parametrize("points, order", [(2, None), (3, 2), (4, 2)], ids=["line of 2", "quadratic of 3", "quadratic of 4"])
+def test_uncertainties_have_no_value_without_degrees_of_freedom(points, order):
+    x = np.arange(float(points))
+    fit = tolvuxu.fit_residuals(x, np.exp(x), order=order)
+    if fit.degrees_of_freedom == 0:
+        assert fit.uncertainty_unavailable == f"no degrees of freedom: {points} points for {points} coefficients"
+        assert np.isnan(fit.residual_standard_error) and np.isnan(fit.uncertainties).all()
+    else:
+        assert fit.uncertainty_unavailable == "" and np.isfinite(fit.uncertainties).all()
+
+
 @pytest.mark.parametrize(
     "call",
     [lambda: tolvuxu.sine_test(np.zeros(64)), lambda: tolvuxu.summarize(np.full(8, 2.5), bins=0)],

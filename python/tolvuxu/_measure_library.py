@@ -222,6 +222,7 @@ class FitResult(ctypes.Structure):
         ("scaled_high", _double),
         ("warnings", _int32),
         ("r_squared_unavailable", ctypes.c_char * 64),
+        ("uncertainty_unavailable", ctypes.c_char * 96),
     ]
 
 

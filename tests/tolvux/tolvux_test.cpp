@@ -1059,6 +1059,14 @@ TEST(TolvuxPartial, FiguresWithoutAValueAreNamedAndTheRestStand) {
               std::string::npos) << fit.out;
   }
 
+  // As many points as coefficients leave the uncertainties without a value, in the table too.
+  const ToolRun exact = runTool({"fit", "--order", "1", caseFile("two_points.txt", "1 7\n2 9\n")});
+  ASSERT_EQ(exact.exitStatus, 0) << exact.err;
+  EXPECT_NE(exact.out.find("  residual standard error s  no value\n"), std::string::npos) << exact.out;
+  EXPECT_NE(exact.out.find("no value for residual standard error s, uncertainty: no degrees of freedom: 2 points for 2 "
+                           "coefficients\n"), std::string::npos) << exact.out;
+  EXPECT_NE(exact.out.find("     no value\n  1  "), std::string::npos) << exact.out;
+
   // Samples at -1e308 and 1e308: the midpoint of their levels is 0, not the overflowing low + amplitude / 2.
   const ToolRun wide = runTool({"stats", "--json", caseFile("wide.txt", "1e308 -1e308 1e308 -1e308\n")});
   ASSERT_EQ(wide.exitStatus, 0) << wide.err;

@@ -175,7 +175,7 @@ Report reportOn(std::string_view command, std::string_view what, const Series& s
 
 void noteUnavailable(const std::string& source, const Report& report) {
   std::string note;
-  for (const UnavailableGroup& group : unavailableGroups(report.fields, false)) {
+  for (const UnavailableGroup& group : unavailableGroups(figuresOf(report), false)) {
     std::string names;
     for (const std::string& name : group.names) names += (names.empty() ? "" : ", ") + name;
     note += "tolvux: " + oneLine(source) + ": no value for " + names + ": " + oneLine(group.reason) + "\n";

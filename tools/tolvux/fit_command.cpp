@@ -84,11 +84,12 @@ void addResiduals(std::vector<Report>& reports, const Series& x, const Series& y
   fit.fields.push_back({"largest_residual", "largest |residual|", residuals.largestResidual});
   fit.fields.push_back({"largest_residual_x", "  at x", residuals.largestResidualX});
   fit.fields.push_back({"r_squared", "R^2", residuals.rSquared, residuals.rSquaredUnavailable});
-  fit.fields.push_back({"residual_standard_error", "residual standard error s", residuals.residualStandardError});
+  const std::string& noFreedom = residuals.uncertaintyUnavailable;
+  fit.fields.push_back({"residual_standard_error", "residual standard error s", residuals.residualStandardError, noFreedom});
   fit.fields.push_back({"degrees_of_freedom", "  degrees of freedom", residuals.degreesOfFreedom});
   if (!residuals.order) {
-    fit.fields.push_back({"slope_uncertainty", "u(slope)", residuals.slopeUncertainty});
-    fit.fields.push_back({"intercept_uncertainty", "u(intercept)", residuals.interceptUncertainty});
+    fit.fields.push_back({"slope_uncertainty", "u(slope)", residuals.slopeUncertainty, noFreedom});
+    fit.fields.push_back({"intercept_uncertainty", "u(intercept)", residuals.interceptUncertainty, noFreedom});
   }
   fit.fields.push_back({"condition_number", "condition number", residuals.conditionNumber});
   if (!listed) return;
@@ -123,6 +124,7 @@ const Command kFitCommand = {
     "(n - p), on n - p degrees of freedom, p the number of coefficients, and the coefficients' standard\n"
     "uncertainties from s^2 (X^T X)^-1, taken from the triangular factor R of a QR of the design\n"
     "matrix; the condition number of R with unit columns, and a warning on standard error above 1e8.\n"
+    "As many points as coefficients leave no degrees of freedom, and s and the uncertainties no value.\n"
     "With --scaled the polynomial is fitted in t = (2x - (max + min)) / (max - min), x mapped onto\n"
     "[-1, 1], its coefficients in t beside those of powers of x and its residuals from the fit in t.",
     withBatchOptions(withTextOptions({{"--order", "K", "fit a polynomial of degree K"},
@@ -172,7 +174,7 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
     report.tableTitle = fit.scaled ? "coefficient of x^k and of t^k" : "coefficient of x^k";
     report.columns.push_back({"power", "k", indicesBelow(static_cast<int64_t>(fit.coefficients.size()))});
     report.columns.push_back({"coefficient", "coefficient", fit.coefficients});
-    report.columns.push_back({"uncertainty", "uncertainty", fit.uncertainties});
+    report.columns.push_back({"uncertainty", "uncertainty", fit.uncertainties, fit.uncertaintyUnavailable});
     if (fit.scaled) report.columns.push_back({"scaled_coefficient", "of t^k", fit.scaledCoefficients});
   }
   addResiduals(reports, x, y, std::move(fit), settings.residuals);

@@ -28,7 +28,9 @@ std::string fieldText(const Field& field, Notation notation) {
 }
 
 void appendCell(std::string& text, const Column& column, size_t row, Notation notation) {
-  if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) {
+  if (!column.unavailable.empty()) {
+    text += "no value";
+  } else if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) {
     appendNumber(text, (*numbers)[row], notation);
   } else {
     text += std::to_string(std::get<std::vector<int64_t>>(column.cells)[row]);
@@ -51,7 +53,7 @@ void renderTable(std::string& out, const Report& report, Notation notation) {
     out += field.unavailable.empty() ? fieldText(field, notation) : "no value";
     out += '\n';
   }
-  for (const UnavailableGroup& group : unavailableGroups(report.fields, true)) {
+  for (const UnavailableGroup& group : unavailableGroups(figuresOf(report), true)) {
     std::string names;
     for (const std::string& name : group.names) names += (names.empty() ? "" : ", ") + name;
     out += "  no value for " + names + ": " + oneLine(group.reason) + "\n";
@@ -123,7 +125,9 @@ void appendJsonColumn(std::string& out, const Column& column, Notation notation)
   const size_t rows = rowCount(column);
   for (size_t r = 0; r < rows; ++r) {
     if (r != 0) out += ", ";
-    if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) {
+    if (!column.unavailable.empty()) {
+      out += "null";
+    } else if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) {
       appendJsonNumber(out, (*numbers)[r], notation);
     } else {
       appendCell(out, column, r, notation);
@@ -157,7 +161,7 @@ void renderJson(std::string& out, const Report& report, Notation notation, const
     out += ": ";
     appendJsonValue(out, field, notation);
   }
-  const std::vector<UnavailableGroup> groups = unavailableGroups(report.fields, false);
+  const std::vector<UnavailableGroup> groups = unavailableGroups(figuresOf(report), false);
   if (!groups.empty()) {
     out += next + "\"unavailable\": {";
     bool first = true;
@@ -188,6 +192,14 @@ void renderJson(std::string& out, const Report& report, Notation notation, const
 }
 
 }  // namespace
+
+std::vector<Field> figuresOf(const Report& report) {
+  std::vector<Field> figures = report.fields;
+  for (const Column& column : report.columns) {
+    if (!column.unavailable.empty()) figures.push_back({column.key, column.heading, NAN, column.unavailable});
+  }
+  return figures;
+}
 
 std::vector<UnavailableGroup> unavailableGroups(const std::vector<Field>& fields, bool labels) {
   std::vector<UnavailableGroup> groups;
@@ -241,11 +253,15 @@ std::vector<Field> rowFields(const Report& report) {
       for (const Column& column : report.columns) {
         if (column.key != columnKey) continue;
         const size_t count = rowCount(column);
-        for (size_t k = 0; k < count; ++k) fields.push_back({prefix + std::to_string(k), "", cellOf(column, k)});
+        for (size_t k = 0; k < count; ++k) {
+          fields.push_back({prefix + std::to_string(k), "", cellOf(column, k), column.unavailable});
+        }
       }
     }
   } else if (report.tableKey == "peaks" && rowCount(report.columns.front()) > 0) {
-    for (const Column& column : report.columns) fields.push_back({"peak_" + column.key, "", cellOf(column, 0)});
+    for (const Column& column : report.columns) {
+      fields.push_back({"peak_" + column.key, "", cellOf(column, 0), column.unavailable});
+    }
   }
   return fields;
 }

@@ -32,6 +32,9 @@ struct Column {
   std::string key;
   std::string heading;
   std::variant<std::vector<double>, std::vector<int64_t>> cells;
+  // Why the column's cells have no value; empty when they have. Such cells are null in JSON and
+  // "no value" in a table, and the reason is printed with those of the fields.
+  std::string unavailable = {};
 };
 
 struct Report {
@@ -61,6 +64,9 @@ struct UnavailableGroup {
   std::string reason;
 };
 std::vector<UnavailableGroup> unavailableGroups(const std::vector<Field>& fields, bool labels);
+// The report's fields, and after them a field for each column without a value (its key, its heading
+// for a label, and its reason): what the groups above are formed from.
+std::vector<Field> figuresOf(const Report& report);
 
 // One file of a batch: its report, or the message of its failure.
 struct Row {

@@ -213,8 +213,9 @@ static void integer(const char* name, int64_t value) {
   printf("%" PRId64, value);
 }
 
-/* A table's column: `count` cells `stride` bytes apart, each a double, an int64_t or an int32_t. */
-typedef enum cell_kind { CELL_DOUBLE, CELL_INT64, CELL_INT32 } cell_kind;
+/* A table's column: `count` cells `stride` bytes apart, each a double, an int64_t or an int32_t, or
+   null for cells without a value. */
+typedef enum cell_kind { CELL_DOUBLE, CELL_INT64, CELL_INT32, CELL_NULL } cell_kind;
 
 static void column(const char* name, const void* first, size_t stride, int64_t count, cell_kind kind, int last) {
   int64_t i;
@@ -224,7 +225,9 @@ static void column(const char* name, const void* first, size_t stride, int64_t c
   for (i = 0; i < count; ++i) {
     const char* cell = (const char*)first + (size_t)i * stride;
     if (i != 0) printf(", ");
-    if (kind == CELL_DOUBLE) {
+    if (kind == CELL_NULL) {
+      printf("null");
+    } else if (kind == CELL_DOUBLE) {
       json_number(*(const double*)cell);
     } else if (kind == CELL_INT64) {
       printf("%" PRId64, *(const int64_t*)cell);
@@ -504,21 +507,27 @@ static void fit(const arguments* given) {
   number("largest_residual", result.largest_residual);
   number("largest_residual_x", result.largest_residual_x);
   figure("r_squared", result.r_squared, result.r_squared_unavailable);
-  number("residual_standard_error", result.residual_standard_error);
+  figure("residual_standard_error", result.residual_standard_error, result.uncertainty_unavailable);
   integer("degrees_of_freedom", result.degrees_of_freedom);
   if (result.order < 0) {
-    number("slope_uncertainty", result.slope_uncertainty);
-    number("intercept_uncertainty", result.intercept_uncertainty);
+    figure("slope_uncertainty", result.slope_uncertainty, result.uncertainty_unavailable);
+    figure("intercept_uncertainty", result.intercept_uncertainty, result.uncertainty_unavailable);
   }
   number("condition_number", result.condition_number);
   if (result.order >= 0) {
     int64_t k;
     int64_t* powers = (int64_t*)room((size_t)result.order + 1, sizeof(int64_t));
     for (k = 0; k <= result.order; ++k) powers[k] = k;
+    if (result.uncertainty_unavailable[0] != '\0') {
+      unavailable_names[unavailable_count] = "uncertainty";
+      unavailable_reasons[unavailable_count] = result.uncertainty_unavailable;
+      ++unavailable_count;
+    }
     table("coefficients");
     column("power", powers, sizeof *powers, (int64_t)result.order + 1, CELL_INT64, 0);
     column("coefficient", coefficients, sizeof *coefficients, (int64_t)result.order + 1, CELL_DOUBLE, 0);
-    column("uncertainty", uncertainties, sizeof *uncertainties, (int64_t)result.order + 1, CELL_DOUBLE, !result.scaled);
+    column("uncertainty", uncertainties, sizeof *uncertainties, (int64_t)result.order + 1,
+           result.uncertainty_unavailable[0] != '\0' ? CELL_NULL : CELL_DOUBLE, !result.scaled);
     if (result.scaled) {
       column("scaled_coefficient", scaled_coefficients, sizeof *scaled_coefficients, (int64_t)result.order + 1,
              CELL_DOUBLE, 1);

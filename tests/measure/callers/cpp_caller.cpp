@@ -138,10 +138,13 @@ class Object {
   }
 
   // One column of the object's table, under `table`.
+  // Cells without a value are null, with `why` in "unavailable".
   template <typename Row, typename Cell>
-  void column(const std::string& table, const std::string& key, const std::vector<Row>& rows, Cell cell) {
+  void column(const std::string& table, const std::string& key, const std::vector<Row>& rows, Cell cell,
+              const std::string& why = "") {
+    if (!why.empty()) unavailable_.push_back(quoted(key) + ": " + quoted(why));
     std::string cells = "[";
-    for (size_t i = 0; i < rows.size(); ++i) cells += (i == 0 ? "" : ", ") + cellText(cell(rows[i]));
+    for (size_t i = 0; i < rows.size(); ++i) cells += (i == 0 ? "" : ", ") + (why.empty() ? cellText(cell(rows[i])) : "null");
     columns_.push_back(quoted(key) + ": " + cells + "]");
     table_ = table;
   }
@@ -332,11 +335,11 @@ std::string fit(const Arguments& given) {
   out.number("largest_residual", result.largestResidual);
   out.number("largest_residual_x", result.largestResidualX);
   out.figure("r_squared", result.rSquared, result.rSquaredUnavailable);
-  out.number("residual_standard_error", result.residualStandardError);
+  out.figure("residual_standard_error", result.residualStandardError, result.uncertaintyUnavailable);
   out.integer("degrees_of_freedom", result.degreesOfFreedom);
   if (!result.order) {
-    out.number("slope_uncertainty", result.slopeUncertainty);
-    out.number("intercept_uncertainty", result.interceptUncertainty);
+    out.figure("slope_uncertainty", result.slopeUncertainty, result.uncertaintyUnavailable);
+    out.figure("intercept_uncertainty", result.interceptUncertainty, result.uncertaintyUnavailable);
   }
   out.number("condition_number", result.conditionNumber);
   if (result.order) {
@@ -345,7 +348,7 @@ std::string fit(const Arguments& given) {
     for (size_t k = 0; k < result.coefficients.size(); ++k) powers.push_back(static_cast<int64_t>(k));
     out.column("coefficients", "power", powers, [](int64_t power) { return power; });
     out.column("coefficients", "coefficient", result.coefficients, same);
-    out.column("coefficients", "uncertainty", result.uncertainties, same);
+    out.column("coefficients", "uncertainty", result.uncertainties, same, result.uncertaintyUnavailable);
     if (result.scaled) out.column("coefficients", "scaled_coefficient", result.scaledCoefficients, same);
   }
   if (!options.points) return out.json();
