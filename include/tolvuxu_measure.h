@@ -190,9 +190,25 @@ TOLVM_API int32_t tolvm_capture_kind_of(const char* path);
 typedef struct tolvm_statistics_options {
   size_t size;
   int32_t bins;             /* histogram bins for the state levels (100) */
-  int32_t has_threshold;    /* 0: the duty cycle's threshold is the midpoint low + amplitude / 2 */
+  int32_t has_threshold;    /* 0: the duty cycle's threshold is the midpoint low + (high / 2 - low / 2) */
   double threshold;
 } tolvm_statistics_options;
+
+/* The figures of tolvm_statistics_result that can be without a value, in the order of its members. */
+enum tolvm_statistics_figure {
+  TOLVM_STATISTICS_MEAN = 0,
+  TOLVM_STATISTICS_DEVIATION = 1,
+  TOLVM_STATISTICS_DC = 2,
+  TOLVM_STATISTICS_AC = 3,
+  TOLVM_STATISTICS_LOW = 4,
+  TOLVM_STATISTICS_HIGH = 5,
+  TOLVM_STATISTICS_AMPLITUDE = 6,
+  TOLVM_STATISTICS_THRESHOLD = 7,
+  TOLVM_STATISTICS_DUTY_CYCLE = 8,
+  TOLVM_STATISTICS_SAMPLE_DEVIATION = 9,
+  TOLVM_STATISTICS_MEAN_UNCERTAINTY = 10,
+  TOLVM_STATISTICS_FIGURES = 11
+};
 
 typedef struct tolvm_statistics_result {
   size_t size;
@@ -211,9 +227,19 @@ typedef struct tolvm_statistics_result {
   double sample_deviation;  /* s = deviation * sqrt(n / (n - 1)), the experimental standard deviation */
   double mean_uncertainty;  /* u = s / sqrt(n), computed as deviation / sqrt(n - 1) */
   int64_t degrees_of_freedom; /* n - 1; 0 for one sample */
+  /* The figures that have no value: a record with no spread has no state levels, and then no
+     midpoint for the duty cycle's threshold; one sample has no sample deviation. Each such figure is
+     NaN, its bit (1u << its tolvm_statistics_figure) is set in `unavailable`, and its line of
+     `unavailable_text` says why (NUL-terminated; "" for a figure that has its value). The call
+     succeeds while any figure has its value. */
+  uint32_t unavailable;
+  char unavailable_text[TOLVM_STATISTICS_FIGURES][256];
 } tolvm_statistics_result;
 
 TOLVM_API void tolvm_statistics_options_init(tolvm_statistics_options* options);
+/* The statistics of the samples. A record without spread succeeds with its state levels (and, without
+   a threshold, its duty cycle) marked in `unavailable`; a result struct that ends before those marks
+   gets the core's refusal instead. No samples, or a bin count out of the core's range, fail the call. */
 TOLVM_API tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_statistics_options* options,
                                        tolvm_statistics_result* result);
 
@@ -349,7 +375,8 @@ typedef struct tolvm_fit_result {
   double residual_rms;      /* sqrt(sum r^2 / n), r = y - f(x) */
   double largest_residual;  /* max |r|, the first of equal ones; NaN residuals passed over */
   double largest_residual_x;
-  double r_squared;         /* 1 - sum r^2 / sum (y - mean y)^2 */
+  double r_squared;         /* 1 - sum r^2 / sum (y - mean y)^2; NaN, with r_squared_unavailable, where y
+                               has no variance */
   /* The type A uncertainty of the coefficients (the GUM, 4.2 and H.3), from the triangular factor R of a
      Givens QR of the design matrix: covariance s^2 (X^T X)^-1 = s^2 R^-1 R^-T. */
   int64_t degrees_of_freedom;     /* n - (order + 1); the line: n - 2; 0 for fewer points */
@@ -361,6 +388,13 @@ typedef struct tolvm_fit_result {
   double scaled_low;              /* the x mapped onto -1 and 1; NaN when not scaled */
   double scaled_high;
   int32_t warnings;               /* TOLVM_FIT_WARNING_* bits; tolvm_fit_warning_text says them */
+  /* Why R^2 has no value, NUL-terminated: y with no variance leaves nothing for the fit to explain,
+     the line's and the polynomial's alike. "" where R^2 has its value. */
+  char r_squared_unavailable[64];
+  /* Why the residual standard error and the coefficients' uncertainties (the line's two, and the
+     arrays of uncertainties and covariance) have no value, NUL-terminated: as many points as
+     coefficients leave no degrees of freedom. "" where they have one. */
+  char uncertainty_unavailable[96];
 } tolvm_fit_result;
 
 /* The fitted basis is ill-conditioned: the condition number of R with unit columns is above 1e8, and

@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -163,7 +164,7 @@ inline bool readsWav() { return tolvm_capture_reads_wav() != 0; }
 
 struct StatisticsOptions {
   int32_t bins = 100;                // histogram bins for the state levels
-  std::optional<double> threshold;   // the duty cycle's; absent: the midpoint low + amplitude / 2
+  std::optional<double> threshold;   // the duty cycle's; absent: the midpoint low + (high / 2 - low / 2)
 };
 
 struct Statistics {
@@ -178,10 +179,15 @@ struct Statistics {
   double amplitude;
   double threshold;  // the one given, or the midpoint
   double dutyCycle;  // the fraction of samples not below the threshold
-  // The type A evaluation of the mean; NaN for one sample.
+  // The type A evaluation of the mean; no value for one sample.
   double sampleDeviation;    // s, divisor n - 1
   double meanUncertainty;    // u = s / sqrt(n)
   int64_t degreesOfFreedom;  // n - 1
+  // Why a figure has no value (it is NaN), by its tolvm_statistics_figure; empty where it has one. A
+  // record without spread has no state levels, and then no duty cycle without a threshold given.
+  std::array<std::string, TOLVM_STATISTICS_FIGURES> unavailable;
+
+  bool has(tolvm_statistics_figure figure) const { return unavailable[figure].empty(); }
 };
 
 inline Statistics statistics(ArrayView<const double> samples, const StatisticsOptions& options = {}) {
@@ -193,9 +199,13 @@ inline Statistics statistics(ArrayView<const double> samples, const StatisticsOp
   tolvm_statistics_result result{};
   result.size = sizeof result;
   detail::check(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), &given, &result));
-  return Statistics{result.samples, result.mean, result.deviation, result.dc,        result.ac,        result.bins,
-                    result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle,
-                    result.sample_deviation, result.mean_uncertainty, result.degrees_of_freedom};
+  Statistics figures{result.samples, result.mean, result.deviation, result.dc,        result.ac,        result.bins,
+                     result.low,     result.high, result.amplitude, result.threshold, result.duty_cycle,
+                     result.sample_deviation, result.mean_uncertainty, result.degrees_of_freedom, {}};
+  for (size_t figure = 0; figure < figures.unavailable.size(); ++figure) {
+    if ((result.unavailable & (1u << figure)) != 0) figures.unavailable[figure] = result.unavailable_text[figure];
+  }
+  return figures;
 }
 
 // ---- Spectra: peaks and the sine-wave test -------------------------------------------------------
@@ -352,7 +362,9 @@ struct Fit {
   double residualRms;                // sqrt(sum r^2 / n), r = y - f(x)
   double largestResidual;            // max |r|, the first of equal ones; NaN residuals passed over
   double largestResidualX;
-  double rSquared;                   // 1 - sum r^2 / sum (y - mean y)^2
+  double rSquared;                   // 1 - sum r^2 / sum (y - mean y)^2; NaN where y has no variance
+  std::string rSquaredUnavailable;   // why R^2 has no value; empty where it has one
+  std::string uncertaintyUnavailable;  // why s and the uncertainties have no value; empty where they have
   std::vector<double> fitted;        // with FitOptions::points: every point's f(x)
   std::vector<double> residuals;     // and its r
   // The type A uncertainty of the coefficients: covariance s^2 (X^T X)^-1, s^2 = sum r^2 / (n - p).
@@ -413,6 +425,8 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   outcome.largestResidual = result.largest_residual;
   outcome.largestResidualX = result.largest_residual_x;
   outcome.rSquared = result.r_squared;
+  outcome.rSquaredUnavailable = result.r_squared_unavailable;
+  outcome.uncertaintyUnavailable = result.uncertainty_unavailable;
   outcome.degreesOfFreedom = result.degrees_of_freedom;
   outcome.residualStandardError = result.residual_standard_error;
   outcome.slopeUncertainty = result.slope_uncertainty;

@@ -1,18 +1,21 @@
 // Least-squares fits and their residuals r = y - f(x): f is the line as slope * x + intercept, or the
 // polynomial by Horner's rule from its highest power. The figures are the residual RMS
 // sqrt(sum r^2 / n), the largest |r| with its x, and the coefficient of determination
-// R^2 = 1 - sum r^2 / sum (y - mean y)^2; every sum is one accumulator in index order. A scaled fit's
+// R^2 = 1 - sum r^2 / sum (y - mean y)^2; every sum is one accumulator in index order. Where y has no
+// variance (every y the same) R^2 has no value, whatever the model: NaN, and marked so. A scaled fit's
 // f is its polynomial in t (scaled_basis.cpp) by Horner's rule.
 // Beside them the type A uncertainty of the coefficients (coefficient_covariance.cpp): the residual
 // standard error s = sqrt(sum r^2 / (n - p)) on n - p degrees of freedom, p = order + 1 (the line's
 // 2), and the covariance s^2 (X^T X)^-1 from the triangular factor of the basis fitted, carried to
 // powers of x by T C T^T for a scaled fit. The basis is ill-conditioned, and the fit warns, when its
 // factor's condition number with unit columns passes 1e8: half the digits of a double are then at
-// stake.
+// stake. As many points as coefficients leave no degrees of freedom, and s and the uncertainties no
+// value: NaN, and marked so.
 #include "fit_residuals.h"
 
 #include <math.h>
 #include <stddef.h>
+#include <stdio.h>
 
 #include <string>
 #include <utility>
@@ -44,7 +47,12 @@ void addUncertainty(tolvuxu::ArrayView<const double> u, int32_t terms, FittedPoi
   if (figures.condition_number > kIllConditioned) figures.warnings |= TOLVM_FIT_WARNING_ILL_CONDITIONED;
   // sum r^2 from the RMS would round twice more: the sum is kept by addResiduals.
   double variance = NAN;
-  if (figures.degrees_of_freedom > 0) variance = fit.residualSquares / static_cast<double>(figures.degrees_of_freedom);
+  if (figures.degrees_of_freedom > 0) {
+    variance = fit.residualSquares / static_cast<double>(figures.degrees_of_freedom);
+  } else {
+    const std::string reason = "no degrees of freedom: " + countOf(n, "point") + " for " + countOf(terms, "coefficient");
+    snprintf(figures.uncertainty_unavailable, sizeof figures.uncertainty_unavailable, "%s", reason.c_str());
+  }
   figures.residual_standard_error = sqrt(variance);
   fit.covariance = coefficientCovariance(factor, terms, variance);
 }
@@ -87,7 +95,15 @@ void addResiduals(tolvuxu::ArrayView<const double> xs, tolvuxu::ArrayView<const 
   figures.residual_rms = sqrt(squares / static_cast<double>(n));
   figures.largest_residual = largest;
   figures.largest_residual_x = largestAt;
-  figures.r_squared = 1.0 - squares / spread;
+  if (spread == 0.0) {
+    // The polynomial's residuals of rounding over a zero would make -inf, the line's zero over zero
+    // NaN: neither is a figure of the fit.
+    figures.r_squared = NAN;
+    snprintf(figures.r_squared_unavailable, sizeof figures.r_squared_unavailable, "%s",
+             "y has no variance: sum (y - mean y)^2 is 0");
+  } else {
+    figures.r_squared = 1.0 - squares / spread;
+  }
   fit.residualSquares = squares;
 }
 

@@ -14,6 +14,10 @@ namespace {
 constexpr size_t kFirstOptionsSize = sizeof(tolvm_statistics_options);
 // The first version ended at the duty cycle.
 constexpr size_t kFirstResultSize = offsetof(tolvm_statistics_result, sample_deviation);
+// The versions before the marks of figures without a value: a struct that ends before them cannot
+// say that the state levels are missing, and gets the refusal of them, as those versions did.
+constexpr size_t kMarkedResultSize =
+    offsetof(tolvm_statistics_result, unavailable_text) + sizeof(tolvm_statistics_result::unavailable_text);
 
 }  // namespace
 
@@ -39,7 +43,9 @@ tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_s
     if (count > 0) requirePointer(samples, kFunction, "samples");
     const std::optional<double> threshold =
         given.has_threshold != 0 ? std::optional<double>(given.threshold) : std::nullopt;
-    writeStruct(result, summarizeSamples({samples, static_cast<size_t>(count)}, given.bins, threshold));
+    const Summary summary = summarizeSamples({samples, static_cast<size_t>(count)}, given.bins, threshold);
+    if (summary.statesRefusal && result->size < kMarkedResultSize) throw *summary.statesRefusal;
+    writeStruct(result, summary.figures);
   });
 }
 

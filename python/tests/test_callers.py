@@ -87,3 +87,18 @@ def test_the_callers_fit_the_tools_bits(captures, order, residuals):
     printed = tool_json(*arguments)
     for name, program in CALLERS.items():
         assert_agree(caller_json(program, *arguments), printed, f"{name} fit {' '.join(map(str, order))}")
+
+
+@needs_tool
+@needs_callers
+@pytest.mark.parametrize("run, text", [(["stats"], "5.000012\n" * 4), (["fit", "--order", "2"], "1 7\n2 7\n3 7\n4 7\n"),
+                                       (["fit"], "1 7\n2 9\n"), (["fit", "--order", "2", "--scaled"], "1 7\n2 9\n3 4\n")],
+                         ids=["stats of a steady reading", "fit of a constant y", "line through two points",
+                              "polynomial through as many points"])
+def test_the_callers_print_the_tools_figures_without_a_value(tmp_path, run, text):
+    path = tmp_path / "steady.txt"
+    path.write_text(text)
+    printed = tool_json(*run, path)
+    assert printed["unavailable"]
+    for name, program in CALLERS.items():
+        assert_agree(caller_json(program, *run, path), printed, f"{name} {run[0]}")

@@ -226,10 +226,47 @@ def test_a_refusal_carries_the_cores_status_and_the_tool_places_it(tmp_path):
     assert (type(copy), copy.name, copy.message, copy.status) == (type(error), error.name, error.message, error.status)
 
 
+@needs_tool
+@pytest.mark.parametrize("samples, threshold", [([5.000012] * 4, None), ([5.000012] * 4, 5.0), ([3.0], None)],
+                         ids=["steady", "steady with a threshold", "one sample"])
+def test_figures_without_a_value_are_the_tools_nulls_with_its_reasons(tmp_path, samples, threshold):
+    path = tmp_path / "steady.txt"
+    path.write_text("".join(f"{x!r}\n" for x in samples))
+    summary = tolvuxu.summarize(samples, threshold=threshold)
+    printed = tool_json("stats", *(["--threshold", threshold] if threshold is not None else []), path)
+    assert summary.unavailable == printed["unavailable"] and summary.unavailable
+    for name in tolvuxu.Summary._fields[:-1]:
+        if name in summary.unavailable:
+            assert printed[name] is None and np.isnan(getattr(summary, name)), name
+        else:
+            assert_same_bits(getattr(summary, name), value(printed[name]), name)
+    # The mean of a steady reading stands, as numpy has it.
+    assert summary.mean == np.mean(samples)
+
+
+def test_r_squared_has_no_value_where_y_has_no_variance():
+    x = np.arange(6.0)
+    fits = [tolvuxu.fit_residuals(x, np.full(6, 7.25), order=order) for order in (None, 1, 2)]
+    for fit in fits:
+        assert np.isnan(fit.r_squared) and fit.r_squared_unavailable == fits[0].r_squared_unavailable != ""
+    assert tolvuxu.fit_residuals(x, x * x).r_squared_unavailable == ""
+
+
+@pytest.mark.parametrize("points, order", [(2, None), (3, 2), (4, 2)], ids=["line of 2", "quadratic of 3", "quadratic of 4"])
+def test_uncertainties_have_no_value_without_degrees_of_freedom(points, order):
+    x = np.arange(float(points))
+    fit = tolvuxu.fit_residuals(x, np.exp(x), order=order)
+    if fit.degrees_of_freedom == 0:
+        assert fit.uncertainty_unavailable == f"no degrees of freedom: {points} points for {points} coefficients"
+        assert np.isnan(fit.residual_standard_error) and np.isnan(fit.uncertainties).all()
+    else:
+        assert fit.uncertainty_unavailable == "" and np.isfinite(fit.uncertainties).all()
+
+
 @pytest.mark.parametrize(
     "call",
-    [lambda: tolvuxu.sine_test(np.zeros(64)), lambda: tolvuxu.summarize(np.full(8, 2.5))],
-    ids=["no tone", "flat signal"],
+    [lambda: tolvuxu.sine_test(np.zeros(64)), lambda: tolvuxu.summarize(np.full(8, 2.5), bins=0)],
+    ids=["no tone", "no bins"],
 )
 def test_measurements_that_cannot_be_made_raise(call):
     with pytest.raises(tolvuxu.MeasurementError) as raised:

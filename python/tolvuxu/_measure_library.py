@@ -93,7 +93,14 @@ class StatisticsResult(ctypes.Structure):
         ("sample_deviation", _double),
         ("mean_uncertainty", _double),
         ("degrees_of_freedom", _int64),
+        ("unavailable", ctypes.c_uint32),
+        ("unavailable_text", (ctypes.c_char * 256) * 11),
     ]
+
+
+# The figures of StatisticsResult that can be without a value, by their tolvm_statistics_figure.
+STATISTICS_FIGURES = ("mean", "deviation", "dc", "ac", "low", "high", "amplitude", "threshold", "duty_cycle",
+                      "sample_deviation", "mean_uncertainty")
 
 
 class SpectrumOptions(ctypes.Structure):
@@ -220,6 +227,8 @@ class FitResult(ctypes.Structure):
         ("scaled_low", _double),
         ("scaled_high", _double),
         ("warnings", _int32),
+        ("r_squared_unavailable", ctypes.c_char * 64),
+        ("uncertainty_unavailable", ctypes.c_char * 96),
     ]
 
 

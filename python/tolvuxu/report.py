@@ -115,6 +115,10 @@ def draw(
     """The report's figure for the samples; `rate` (samples per second) puts times and frequencies on the
     axes, `unit` names the samples' unit. Raises InputError when the results cannot be drawn."""
     figures = summarize(samples, bins)
+    # The picture is drawn about the state levels: a record without them (no spread) has no picture,
+    # and the library's reason says why.
+    if "low" in figures.unavailable:
+        raise InputError(figures.unavailable["low"])
     levels = state_levels(samples, bins)
     dc, ac, midpoint, duty = figures.dc, figures.ac, figures.threshold, figures.duty_cycle
     length = _largest_power_of_two(samples.size)

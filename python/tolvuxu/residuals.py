@@ -39,6 +39,8 @@ class FitResiduals(NamedTuple):
     scaled_high: float
     scaled_coefficients: npt.NDArray[np.float64] | None
     warning: str
+    r_squared_unavailable: str
+    uncertainty_unavailable: str
 
 
 def fit_residuals(
@@ -72,6 +74,9 @@ def fit_residuals(
         ``condition_number`` of the fitted basis's triangular factor with unit columns. With
         ``scaled``: ``scaled_low`` and ``scaled_high``, the x mapped onto -1 and 1, and the
         ``scaled_coefficients`` of powers of t. ``warning``: what the library warns of, or "".
+        ``r_squared_unavailable``: why ``r_squared`` has no value (it is NaN where y has no
+        variance), or ""; ``uncertainty_unavailable``: why ``residual_standard_error`` and the
+        uncertainties have no value (they are NaN for as many points as coefficients), or "".
 
     Raises
     ------
@@ -126,4 +131,6 @@ def fit_residuals(
         bool(result.scaled), float(result.scaled_low), float(result.scaled_high),
         scaled_coefficients if result.scaled else None,
         lib.tolvm_fit_warning_text(ctypes.byref(result)).decode(),
+        result.r_squared_unavailable.decode(),
+        result.uncertainty_unavailable.decode(),
     )

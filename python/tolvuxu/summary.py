@@ -7,7 +7,7 @@ from typing import Any, NamedTuple
 
 from . import _arrays
 from ._calls import address
-from ._measure_library import StatisticsOptions, StatisticsResult, check, measure_library, sized
+from ._measure_library import STATISTICS_FIGURES, StatisticsOptions, StatisticsResult, check, measure_library, sized
 from .capture import measured
 
 
@@ -28,6 +28,7 @@ class Summary(NamedTuple):
     sample_deviation: float
     mean_uncertainty: float
     degrees_of_freedom: int
+    unavailable: dict[str, str]
 
 
 def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> Summary:
@@ -40,7 +41,7 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
     bins : int, optional
         Histogram bins for the state levels.
     threshold : float, optional
-        The duty cycle's threshold; default the midpoint of the state levels, low + amplitude / 2.
+        The duty cycle's threshold; default the midpoint of the state levels, low + (high / 2 - low / 2).
 
     Returns
     -------
@@ -49,14 +50,17 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
         through the Hanning window; ``bins``, the state levels ``low`` and ``high`` and their
         ``amplitude``; the ``threshold`` used and the ``duty_cycle``, the fraction of samples not
         below it; and the type A evaluation of the mean: ``sample_deviation`` s (divisor n - 1),
-        ``mean_uncertainty`` u = s / sqrt(n) and its ``degrees_of_freedom`` n - 1 (NaN figures for
-        one sample).
+        ``mean_uncertainty`` u = s / sqrt(n) and its ``degrees_of_freedom`` n - 1. Then
+        ``unavailable``: for each figure that has no value (it is NaN), its name and why, the
+        library's words: samples without spread (a steady DC reading) have no state levels, and
+        without a threshold no duty cycle; one sample has no sample deviation. Empty when every figure
+        has its value.
 
     Raises
     ------
     MeasurementError
-        ``TOLVM_ERROR_REFUSED`` with the core's status for samples with no spread or a bin count
-        out of its range.
+        ``TOLVM_ERROR_REFUSED`` with the core's status for no samples or a bin count out of its
+        range.
 
     Examples
     --------
@@ -77,4 +81,6 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
         options.threshold = _arrays.real(threshold, "threshold")
     result = sized(StatisticsResult)
     check(lib.tolvm_statistics(address(array), array.size, ctypes.byref(options), ctypes.byref(result)))
-    return Summary._make(getattr(result, name) for name in Summary._fields)
+    unavailable = {name: result.unavailable_text[figure].value.decode("utf-8", "replace")
+                   for figure, name in enumerate(STATISTICS_FIGURES) if result.unavailable & (1 << figure)}
+    return Summary._make([*(getattr(result, name) for name in Summary._fields[:-1]), unavailable])

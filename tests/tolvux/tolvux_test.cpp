@@ -362,13 +362,16 @@ TEST(TolvuxInput, AnEndlessStreamEndsAtItsFirstByteThatNoNumberHolds) {
 TEST(TolvuxInput, LargeCountsAskForNoStorageBeforeTheLibraryRefuses) {
   const std::string flat = caseFile("flat_levels.txt", "2 2 2 2\n");
   const ToolRun run = runTool({"stats", "--bins", "2147483647", flat});
-  EXPECT_EQ(run.out, "");
   // The histogram is taken unfilled, so that a refused call touches none of it; where even that much
-  // cannot be had, the message says what it was for.
+  // cannot be had, the message says what it was for. The refusal leaves the state levels without a
+  // value and the mean standing.
   const bool refused = run.err.find("in 2147483647 bins with kStatusFlatSignal") != std::string::npos;
   const bool named = run.err.find(": out of memory: 8589934588 bytes for a histogram of 2147483647 bins") != std::string::npos;
   EXPECT_TRUE(refused || named) << run.err;
-  EXPECT_EQ(run.exitStatus, refused ? kExitRefused : kExitBadInput);
+  EXPECT_EQ(run.exitStatus, refused ? 0 : kExitBadInput);
+  if (refused) {
+    EXPECT_NE(run.out.find("low state                no value"), std::string::npos) << run.out;
+  }
 }
 
 // ---- Results ------------------------------------------------------------------------------------
@@ -517,11 +520,11 @@ TEST(TolvuxOutput, FitReadsTheSamePointsFromColumnsOrFromTwoFiles) {
   const std::string xFile = caseFile("x.txt", decimalLines(x));
   const std::string yFile = caseFile("y.txt", decimalLines(y));
   const std::string columnsFile = caseFile("swapped.txt", swapped);
-  const std::string reference = runTool({"fit", "--json", "--exact", xFile, yFile}).out;
+  const std::string reference = runTool({"fit", "--json", "--exact", "--x", xFile, "--y", yFile}).out;
   ASSERT_NE(reference.find("\"slope\""), std::string::npos) << reference;
   const std::vector<std::pair<std::vector<std::string>, std::string>> others = {
       {{"fit", "--json", "--exact", "--columns", "4,2", columnsFile}, ""},
-      {{"fit", "--json", "--exact", "--column", "1", xFile, "-"}, decimalLines(y)},
+      {{"fit", "--json", "--exact", "--column", "1", "--x", xFile, "--y", "-"}, decimalLines(y)},
       {{"fit", "--json", "--exact", "--columns", "x,y", caseFile("named.csv", "n,y,x\n" + named)}, ""},
       {{"fit", "--json", "--exact", "--columns", "3,1", npyOfRows("points.npy", [&] {
           std::vector<std::vector<double>> rows;
@@ -962,6 +965,22 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// A JSON object over lines as a batch writes it on one: ", " between members and elements.
+std::string oneLineJson(const std::string& json) {
+  std::string line;
+  for (size_t i = 0; i < json.size(); ++i) {
+    if (json[i] != '\n') {
+      line += json[i];
+      continue;
+    }
+    size_t next = i + 1;
+    while (next < json.size() && json[next] == ' ') ++next;
+    if (!line.empty() && line.back() == ',') line += ' ';
+    i = next - 1;
+  }
+  return line;
+}
+
 TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
   std::filesystem::remove_all("tolvux_cases/batch");
   std::filesystem::create_directories("tolvux_cases/batch");
@@ -977,7 +996,7 @@ TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
     std::vector<std::string> keys;
   } commands[] = {
       {{"stats", "--bins", "20"}, {"mean", "deviation", "ac", "low", "high", "duty_cycle"}},
-      {{"spectrum", "--hanning"}, {"dc_power", "peak_position", "peak_power"}},
+      {{"spectrum", "--hanning"}, {"dc_power", "position", "power"}},
       {{"sine"}, {"amplitude", "thd_db", "sinad_db", "enob", "sfdr_db"}},
       {{"pulse", "--rate", "1000"}, {"low", "rise_time_s", "overshoot", "period", "frequency"}},
   };
@@ -990,20 +1009,15 @@ TEST(TolvuxBatch, EachRowIsWhatARunOnItsFileAloneGives) {
     const std::vector<std::string> rows = linesOf(batch.out);
     ASSERT_EQ(rows.size(), files.size() + 1) << batch.out;
     // In the order of the names: broken.txt first, with its message; the hidden file not at all.
-    EXPECT_EQ(rows[0], "{\"file\": \"tolvux_cases/batch/broken.txt\", \"error\": \"tolvux_cases/batch/broken.txt:2: "
-                       "\\\"volts\\\" is not a number\"}");
+    EXPECT_EQ(rows[0], "{\"file\": \"tolvux_cases/batch/broken.txt\", \"command\": \"" + command.options.front() +
+                           "\", \"error\": \"tolvux_cases/batch/broken.txt:2: \\\"volts\\\" is not a number\"}");
     for (size_t f = 0; f < files.size(); ++f) {
       std::vector<std::string> alone = command.options;
       alone.insert(alone.end(), {"--json", "--exact", files[f]});
       const std::string single = runTool(alone).out;
-      EXPECT_EQ(rows[f + 1].rfind("{\"file\": \"" + files[f] + "\"", 0), 0u) << rows[f + 1];
-      for (const std::string& key : command.keys) {
-        // A spectrum's strongest peak is the first row of its table.
-        const std::string singleKey = key.rfind("peak_", 0) == 0 ? key.substr(5) : key;
-        const std::vector<double> expected = exactMember(single, singleKey);
-        ASSERT_FALSE(expected.empty()) << single;
-        EXPECT_TRUE(sameBits(expected.front(), exactMember(rows[f + 1], key).front())) << files[f] << " " << key;
-      }
+      for (const std::string& key : command.keys) ASSERT_FALSE(exactMember(single, key).empty()) << single;
+      // The row is the single run's object, its table included, on one line with the file first.
+      EXPECT_EQ(rows[f + 1], "{\"file\": \"" + files[f] + "\", " + oneLineJson(single).substr(1)) << files[f];
     }
   }
 }
@@ -1036,7 +1050,8 @@ TEST(TolvuxBatch, RowsAsCsvAndTablesWithTheFitsCoefficients) {
     EXPECT_NE(rows[1].find(expected), std::string::npos) << rows[1] << " lacks " << expected;
   }
 
-  // For people: the heading and one row a file, aligned; two files of fit are XFILE YFILE unless -j.
+  // For people: the heading and one row a file, aligned; two files of fit are a batch as in CSV, and
+  // --x and --y name the files of one fit.
   const ToolRun table = runTool({"stats", caseFile("a.txt", "1 2 3\n"), caseFile("b.txt", "4 5 7\n")});
   ASSERT_EQ(table.exitStatus, 0) << table.err;
   const std::vector<std::string> rows = linesOf(table.out);
@@ -1045,8 +1060,93 @@ TEST(TolvuxBatch, RowsAsCsvAndTablesWithTheFitsCoefficients) {
   EXPECT_EQ(rows[0].find("samples") + 7, rows[1].find("3 ") + 1) << table.out;
   EXPECT_EQ(rows[0].size(), rows[1].size()) << table.out;
   EXPECT_EQ(rows[1].size(), rows[2].size()) << table.out;
-  const ToolRun pair = runTool({"fit", caseFile("xs.txt", "1 2 3\n"), caseFile("ys.txt", "2 4 7\n")});
+  const std::string xs = caseFile("xs.txt", "1 2\n2 4\n3 7\n");
+  const std::string ys = caseFile("ys.txt", "2\n4\n7\n");
+  const ToolRun pair = runTool({"fit", "--column", "1", "--x", xs, "--y", ys});
   EXPECT_NE(pair.out.find("line fit through tolvux_cases/xs.txt, y from tolvux_cases/ys.txt"), std::string::npos) << pair.out;
+  const ToolRun two = runTool({"fit", "--json", xs, xs});
+  ASSERT_EQ(two.exitStatus, 0) << two.err;
+  const std::vector<std::string> jsonRows = linesOf(two.out);
+  ASSERT_EQ(jsonRows.size(), 2u) << two.out;
+  EXPECT_EQ(jsonRows[0].rfind("{\"file\": \"tolvux_cases/xs.txt\", \"command\": \"fit\"", 0), 0u) << two.out;
+}
+
+// A steady DC reading: every figure that exists is printed, those that cannot be formed are null and
+// say why, in the table, in JSON, in a batch's rows and on standard error, and the run succeeds.
+TEST(TolvuxPartial, FiguresWithoutAValueAreNamedAndTheRestStand) {
+  const std::string steady = caseFile("steady.txt", "5.000012\n5.000012\n5.000012\n5.000012\n");
+  const std::string levels = caseFile("levels.txt", "1\n2\n3\n4\n");
+  const std::string refusal = "nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150)";
+
+  const ToolRun json = runTool({"stats", "--json", "--exact", steady});
+  ASSERT_EQ(json.exitStatus, 0) << json.err;
+  EXPECT_TRUE(sameBits(5.000012, exactMember(json.out, "mean").front())) << json.out;
+  EXPECT_TRUE(sameBits(0.0, exactMember(json.out, "deviation").front())) << json.out;
+  for (const char* key : {"low", "high", "amplitude", "threshold", "duty_cycle"}) {
+    EXPECT_NE(json.out.find("\"" + std::string(key) + "\": null"), std::string::npos) << key << "\n" << json.out;
+  }
+  EXPECT_NE(json.out.find("\"unavailable\": {\n    \"low\": \"" + refusal), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"duty_cycle\": \"the default threshold, the midpoint of the state levels"), std::string::npos)
+      << json.out;
+  // Standard error says it too, a line a reason, naming the file and no line of it.
+  EXPECT_EQ(json.err, "tolvux: " + steady + ": no value for low, high, amplitude: " + refusal +
+                          ": the samples have no spread: the maximum is not above the minimum\ntolvux: " + steady +
+                          ": no value for threshold, duty_cycle: the default threshold, the midpoint of the state "
+                          "levels, has none without them (a threshold can be given)\n");
+
+  const ToolRun table = runTool({"stats", "--threshold", "5", steady});
+  ASSERT_EQ(table.exitStatus, 0) << table.err;
+  EXPECT_NE(table.out.find("  duty cycle               1\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("  amplitude                no value\n"), std::string::npos) << table.out;
+  EXPECT_NE(table.out.find("  no value for low state, high state, amplitude: " + refusal), std::string::npos) << table.out;
+  EXPECT_EQ(table.out.find("duty cycle: the default"), std::string::npos) << table.out;
+
+  // In a batch the row of the steady file keeps its figures beside the one with levels.
+  const ToolRun csv = runTool({"stats", "--csv", steady, levels});
+  ASSERT_EQ(csv.exitStatus, 0) << csv.err;
+  const std::vector<std::string> rows = linesOf(csv.out);
+  ASSERT_EQ(rows.size(), 3u) << csv.out;
+  EXPECT_NE(rows[0].find(",degrees_of_freedom,unavailable,error"), std::string::npos) << rows[0];
+  EXPECT_EQ(rows[1].rfind(steady + ",4,5.000012,0,", 0), 0u) << rows[1];
+  EXPECT_NE(rows[1].find(",100,,,,,,0,0,3,\"low, high, amplitude: " + refusal), std::string::npos) << rows[1];
+  EXPECT_NE(rows[2].find(",0.5,"), std::string::npos) << rows[2];
+
+  // R^2 has no value where y has no variance, for the line and the polynomial alike.
+  const std::string xs = caseFile("xs4.txt", "1 2 3 4\n");
+  const std::string constant = caseFile("constant_y.txt", "7 7 7 7\n");
+  for (const std::vector<std::string>& order : {std::vector<std::string>{}, {"--order", "2"}}) {
+    std::vector<std::string> arguments = {"fit", "--json", "--x", xs, "--y", constant};
+    arguments.insert(arguments.end(), order.begin(), order.end());
+    const ToolRun fit = runTool(arguments);
+    SCOPED_TRACE(describe(arguments));
+    ASSERT_EQ(fit.exitStatus, 0) << fit.err;
+    EXPECT_NE(fit.out.find("\"r_squared\": null,"), std::string::npos) << fit.out;
+    EXPECT_NE(fit.out.find("\"unavailable\": {\n    \"r_squared\": \"y has no variance: sum (y - mean y)^2 is 0\"\n  }"),
+              std::string::npos) << fit.out;
+  }
+
+  // As many points as coefficients leave the uncertainties without a value, in the table too.
+  const ToolRun exact = runTool({"fit", "--order", "1", caseFile("two_points.txt", "1 7\n2 9\n")});
+  ASSERT_EQ(exact.exitStatus, 0) << exact.err;
+  EXPECT_NE(exact.out.find("  residual standard error s  no value\n"), std::string::npos) << exact.out;
+  EXPECT_NE(exact.out.find("no value for residual standard error s, uncertainty: no degrees of freedom: 2 points for 2 "
+                           "coefficients\n"), std::string::npos) << exact.out;
+  EXPECT_NE(exact.out.find("     no value\n  1  "), std::string::npos) << exact.out;
+
+  // Samples at -1e308 and 1e308: the midpoint of their levels is 0, not the overflowing low + amplitude / 2.
+  const ToolRun wide = runTool({"stats", "--json", caseFile("wide.txt", "1e308 -1e308 1e308 -1e308\n")});
+  ASSERT_EQ(wide.exitStatus, 0) << wide.err;
+  EXPECT_NE(wide.out.find("\"threshold\": 0,\n  \"duty_cycle\": 0.5,"), std::string::npos) << wide.out;
+}
+
+TEST(TolvuxBatch, AFolderWithNoFilesFails) {
+  std::filesystem::remove_all("tolvux_cases/nothing");
+  std::filesystem::create_directories("tolvux_cases/nothing/below");
+  caseFile("nothing/.hidden", "1 2 3\n");
+  const ToolRun run = runTool({"stats", "--json", "tolvux_cases/nothing"});
+  EXPECT_EQ(run.exitStatus, kExitBadInput);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tolvux: tolvux_cases/nothing: the folder holds no files (its hidden files and subfolders are not read)\n");
 }
 
 // ---- Failures -----------------------------------------------------------------------------------
@@ -1086,7 +1186,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"empty standard input", {"window", "--hanning", "-"}, kExitBadInput, "<stdin>:1: the input holds no numbers", ""},
       {"a missing column", {"stats", "--column", "2", ragged}, kExitBadInput, "ragged.txt:2: no column 2: the line holds 1 number"},
       {"a point without y", {"fit", ragged}, kExitBadInput, "ragged.txt:2: no column 2"},
-      {"x and y of different lengths", {"fit", x4, y3}, kExitBadInput,
+      {"x and y of different lengths", {"fit", "--x", x4, "--y", y3}, kExitBadInput,
        "y3.txt:3: 3 y values for the 4 x values of tolvux_cases/x4.txt"},
       {"a file that is not there", {"stats", "tolvux_cases/nowhere.txt"}, kExitBadInput, "tolvux_cases/nowhere.txt: cannot be opened"},
       {"a folder", {"fft", "tolvux_cases"}, kExitBadInput, "tolvux_cases: cannot be"},
@@ -1125,9 +1225,9 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
        "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
       {"a spectrum of six samples", {"spectrum", "--hanning", six}, kExitRefused,
        "six.txt:1: nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
-      {"a flat signal", {"stats", flat}, kExitRefused,
-       "flat.txt:1: nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150)"},
-      {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused, "in 0 bins with kStatusInvalidCount (-50008)"},
+      // A refusal of the whole record names the file and no line of it.
+      {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused,
+       "two.txt: nTOLVUX100_findStateHisto refused 4 samples in 0 bins with kStatusInvalidCount (-50008)"},
       {"fewer points than coefficients", {"fit", "--order", "2", two}, kExitRefused,
        "two.txt:2: nTOLVUX100_polyfit refused 2 points for order 2 with kStatusInvalidCount (-50008)"},
       {"the largest order, refused before any storage of its size", {"fit", "--order", "2147483647", two}, kExitRefused,
@@ -1148,7 +1248,10 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"no jobs", {"stats", "-j0", two}, kExitUsage, "--jobs takes a whole number from 1"},
       {"one column for a fit", {"fit", "--columns", "2", two}, kExitUsage, "--columns takes two columns X,Y"},
       {"a negative order", {"fit", "--order", "-1", two}, kExitUsage, "--order takes a whole number from 0"},
-      {"standard input for x and y", {"fit", "-", "-"}, kExitUsage, "fit: standard input can be XFILE or YFILE, not both"},
+      {"standard input for x and y", {"fit", "--x", "-", "--y", "-"}, kExitUsage, "fit: standard input can be XFILE or YFILE, not both"},
+      {"x without y", {"fit", "--x", two}, kExitUsage, "fit: --x XFILE and --y YFILE go together"},
+      {"a FILE beside x and y", {"fit", "--x", two, "--y", two, two}, kExitUsage, "no FILE goes beside them"},
+      {"x and y in a batch", {"fit", "--csv", "--x", two, "--y", two, two}, kExitUsage, "name the two files of one fit, not a batch"},
       {"an unknown delimiter", {"stats", "--delimiter", "pipe", two}, kExitUsage,
        "--delimiter takes comma, semicolon, tab or space, not \"pipe\""},
       {"a negative skip", {"stats", "--skip", "-1", two}, kExitUsage, "--skip takes a whole number from 0"},

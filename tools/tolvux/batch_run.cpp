@@ -38,44 +38,14 @@ std::vector<std::string> filesOf(const std::vector<std::string>& operands) {
       inside.push_back(operand + (separated ? "" : "/") + name);
     }
     if (error) throw Failure(kExitBadInput, operand + ": the folder cannot be read: " + error.message());
+    // An empty folder is most often the wrong one: a batch of nothing would pass for a batch done.
+    if (inside.empty()) {
+      throw Failure(kExitBadInput, operand + ": the folder holds no files (its hidden files and subfolders are not read)");
+    }
     std::sort(inside.begin(), inside.end());
     files.insert(files.end(), inside.begin(), inside.end());
   }
   return files;
-}
-
-// A report as one row: its fields, and of its table what sums the file up: a polynomial's
-// coefficients c0, c1, ..., and the strongest peak of a spectrum.
-Row rowOf(const std::string& file, const Report& report) {
-  Row row;
-  row.file = file;
-  row.fields = report.fields;
-  if (report.columns.empty()) return row;
-  const auto cellOf = [](const Column& column, size_t r) -> Field::Value {
-    if (const auto* numbers = std::get_if<std::vector<double>>(&column.cells)) return (*numbers)[r];
-    return std::get<std::vector<int64_t>>(column.cells)[r];
-  };
-  if (report.tableKey == "coefficients") {
-    // The coefficients c0.. of powers of x, then their standard uncertainties u0..
-    for (const auto& [columnKey, prefix] : {std::pair<const char*, const char*>{"coefficient", "c"}, {"uncertainty", "u"}}) {
-      for (const Column& column : report.columns) {
-        if (column.key != columnKey) continue;
-        const size_t count = std::get<std::vector<double>>(column.cells).size();
-        for (size_t k = 0; k < count; ++k) {
-          std::string key = prefix;
-          key += std::to_string(k);
-          row.fields.push_back({std::move(key), "", cellOf(column, k)});
-        }
-      }
-    }
-  } else if (report.tableKey == "peaks" && std::visit([](const auto& cells) { return !cells.empty(); }, report.columns.front().cells)) {
-    for (const Column& column : report.columns) {
-      std::string key = "peak_";
-      key += column.key;
-      row.fields.push_back({std::move(key), "", cellOf(column, 0)});
-    }
-  }
-  return row;
 }
 
 }  // namespace
@@ -83,25 +53,28 @@ Row rowOf(const std::string& file, const Report& report) {
 bool isBatch(const Command& command, const CommandLine& commandLine) {
   if (command.batch == nullptr) return false;
   const std::vector<std::string>& operands = commandLine.operands();
-  if (commandLine.has("--jobs") || commandLine.has("--csv") || operands.size() > command.operandsOfOneRun) return true;
+  if (commandLine.has("--jobs") || commandLine.has("--csv") || operands.size() > 1) return true;
   return std::any_of(operands.begin(), operands.end(), isFolder);
 }
 
 BatchOutcome runBatch(const Command& command, const CommandLine& commandLine) {
-  if (commandLine.operands().empty()) commandLine.fail("expects FILE... or a folder");
   const int32_t jobs = commandLine.integer("--jobs", 0, 1);
-  // The settings are read once, so that a malformed command line fails before any file is read.
+  // The settings are read once, so that a malformed command line fails before any file is read, and
+  // first, so that an option no batch takes is named before the missing files.
   const FileReport report = command.batch(commandLine);
+  if (commandLine.operands().empty()) commandLine.fail("expects FILE... or a folder");
   const std::vector<std::string> files = filesOf(commandLine.operands());
   if (std::count(files.begin(), files.end(), "-") > 1) commandLine.fail("standard input can be one FILE of a batch, not more");
 
   std::vector<Row> rows(files.size());
+  for (Row& row : rows) row.report.command = std::string(command.name);
   std::vector<int> statuses(files.size(), kExitSuccess);
   std::atomic<size_t> next{0};
   const auto work = [&] {
     for (size_t i; (i = next.fetch_add(1)) < files.size();) {
       try {
-        rows[i] = rowOf(files[i], report(files[i]));
+        rows[i].file = files[i];
+        rows[i].report = report(files[i]);
       } catch (const Failure& failure) {
         rows[i].file = files[i];
         rows[i].error = failure.what();

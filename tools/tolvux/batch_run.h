@@ -10,7 +10,7 @@
 namespace tolvux::internal {
 
 // Whether the command line asks for a batch: a command that takes them, given a folder, more files
-// than one run takes, -j or --csv.
+// than one, -j or --csv.
 bool isBatch(const Command& command, const CommandLine& commandLine);
 
 struct BatchOutcome {

@@ -207,4 +207,15 @@ Report reportOn(std::string_view command, std::string_view what, const Series& s
   return report;
 }
 
+void noteUnavailable(const std::string& source, const Report& report) {
+  std::string note;
+  for (const UnavailableGroup& group : unavailableGroups(figuresOf(report), false)) {
+    std::string names;
+    for (const std::string& name : group.names) names += (names.empty() ? "" : ", ") + name;
+    note += "tolvux: " + oneLine(source) + ": no value for " + names + ": " + oneLine(group.reason) + "\n";
+  }
+  // One write, so that the notes of a batch's files running at once do not interleave.
+  if (!note.empty()) fputs(note.c_str(), stderr);
+}
+
 }  // namespace tolvux::internal

@@ -31,7 +31,6 @@ struct Command {
   std::vector<Report> (*run)(const CommandLine& commandLine);
   // For the commands that take batches: reads the settings and returns what makes a file's report.
   FileReport (*batch)(const CommandLine& commandLine) = nullptr;
-  size_t operandsOfOneRun = 1;  // fit takes XFILE YFILE
   // For a command that prints a text of its own and chooses its exit status (validate): in place of
   // `run`, fills `output` and returns the status.
   int (*runToText)(const CommandLine& commandLine, std::string& output) = nullptr;
@@ -160,6 +159,10 @@ DecibelReference decibelReferenceFor(const Series& samples);
 
 // "1 sample", "6 samples": a count and its noun, for messages.
 using tolvuxu::measure::text::countOf;
+
+// Says on standard error, a line a reason, which figures of the report on `source` have no value:
+// the run succeeds with the others, and a script that reads only the exit status is still told.
+void noteUnavailable(const std::string& source, const Report& report);
 
 // The start of a report on a series: its command, its source, and the title "what source".
 Report reportOn(std::string_view command, std::string_view what, const Series& samples);

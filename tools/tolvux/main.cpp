@@ -53,9 +53,10 @@ std::string overview() {
       "by commas, semicolons or tabs) needs --column; numbers split by blanks are one listing. WAV files\n"
       "and .npy arrays (numpy.save) are known by their first bytes.\n"
       "\n"
-      "exit status: 0 success; 1 the input cannot be read or is not the numbers asked for, or memory\n"
-      "for it cannot be had; 2 a malformed command line; 3 the library refused the call (its status is\n"
-      "named), the version check failed, or a check of validate failed.\n";
+      "exit status: 0 success, also where a figure has no value (each one named, with its reason, in the\n"
+      "output and on standard error); 1 the input cannot be read or is not the numbers asked for, a\n"
+      "folder holds no files, or memory for it cannot be had; 2 a malformed command line; 3 the library\n"
+      "refused the call (its status is named), the version check failed, or a check of validate failed.\n";
   return text;
 }
 

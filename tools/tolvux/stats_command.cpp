@@ -36,7 +36,11 @@ const Command kStatsCommand = {
     "window; the low and high state levels and their amplitude from a histogram of --bins bins; and the\n"
     "duty cycle, the fraction of samples not below --threshold. Then the type A uncertainty of the\n"
     "mean (the GUM, 4.2): the sample deviation s (divisor n - 1), u(mean), s over the root of n, and\n"
-    "its n - 1 degrees of freedom.",
+    "its n - 1 degrees of freedom.\n"
+    "A figure that the record cannot have prints as \"no value\" (null in JSON, its reason under\n"
+    "\"unavailable\"): a record without spread, such as a steady DC reading, has no state levels, and\n"
+    "without --threshold no duty cycle; one sample has no sample deviation. The figures that exist are\n"
+    "printed, each reason goes to standard error too, and the exit status is 0.",
     withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
      {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
@@ -44,26 +48,29 @@ const Command kStatsCommand = {
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
-  const tolvuxu::measure::Statistics stats = callMeasure(samples.where(), [&] {
+  // A failure of the whole record is not at any line of it: the source alone is named.
+  const tolvuxu::measure::Statistics stats = callMeasure(samples.source, [&] {
     return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold});
   });
   Report report = reportOn("stats", "stats of", samples);
+  const auto why = [&stats](tolvm_statistics_figure figure) { return stats.unavailable[figure]; };
   report.fields = {
       {"samples", "samples", stats.samples},
-      {"mean", "mean", stats.mean},
-      {"deviation", "population deviation", stats.deviation},
-      {"dc", "DC level (Hanning)", stats.dc},
-      {"ac", "AC level (RMS, Hanning)", stats.ac},
+      {"mean", "mean", stats.mean, why(TOLVM_STATISTICS_MEAN)},
+      {"deviation", "population deviation", stats.deviation, why(TOLVM_STATISTICS_DEVIATION)},
+      {"dc", "DC level (Hanning)", stats.dc, why(TOLVM_STATISTICS_DC)},
+      {"ac", "AC level (RMS, Hanning)", stats.ac, why(TOLVM_STATISTICS_AC)},
       {"bins", "histogram bins", int64_t{stats.bins}},
-      {"low", "low state", stats.low},
-      {"high", "high state", stats.high},
-      {"amplitude", "amplitude", stats.amplitude},
-      {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", stats.threshold},
-      {"duty_cycle", "duty cycle", stats.dutyCycle},
-      {"sample_deviation", "sample deviation (n-1)", stats.sampleDeviation},
-      {"mean_uncertainty", "u(mean) = s / sqrt(n)", stats.meanUncertainty},
+      {"low", "low state", stats.low, why(TOLVM_STATISTICS_LOW)},
+      {"high", "high state", stats.high, why(TOLVM_STATISTICS_HIGH)},
+      {"amplitude", "amplitude", stats.amplitude, why(TOLVM_STATISTICS_AMPLITUDE)},
+      {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", stats.threshold, why(TOLVM_STATISTICS_THRESHOLD)},
+      {"duty_cycle", "duty cycle", stats.dutyCycle, why(TOLVM_STATISTICS_DUTY_CYCLE)},
+      {"sample_deviation", "sample deviation (n-1)", stats.sampleDeviation, why(TOLVM_STATISTICS_SAMPLE_DEVIATION)},
+      {"mean_uncertainty", "u(mean) = s / sqrt(n)", stats.meanUncertainty, why(TOLVM_STATISTICS_MEAN_UNCERTAINTY)},
       {"degrees_of_freedom", "  degrees of freedom", stats.degreesOfFreedom},
   };
+  noteUnavailable(samples.source, report);
   return report;
 }
 

@@ -59,7 +59,6 @@ const Command kValidateCommand = {
      {"--nist-data", "DIR", "the folder of the NIST sets (default: ../share/tolvuxu/nist beside tolvux)"}},
     nullptr,
     nullptr,
-    1,
     runValidate,
 };
 

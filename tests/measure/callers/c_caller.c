@@ -171,11 +171,48 @@ static void begin(const char* command, const tolvm_capture_info* info) {
   }
 }
 
-static void end(void) { printf("\n}"); }
+/* The figures without a value, printed as null and then named with their reasons in "unavailable",
+   after the figures and before a table. */
+static const char* unavailable_names[16];
+static const char* unavailable_reasons[16];
+static int unavailable_count = 0;
+
+static void flush_unavailable(void) {
+  int i;
+  if (unavailable_count == 0) return;
+  key("unavailable");
+  putchar('{');
+  for (i = 0; i < unavailable_count; ++i) {
+    printf(i == 0 ? "\n    " : ",\n    ");
+    json_string(unavailable_names[i]);
+    printf(": ");
+    json_string(unavailable_reasons[i]);
+  }
+  printf("\n  }");
+  unavailable_count = 0;
+}
+
+static void end(void) {
+  flush_unavailable();
+  printf("\n}");
+}
 
 static void number(const char* name, double value) {
   key(name);
   json_number(value);
+}
+
+/* A figure that may have no value: `reason` is "" when it has one. */
+static void figure(const char* name, double value, const char* reason) {
+  if (reason[0] == '\0') {
+    number(name, value);
+    return;
+  }
+  key(name);
+  printf("null");
+  unavailable_names[unavailable_count] = name;
+  unavailable_reasons[unavailable_count] = reason;
+  ++unavailable_count;
 }
 
 static void integer(const char* name, int64_t value) {
@@ -183,8 +220,9 @@ static void integer(const char* name, int64_t value) {
   printf("%" PRId64, value);
 }
 
-/* A table's column: `count` cells `stride` bytes apart, each a double, an int64_t or an int32_t. */
-typedef enum cell_kind { CELL_DOUBLE, CELL_INT64, CELL_INT32 } cell_kind;
+/* A table's column: `count` cells `stride` bytes apart, each a double, an int64_t or an int32_t, or
+   null for cells without a value. */
+typedef enum cell_kind { CELL_DOUBLE, CELL_INT64, CELL_INT32, CELL_NULL } cell_kind;
 
 static void column(const char* name, const void* first, size_t stride, int64_t count, cell_kind kind, int last) {
   int64_t i;
@@ -194,7 +232,9 @@ static void column(const char* name, const void* first, size_t stride, int64_t c
   for (i = 0; i < count; ++i) {
     const char* cell = (const char*)first + (size_t)i * stride;
     if (i != 0) printf(", ");
-    if (kind == CELL_DOUBLE) {
+    if (kind == CELL_NULL) {
+      printf("null");
+    } else if (kind == CELL_DOUBLE) {
       json_number(*(const double*)cell);
     } else if (kind == CELL_INT64) {
       printf("%" PRId64, *(const int64_t*)cell);
@@ -206,6 +246,7 @@ static void column(const char* name, const void* first, size_t stride, int64_t c
 }
 
 static void table(const char* name) {
+  flush_unavailable();
   key(name);
   printf("{\n");
 }
@@ -269,18 +310,18 @@ static void stats(const arguments* given) {
   check(tolvm_statistics(read.samples, read.count, &options, &result));
   begin("stats", &read.info);
   integer("samples", result.samples);
-  number("mean", result.mean);
-  number("deviation", result.deviation);
-  number("dc", result.dc);
-  number("ac", result.ac);
+  figure("mean", result.mean, result.unavailable_text[TOLVM_STATISTICS_MEAN]);
+  figure("deviation", result.deviation, result.unavailable_text[TOLVM_STATISTICS_DEVIATION]);
+  figure("dc", result.dc, result.unavailable_text[TOLVM_STATISTICS_DC]);
+  figure("ac", result.ac, result.unavailable_text[TOLVM_STATISTICS_AC]);
   integer("bins", result.bins);
-  number("low", result.low);
-  number("high", result.high);
-  number("amplitude", result.amplitude);
-  number("threshold", result.threshold);
-  number("duty_cycle", result.duty_cycle);
-  number("sample_deviation", result.sample_deviation);
-  number("mean_uncertainty", result.mean_uncertainty);
+  figure("low", result.low, result.unavailable_text[TOLVM_STATISTICS_LOW]);
+  figure("high", result.high, result.unavailable_text[TOLVM_STATISTICS_HIGH]);
+  figure("amplitude", result.amplitude, result.unavailable_text[TOLVM_STATISTICS_AMPLITUDE]);
+  figure("threshold", result.threshold, result.unavailable_text[TOLVM_STATISTICS_THRESHOLD]);
+  figure("duty_cycle", result.duty_cycle, result.unavailable_text[TOLVM_STATISTICS_DUTY_CYCLE]);
+  figure("sample_deviation", result.sample_deviation, result.unavailable_text[TOLVM_STATISTICS_SAMPLE_DEVIATION]);
+  figure("mean_uncertainty", result.mean_uncertainty, result.unavailable_text[TOLVM_STATISTICS_MEAN_UNCERTAINTY]);
   integer("degrees_of_freedom", result.degrees_of_freedom);
   end();
   tolvm_capture_free(capture);
@@ -472,22 +513,28 @@ static void fit(const arguments* given) {
   number("residual_rms", result.residual_rms);
   number("largest_residual", result.largest_residual);
   number("largest_residual_x", result.largest_residual_x);
-  number("r_squared", result.r_squared);
-  number("residual_standard_error", result.residual_standard_error);
+  figure("r_squared", result.r_squared, result.r_squared_unavailable);
+  figure("residual_standard_error", result.residual_standard_error, result.uncertainty_unavailable);
   integer("degrees_of_freedom", result.degrees_of_freedom);
   if (result.order < 0) {
-    number("slope_uncertainty", result.slope_uncertainty);
-    number("intercept_uncertainty", result.intercept_uncertainty);
+    figure("slope_uncertainty", result.slope_uncertainty, result.uncertainty_unavailable);
+    figure("intercept_uncertainty", result.intercept_uncertainty, result.uncertainty_unavailable);
   }
   number("condition_number", result.condition_number);
   if (result.order >= 0) {
     int64_t k;
     int64_t* powers = (int64_t*)room((size_t)result.order + 1, sizeof(int64_t));
     for (k = 0; k <= result.order; ++k) powers[k] = k;
+    if (result.uncertainty_unavailable[0] != '\0') {
+      unavailable_names[unavailable_count] = "uncertainty";
+      unavailable_reasons[unavailable_count] = result.uncertainty_unavailable;
+      ++unavailable_count;
+    }
     table("coefficients");
     column("power", powers, sizeof *powers, (int64_t)result.order + 1, CELL_INT64, 0);
     column("coefficient", coefficients, sizeof *coefficients, (int64_t)result.order + 1, CELL_DOUBLE, 0);
-    column("uncertainty", uncertainties, sizeof *uncertainties, (int64_t)result.order + 1, CELL_DOUBLE, !result.scaled);
+    column("uncertainty", uncertainties, sizeof *uncertainties, (int64_t)result.order + 1,
+           result.uncertainty_unavailable[0] != '\0' ? CELL_NULL : CELL_DOUBLE, !result.scaled);
     if (result.scaled) {
       column("scaled_coefficient", scaled_coefficients, sizeof *scaled_coefficients, (int64_t)result.order + 1,
              CELL_DOUBLE, 1);

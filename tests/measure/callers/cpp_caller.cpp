@@ -134,12 +134,22 @@ class Object {
   void text(const std::string& key, const std::string& value) { member(key, quoted(value)); }
   void number(const std::string& key, double value) { member(key, numberText(value)); }
   void integer(const std::string& key, int64_t value) { member(key, std::to_string(value)); }
+  // A figure that may have no value: null, and named with `why` in "unavailable"; why is empty when
+  // it has one.
+  void figure(const std::string& key, double value, const std::string& why) {
+    if (why.empty()) return number(key, value);
+    member(key, "null");
+    unavailable_.push_back(quoted(key) + ": " + quoted(why));
+  }
 
   // One column of the object's table, under `table`.
+  // Cells without a value are null, with `why` in "unavailable".
   template <typename Row, typename Cell>
-  void column(const std::string& table, const std::string& key, const std::vector<Row>& rows, Cell cell) {
+  void column(const std::string& table, const std::string& key, const std::vector<Row>& rows, Cell cell,
+              const std::string& why = "") {
+    if (!why.empty()) unavailable_.push_back(quoted(key) + ": " + quoted(why));
     std::string cells = "[";
-    for (size_t i = 0; i < rows.size(); ++i) cells += (i == 0 ? "" : ", ") + cellText(cell(rows[i]));
+    for (size_t i = 0; i < rows.size(); ++i) cells += (i == 0 ? "" : ", ") + (why.empty() ? cellText(cell(rows[i])) : "null");
     columns_.push_back(quoted(key) + ": " + cells + "]");
     table_ = table;
   }
@@ -147,6 +157,11 @@ class Object {
   std::string json() const {
     std::string out = "{";
     for (size_t i = 0; i < members_.size(); ++i) out += (i == 0 ? "\n  " : ",\n  ") + members_[i];
+    if (!unavailable_.empty()) {
+      out += ",\n  \"unavailable\": {";
+      for (size_t i = 0; i < unavailable_.size(); ++i) out += (i == 0 ? "\n    " : ",\n    ") + unavailable_[i];
+      out += "\n  }";
+    }
     if (!columns_.empty()) {
       out += ",\n  " + quoted(table_) + ": {";
       for (size_t i = 0; i < columns_.size(); ++i) out += (i == 0 ? "\n    " : ",\n    ") + columns_[i];
@@ -162,6 +177,7 @@ class Object {
   static std::string cellText(int32_t value) { return std::to_string(value); }
 
   std::vector<std::string> members_;
+  std::vector<std::string> unavailable_;
   std::string table_;
   std::vector<std::string> columns_;
 };
@@ -175,18 +191,19 @@ std::string stats(const Arguments& given) {
   const measure::Statistics result = measure::statistics(series.samples, options);
   Object out("stats", series);
   out.integer("samples", result.samples);
-  out.number("mean", result.mean);
-  out.number("deviation", result.deviation);
-  out.number("dc", result.dc);
-  out.number("ac", result.ac);
+  const auto why = [&result](tolvm_statistics_figure figure) { return result.unavailable[figure]; };
+  out.figure("mean", result.mean, why(TOLVM_STATISTICS_MEAN));
+  out.figure("deviation", result.deviation, why(TOLVM_STATISTICS_DEVIATION));
+  out.figure("dc", result.dc, why(TOLVM_STATISTICS_DC));
+  out.figure("ac", result.ac, why(TOLVM_STATISTICS_AC));
   out.integer("bins", result.bins);
-  out.number("low", result.low);
-  out.number("high", result.high);
-  out.number("amplitude", result.amplitude);
-  out.number("threshold", result.threshold);
-  out.number("duty_cycle", result.dutyCycle);
-  out.number("sample_deviation", result.sampleDeviation);
-  out.number("mean_uncertainty", result.meanUncertainty);
+  out.figure("low", result.low, why(TOLVM_STATISTICS_LOW));
+  out.figure("high", result.high, why(TOLVM_STATISTICS_HIGH));
+  out.figure("amplitude", result.amplitude, why(TOLVM_STATISTICS_AMPLITUDE));
+  out.figure("threshold", result.threshold, why(TOLVM_STATISTICS_THRESHOLD));
+  out.figure("duty_cycle", result.dutyCycle, why(TOLVM_STATISTICS_DUTY_CYCLE));
+  out.figure("sample_deviation", result.sampleDeviation, why(TOLVM_STATISTICS_SAMPLE_DEVIATION));
+  out.figure("mean_uncertainty", result.meanUncertainty, why(TOLVM_STATISTICS_MEAN_UNCERTAINTY));
   out.integer("degrees_of_freedom", result.degreesOfFreedom);
   return out.json();
 }
@@ -322,12 +339,12 @@ std::string fit(const Arguments& given) {
   out.number("residual_rms", result.residualRms);
   out.number("largest_residual", result.largestResidual);
   out.number("largest_residual_x", result.largestResidualX);
-  out.number("r_squared", result.rSquared);
-  out.number("residual_standard_error", result.residualStandardError);
+  out.figure("r_squared", result.rSquared, result.rSquaredUnavailable);
+  out.figure("residual_standard_error", result.residualStandardError, result.uncertaintyUnavailable);
   out.integer("degrees_of_freedom", result.degreesOfFreedom);
   if (!result.order) {
-    out.number("slope_uncertainty", result.slopeUncertainty);
-    out.number("intercept_uncertainty", result.interceptUncertainty);
+    out.figure("slope_uncertainty", result.slopeUncertainty, result.uncertaintyUnavailable);
+    out.figure("intercept_uncertainty", result.interceptUncertainty, result.uncertaintyUnavailable);
   }
   out.number("condition_number", result.conditionNumber);
   if (result.order) {
@@ -336,7 +353,7 @@ std::string fit(const Arguments& given) {
     for (size_t k = 0; k < result.coefficients.size(); ++k) powers.push_back(static_cast<int64_t>(k));
     out.column("coefficients", "power", powers, [](int64_t power) { return power; });
     out.column("coefficients", "coefficient", result.coefficients, same);
-    out.column("coefficients", "uncertainty", result.uncertainties, same);
+    out.column("coefficients", "uncertainty", result.uncertainties, same, result.uncertaintyUnavailable);
     if (result.scaled) out.column("coefficients", "scaled_coefficient", result.scaledCoefficients, same);
   }
   if (!options.points) return out.json();

@@ -1,11 +1,13 @@
-// The statistics summary: the core's reductions in one chain, the duty cycle about the midpoint of the
-// state levels or a given threshold, the chain's first refusal, and the C interface's own errors.
+// The statistics summary: the core's reductions, the duty cycle about the midpoint of the state levels
+// or a given threshold, the figures that a record without spread cannot have, the refusals of the
+// whole call, and the C interface's own errors.
 #include <gtest/gtest.h>
 
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,7 +70,8 @@ TEST(StatisticsSummary, DutyCycleAboutTheMidpointOrTheGivenThreshold) {
   }
 }
 
-// The first call that the core refuses is the one reported; nothing of the result is written.
+// A refusal that no figure survives (no samples, a bin count out of range) fails the call; nothing of
+// the result is written.
 TEST(StatisticsSummary, TheChainsFirstRefusalIsReported) {
   struct Case {
     const char* label;
@@ -81,9 +84,6 @@ TEST(StatisticsSummary, TheChainsFirstRefusalIsReported) {
       // The mean and the deviation of no samples are NaN; the levels are the first to refuse them.
       {"no samples", {}, 100, kStatusInvalidCount,
        "nTOLVUX100_estimateACDC refused 0 samples with kStatusInvalidCount (-50008): a count argument is out of its range"},
-      {"flat signal", {2, 2, 2, 2}, 100, kStatusFlatSignal,
-       "nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150): the samples have no "
-       "spread: the maximum is not above the minimum"},
       {"no bins before a flat signal", {2, 2, 2, 2}, 0, kStatusInvalidCount,
        "nTOLVUX100_findStateHisto refused 4 samples in 0 bins with kStatusInvalidCount (-50008): a count argument is "
        "out of its range"},
@@ -107,6 +107,78 @@ TEST(StatisticsSummary, TheChainsFirstRefusalIsReported) {
     EXPECT_STREQ(tolvm_last_error_message(), c.message);
     EXPECT_EQ(result.samples, 0x5a5a5a5a5a5a5a5a);
   }
+}
+
+// Levels of -1e308 and 1e308 have an amplitude that overflows; the midpoint between them does not.
+TEST(StatisticsSummary, TheMidpointHoldsWhereTheAmplitudeOverflows) {
+  const std::vector<double> samples = {-1e308, 1e308, -1e308, 1e308};
+  const tolvuxu::measure::Statistics stats = tolvuxu::measure::statistics(samples);
+  ASSERT_TRUE(isfinite(stats.low) && isfinite(stats.high)) << stats.low << " " << stats.high;
+  EXPECT_TRUE(isinf(stats.amplitude));
+  const long double midpoint = (static_cast<long double>(stats.low) + stats.high) / 2.0L;
+  EXPECT_EQ(static_cast<long double>(stats.threshold), midpoint);
+  EXPECT_TRUE(sameBits(0.5, stats.dutyCycle));
+}
+
+constexpr uint32_t kStateFigures =
+    1u << TOLVM_STATISTICS_LOW | 1u << TOLVM_STATISTICS_HIGH | 1u << TOLVM_STATISTICS_AMPLITUDE;
+constexpr uint32_t kDutyFigures = 1u << TOLVM_STATISTICS_THRESHOLD | 1u << TOLVM_STATISTICS_DUTY_CYCLE;
+constexpr const char* kFlatRefusal =
+    "nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150): the samples have no "
+    "spread: the maximum is not above the minimum";
+
+// A steady DC reading has no state levels and, about their midpoint, no duty cycle; its mean,
+// deviation and levels stand, and each missing figure says why. A threshold given keeps the duty cycle.
+TEST(StatisticsSummary, ARecordWithoutSpreadKeepsEveryFigureItHas) {
+  const std::vector<double> steady = {5.000012, 5.000012, 5.000012, 5.000012};
+  struct Case {
+    const char* label;
+    std::optional<double> threshold;
+    uint32_t unavailable;
+    double duty;
+  };
+  for (const Case& c : {Case{"midpoint", {}, kStateFigures | kDutyFigures, NAN}, Case{"given", 5.0, kStateFigures, 1.0}}) {
+    SCOPED_TRACE(c.label);
+    tolvm_statistics_options options;
+    tolvm_statistics_options_init(&options);
+    options.has_threshold = c.threshold.has_value() ? 1 : 0;
+    options.threshold = c.threshold.value_or(NAN);
+    tolvm_statistics_result result;
+    result.size = sizeof result;
+    ASSERT_EQ(tolvm_statistics(steady.data(), 4, &options, &result), TOLVM_OK) << tolvm_last_error_message();
+    EXPECT_EQ(result.unavailable, c.unavailable);
+    EXPECT_TRUE(sameBits(tolvuxu::mean(steady), result.mean));
+    EXPECT_TRUE(sameBits(0.0, result.deviation));
+    EXPECT_TRUE(sameBits(tolvuxu::estimateACDC(steady).dc, result.dc));
+    EXPECT_TRUE(sameBits(0.0, result.sample_deviation));
+    EXPECT_TRUE(isnan(result.low) && isnan(result.high) && isnan(result.amplitude));
+    EXPECT_TRUE(sameBits(c.duty, result.duty_cycle));
+    for (int figure = 0; figure < TOLVM_STATISTICS_FIGURES; ++figure) {
+      SCOPED_TRACE(figure);
+      const bool marked = (c.unavailable & 1u << figure) != 0;
+      EXPECT_EQ(result.unavailable_text[figure][0] != '\0', marked) << result.unavailable_text[figure];
+    }
+    EXPECT_STREQ(result.unavailable_text[TOLVM_STATISTICS_AMPLITUDE], kFlatRefusal);
+  }
+  const tolvuxu::measure::Statistics stats = tolvuxu::measure::statistics(steady);
+  EXPECT_TRUE(stats.has(TOLVM_STATISTICS_MEAN));
+  EXPECT_EQ(stats.unavailable[TOLVM_STATISTICS_LOW], kFlatRefusal);
+  EXPECT_NE(stats.unavailable[TOLVM_STATISTICS_DUTY_CYCLE].find("midpoint of the state levels"), std::string::npos);
+
+  // One sample has neither state levels nor degrees of freedom.
+  const tolvuxu::measure::Statistics one = tolvuxu::measure::statistics(std::vector<double>{3.0});
+  EXPECT_TRUE(sameBits(3.0, one.mean));
+  EXPECT_EQ(one.unavailable[TOLVM_STATISTICS_MEAN_UNCERTAINTY], "one sample has no degrees of freedom");
+  EXPECT_TRUE(isnan(one.sampleDeviation));
+
+  // A struct that ends before the marks cannot say what is missing: it gets the refusal, and nothing.
+  tolvm_statistics_result earlier;
+  memset(&earlier, 0x5a, sizeof earlier);
+  earlier.size = offsetof(tolvm_statistics_result, unavailable);
+  ASSERT_EQ(tolvm_statistics(steady.data(), 4, nullptr, &earlier), TOLVM_ERROR_REFUSED);
+  EXPECT_EQ(tolvm_last_error_status(), kStatusFlatSignal);
+  EXPECT_STREQ(tolvm_last_error_message(), kFlatRefusal);
+  EXPECT_EQ(earlier.samples, 0x5a5a5a5a5a5a5a5a);
 }
 
 TEST(StatisticsInterface, RefusesWhatNoCallCouldTake) {
@@ -163,12 +235,12 @@ TEST(StatisticsInterface, NullOptionsAndALargerResult) {
 
 TEST(StatisticsInterface, TheCppLayerThrowsTheCodeAndStatus) {
   try {
-    tolvuxu::measure::statistics(std::vector<double>{2, 2, 2});
-    FAIL() << "a flat signal was taken";
+    tolvuxu::measure::statistics(std::vector<double>{1, 2, 3}, {0, {}});
+    FAIL() << "no bins were taken";
   } catch (const tolvuxu::measure::Error& error) {
     EXPECT_EQ(error.code(), TOLVM_ERROR_REFUSED);
-    EXPECT_EQ(error.status(), kStatusFlatSignal);
-    EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_findStateHisto refused 3 samples in 100 bins", 0), 0u);
+    EXPECT_EQ(error.status(), kStatusInvalidCount);
+    EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_findStateHisto refused 3 samples in 0 bins", 0), 0u);
   }
 }
 
