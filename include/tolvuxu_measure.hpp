@@ -294,7 +294,9 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.records = options.records;
   tolvm_sine_result result;
   result.size = sizeof result;
-  std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));
+  // Room for every harmonic there can be: the library refuses more than TOLVM_MOST_HARMONICS.
+  const int32_t room = options.harmonics < 0 ? 0 : options.harmonics < TOLVM_MOST_HARMONICS ? options.harmonics : TOLVM_MOST_HARMONICS;
+  std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(room));
   detail::check(tolvm_sine_test(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, harmonics.data(),
                                 static_cast<int64_t>(harmonics.size())));
   SineTest test{result.samples, result.lobe_bins, result.fundamental_bin, result.fundamental_frequency,

@@ -14,11 +14,11 @@
 #include <math.h>
 #include <stdint.h>
 
-#include <new>
 #include <string>
 #include <string_view>
 
 #include "core_calls.h"
+#include "histogram_levels.h"
 
 namespace tolvuxu::measure::internal {
 
@@ -30,15 +30,7 @@ tolvm_statistics_result summarizeSamples(tolvuxu::ArrayView<const double> sample
   const double mean = chain.mean(samples);
   const double deviation = chain.standardDeviation(samples);
   const tolvuxu::AcDc levels = chain.estimateACDC(samples);
-  // The histogram is the one output whose size the caller sets: a failure to store it says so.
-  tolvuxu::StateLevels states;
-  try {
-    states = chain.stateLevels(samples, bins);
-  } catch (const std::bad_alloc&) {
-    const size_t binCount = static_cast<size_t>(bins);
-    fail(TOLVM_ERROR_OUT_OF_MEMORY, "out of memory: " + std::to_string(binCount * sizeof(int32_t)) +
-                                        " bytes for a histogram of " + countOf(bins, "bin"));
-  }
+  const tolvuxu::StateLevels states = histogramLevels(chain, samples, bins, "tolvm_statistics");
   const double level = threshold.value_or(states.low + states.amplitude / 2.0);
   const double duty = chain.dutyCycle(samples, level);
 

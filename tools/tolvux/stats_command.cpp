@@ -37,7 +37,7 @@ const Command kStatsCommand = {
     "duty cycle, the fraction of samples not below --threshold. Then the type A uncertainty of the\n"
     "mean (the GUM, 4.2): the sample deviation s (divisor n - 1), u(mean), s over the root of n, and\n"
     "its n - 1 degrees of freedom.",
-    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100, at most 16777216)"},
      {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
     statsOfFile,
