@@ -334,6 +334,13 @@ TEST(TolvuxInput, LargeCountsAreRefusedBeforeTheirStorageIsTaken) {
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(run.exitStatus, kExitUsage) << run.err;
   }
+  // A frame of two billion channels (4 GiB) is bytes the file does not hold; where even its address
+  // space cannot be had, the message says what it was for.
+  const ToolRun channels = runTool({"stats", "--format", "s16le", "--channels", "2147483647", flat});
+  EXPECT_EQ(channels.exitStatus, kExitBadInput);
+  const bool short_ = channels.err.find(": 8 bytes at the end, less than a frame of 2147483647 s16le samples") != std::string::npos;
+  const bool named = channels.err.find(": cannot allocate 4294967294 bytes for a frame of 2147483647 s16le samples") != std::string::npos;
+  EXPECT_TRUE(short_ || named) << channels.err;
 }
 
 // ---- Results ------------------------------------------------------------------------------------
