@@ -78,6 +78,19 @@ struct IsContiguousOf<Range, T,
                          (std::is_const_v<T> || std::is_lvalue_reference_v<Range> || IsView<RemoveCvref<Range>>::value)> {
 };
 
+// "cannot allocate 2147483647 int32 counts (8.0 GiB) for the histogram": how the C++ layers say that
+// storage for a result could not be had, `count` elements of `elementBytes` each.
+inline std::string unallocated(uint64_t count, const char* elements, size_t elementBytes, const std::string& purpose) {
+  const double bytes = static_cast<double>(count) * static_cast<double>(elementBytes);
+  char size[32];
+  if (bytes >= 1073741824.0) {
+    snprintf(size, sizeof size, "%.1f GiB", bytes / 1073741824.0);
+  } else {
+    snprintf(size, sizeof size, "%.1f MiB", bytes / 1048576.0);
+  }
+  return "cannot allocate " + std::to_string(count) + " " + elements + " (" + size + ") for " + purpose;
+}
+
 }  // namespace detail
 
 // A contiguous range of T that the caller owns: a pointer and a size, as Eigen's Map makes one of a
@@ -529,21 +542,11 @@ class StatusChain {
     return obtain<double>(function, Storage::kCopy, samples.size(), [&] { copy.assign(samples.begin(), samples.end()); });
   }
 #if defined(TOLVUXU_HPP_EXCEPTIONS)
-  // "cannot allocate 2147483647 int32 counts (8.0 GiB) for the histogram"
   std::string storageText() const {
-    char size[32];
-    const double bytes = static_cast<double>(sizes_[0]) * static_cast<double>(sizes_[1]);
-    if (bytes >= 1073741824.0) {
-      snprintf(size, sizeof size, "%.1f GiB", bytes / 1073741824.0);
-    } else {
-      snprintf(size, sizeof size, "%.1f MiB", bytes / 1048576.0);
-    }
-    const char* const what = storage_ == Storage::kHistogram      ? " int32 counts (%s) for the histogram"
-                             : storage_ == Storage::kCoefficients ? " doubles (%s) for the coefficients"
-                                                                  : " doubles (%s) for the copy of the samples";
-    char text[96];
-    snprintf(text, sizeof text, what, size);
-    return "cannot allocate " + std::to_string(sizes_[0]) + text;
+    return detail::unallocated(sizes_[0], storage_ == Storage::kHistogram ? "int32 counts" : "doubles", sizes_[1],
+                               storage_ == Storage::kHistogram      ? "the histogram"
+                               : storage_ == Storage::kCoefficients ? "the coefficients"
+                                                                    : "the copy of the samples");
   }
 #endif
 

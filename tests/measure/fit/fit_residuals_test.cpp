@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space_cap.h"
 #include "support/bit_exact.h"
 #include "tolvuxu.hpp"
 #include "tolvuxu_measure.h"
@@ -222,6 +223,25 @@ TEST(FitInterface, ARefusalWritesNothing) {
     for (double value : coefficients) EXPECT_TRUE(sameBits(-1.0, value));
     EXPECT_TRUE(sameBits(-1.0, fitted[0]));
     EXPECT_TRUE(sameBits(-1.0, residuals[1]));
+  }
+}
+
+// An order that the points allow but whose covariance memory cannot hold (23171^2 doubles, 4.0 GiB,
+// under a cap of 4 GiB) is refused as storage that cannot be had, saying what it was for, before the
+// core is called.
+TEST(FitInterface, ACovarianceThatCannotBeHadIsSaidAsSuch) {
+  tolvuxu::test::AddressSpaceCap cap;
+  if (!cap.active()) GTEST_SKIP() << "no address-space cap here to refuse 4 GiB";
+  const std::vector<double> x(23171, 1.0);
+  tolvuxu::measure::FitOptions options;
+  options.order = 23170;
+  try {
+    (void)tolvuxu::measure::fit(x, x, options);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const tolvuxu::measure::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_OUT_OF_MEMORY);
+    EXPECT_STREQ(error.what(),
+                 "tolvuxu::measure::fit cannot allocate 536895241 doubles (4.0 GiB) for the covariance of 23171 coefficients");
   }
 }
 
