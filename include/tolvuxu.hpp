@@ -21,7 +21,6 @@
 
 #include <stddef.h>
 #include <stdint.h>
-
 #include <stdio.h>
 #include <string.h>
 
