@@ -9,7 +9,10 @@
 // Failures:
 //   - a range longer than the entry point's count takes: std::length_error, before the call;
 //   - x and y of different lengths for a fit: std::invalid_argument, before the call;
-//   - a negative status stored by the library: tolvuxu::Error, with the code and the entry point.
+//   - a negative status stored by the library: tolvuxu::Error, with the code and the entry point;
+//   - a result vector that cannot be allocated: tolvuxu::Error with kStatusOutOfMemory, its message
+//     naming the elements asked for ("cannot allocate 2147483647 int32 counts (8.0 GiB) for the
+//     histogram"). A StatusChain records the same status and never lets std::bad_alloc out.
 // Everything else the library decides: an empty range reaches it as a count of 0, a count that is no
 // power of two reaches the transform, a negative order the polynomial fit, and each refuses with its
 // own status. A StatusChain runs calls on one status word without exceptions, as the C interface does.
@@ -18,9 +21,12 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <string.h>
 
 #include <iterator>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -70,6 +76,19 @@ struct IsContiguousOf<Range, T,
     : std::bool_constant<std::is_convertible_v<decltype(std::data(std::declval<Range&>())), T*> &&
                          (std::is_const_v<T> || std::is_lvalue_reference_v<Range> || IsView<RemoveCvref<Range>>::value)> {
 };
+
+// "cannot allocate 2147483647 int32 counts (8.0 GiB) for the histogram": how the C++ layers say that
+// storage for a result could not be had, `count` elements of `elementBytes` each.
+inline std::string unallocated(uint64_t count, const char* elements, size_t elementBytes, const std::string& purpose) {
+  const double bytes = static_cast<double>(count) * static_cast<double>(elementBytes);
+  char size[32];
+  if (bytes >= 1073741824.0) {
+    snprintf(size, sizeof size, "%.1f GiB", bytes / 1073741824.0);
+  } else {
+    snprintf(size, sizeof size, "%.1f MiB", bytes / 1048576.0);
+  }
+  return "cannot allocate " + std::to_string(count) + " " + elements + " (" + size + ") for " + purpose;
+}
 
 }  // namespace detail
 
@@ -153,31 +172,43 @@ class Error : public std::runtime_error {
  public:
   // `function`, the entry point's name, must outlive the error (the wrapper passes literals).
   Error(int32_t code, const char* function)
-      : std::runtime_error(describe(code, function != nullptr ? function : "")),
+      : std::runtime_error(describe(code, function != nullptr ? function : "", true)),
         code_(code),
-        function_(function != nullptr ? function : "") {}
+        function_(function != nullptr ? function : ""),
+        detailAt_(strlen(what())) {}
+  // A status that the wrapper stored itself, with what it was about in place of the status's general
+  // meaning: "nTOLVUX100_hanning failed with status -50352 (kStatusOutOfMemory): <detail>".
+  Error(int32_t code, const char* function, const std::string& detail)
+      : std::runtime_error(describe(code, function != nullptr ? function : "", false) + ": " + detail),
+        code_(code),
+        function_(function != nullptr ? function : ""),
+        detailAt_(strlen(what()) - detail.size()) {}
 
   int32_t code() const noexcept { return code_; }
   const char* function() const noexcept { return function_; }
+  // The wrapper's detail, the end of what(); empty for a status that the library stored.
+  const char* detail() const noexcept { return what() + detailAt_; }
 
  private:
-  static std::string describe(int32_t code, const char* function) {
+  static std::string describe(int32_t code, const char* function, bool meaning) {
     std::string text = std::string(function) + " failed with status " + std::to_string(code);
     const std::string name = tolvuxuStatusName(code);
-    if (!name.empty()) text += " (" + name + ": " + tolvuxuStatusMeaning(code) + ")";
+    if (!name.empty()) text += " (" + name + (meaning ? std::string(": ") + tolvuxuStatusMeaning(code) : std::string()) + ")";
     return text;
   }
 
   int32_t code_;
   const char* function_;
+  size_t detailAt_;
 };
 
 // Runs calls on one status word, as the C interface's status-chained entry points do: a call made while
 // the status is negative does nothing, so the first error wins and the chain is checked once at its
 // end. A call of a failed chain gives NaN for a number and an empty vector, and leaves an in-place
 // range as it was. A range too long for the entry point's count, or x and y of different lengths, is
-// refused before the call with kStatusInvalidCount, which throwIfFailed() turns into the exception that
-// the free functions throw.
+// refused before the call with kStatusInvalidCount, and a result vector that cannot be allocated with
+// kStatusOutOfMemory before the call (no std::bad_alloc leaves a chain, with or without exceptions);
+// throwIfFailed() turns either into the exception that the free functions throw.
 class StatusChain {
  public:
   constexpr StatusChain() noexcept = default;
@@ -193,7 +224,8 @@ class StatusChain {
 
 #if defined(TOLVUXU_HPP_EXCEPTIONS)
   // Throws what the free function of the failed call would have thrown: std::length_error or
-  // std::invalid_argument for a range refused before the call, tolvuxu::Error otherwise.
+  // std::invalid_argument for a range refused before the call, tolvuxu::Error otherwise (for storage
+  // that could not be had, with the elements it was for).
   void throwIfFailed() const {
     if (!failed()) return;
     const char* const function = function_ != nullptr ? function_ : "an earlier call";
@@ -205,6 +237,7 @@ class StatusChain {
       throw std::invalid_argument(std::string(function) + " takes as many y values as x values, not " +
                                   std::to_string(sizes_[1]) + " y values for " + std::to_string(sizes_[0]) + " x values");
     }
+    if (refusal_ == Refusal::kNoStorage) throw Error(status_, function, storageText());
     throw Error(status_, function);
   }
 #endif
@@ -263,7 +296,10 @@ class StatusChain {
     int32_t count = 0;
     StateLevels levels{kNoNumber, kNoNumber, kNoNumber, {}};
     if (!admit(kEntry, samples.size(), count)) return levels;
-    if (bins > 0) levels.histogram.resize(static_cast<size_t>(bins));
+    if (bins > 0 && !obtain<int32_t>(kEntry, Storage::kHistogram, static_cast<size_t>(bins),
+                                     [&] { levels.histogram.resize(static_cast<size_t>(bins)); })) {
+      return levels;
+    }
     // A bin count the library refuses still comes with a histogram to point at, so that it reports
     // the count and not a null pointer.
     int32_t noBin = 0;
@@ -281,7 +317,8 @@ class StatusChain {
     int32_t count = 0;
     int32_t terms = 0;
     if (!admit(kEntry, samples.size(), count) || !admit(kEntry, coefficients.size(), terms)) return {};
-    std::vector<double> windowed(samples.begin(), samples.end());
+    std::vector<double> windowed;
+    if (!copied(kEntry, samples, windowed)) return {};
     nTOLVUX100_genCosWin(in(windowed), count, in(coefficients), terms, &status_);
     record(kEntry);
     return orEmpty(std::move(windowed));
@@ -300,7 +337,8 @@ class StatusChain {
     constexpr const char* kEntry = "nTOLVUX100_hanning";
     int32_t count = 0;
     if (!admit(kEntry, samples.size(), count)) return {};
-    std::vector<double> windowed(samples.begin(), samples.end());
+    std::vector<double> windowed;
+    if (!copied(kEntry, samples, windowed)) return {};
     nTOLVUX100_hanning(in(windowed), count, &status_);
     record(kEntry);
     return orEmpty(std::move(windowed));
@@ -345,7 +383,8 @@ class StatusChain {
     constexpr const char* kEntry = "nTOLVUX100_realFFT";
     int32_t count = 0;
     if (!admit(kEntry, samples.size(), count)) return {};
-    std::vector<double> packed(samples.begin(), samples.end());
+    std::vector<double> packed;
+    if (!copied(kEntry, samples, packed)) return {};
     nTOLVUX100_realFFT(in(packed), count, log2Below(count), &status_);
     record(kEntry);
     return orEmpty(std::move(packed));
@@ -363,7 +402,8 @@ class StatusChain {
     constexpr const char* kEntry = "nTOLVUX100_computeSpectrum";
     int32_t count = 0;
     if (!admit(kEntry, samples.size(), count)) return {};
-    std::vector<double> powers(samples.begin(), samples.end());
+    std::vector<double> powers;
+    if (!copied(kEntry, samples, powers)) return {};
     nTOLVUX100_computeSpectrum(in(powers), count, &status_);
     record(kEntry);
     return orEmpty(std::move(powers));
@@ -399,7 +439,11 @@ class StatusChain {
     // those orders get one double to point at rather than a vector as long as they ask.
     const int64_t terms = int64_t{order} + 1;
     std::vector<double> coefficients;
-    if (terms > 0 && terms <= count) coefficients.resize(static_cast<size_t>(terms));
+    if (terms > 0 && terms <= count &&
+        !obtain<double>(kEntry, Storage::kCoefficients, static_cast<size_t>(terms),
+                        [&] { coefficients.resize(static_cast<size_t>(terms)); })) {
+      return {};
+    }
     double noCoefficient = 0.0;
     nTOLVUX100_polyfit(in(x), in(y), count, coefficients.empty() ? &noCoefficient : coefficients.data(), order,
                        &status_);
@@ -419,7 +463,9 @@ class StatusChain {
   }
 
  private:
-  enum class Refusal : uint8_t { kNone, kByLibrary, kTooLong, kUnequalLengths };
+  enum class Refusal : uint8_t { kNone, kByLibrary, kTooLong, kUnequalLengths, kNoStorage };
+  // What a result vector that could not be had was for.
+  enum class Storage : uint8_t { kCopy, kHistogram, kCoefficients };
 
   static constexpr double kNoNumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -461,6 +507,48 @@ class StatusChain {
     }
     return admit(function, xSize, count);
   }
+  // Runs `allocate`, which sizes a result vector to `count` elements of T, unless that storage cannot be
+  // had: then kStatusOutOfMemory is recorded and false returned. With exceptions, std::bad_alloc (and
+  // std::length_error, a count beyond the vector's reach) is caught; without them a failed allocation
+  // would abort, so the storage is first asked of the non-throwing operator new and given back.
+  template <typename T, typename Allocate>
+  bool obtain(const char* function, Storage storage, size_t count, Allocate&& allocate) noexcept {
+    const bool fits = count <= std::vector<T>().max_size();
+#if defined(TOLVUXU_HPP_EXCEPTIONS)
+    if (fits) {
+      try {
+        allocate();
+        return true;
+      } catch (const std::bad_alloc&) {
+      } catch (const std::length_error&) {
+      }
+    }
+#else
+    void* const probe = fits ? ::operator new(count * sizeof(T), std::nothrow) : nullptr;
+    if (probe != nullptr) {
+      ::operator delete(probe);
+      allocate();
+      return true;
+    }
+#endif
+    refuse(function, Refusal::kNoStorage, count, sizeof(T));
+    status_ = kStatusOutOfMemory;
+    storage_ = storage;
+    return false;
+  }
+  // The copy of the samples that an operation works on and returns.
+  bool copied(const char* function, ArrayView<const double> samples, std::vector<double>& copy) noexcept {
+    return obtain<double>(function, Storage::kCopy, samples.size(), [&] { copy.assign(samples.begin(), samples.end()); });
+  }
+#if defined(TOLVUXU_HPP_EXCEPTIONS)
+  std::string storageText() const {
+    return detail::unallocated(sizes_[0], storage_ == Storage::kHistogram ? "int32 counts" : "doubles", sizes_[1],
+                               storage_ == Storage::kHistogram      ? "the histogram"
+                               : storage_ == Storage::kCoefficients ? "the coefficients"
+                                                                    : "the copy of the samples");
+  }
+#endif
+
   void refuse(const char* function, Refusal refusal, size_t first, size_t second) noexcept {
     status_ = kStatusInvalidCount;
     function_ = function;
@@ -486,7 +574,8 @@ class StatusChain {
   int32_t status_ = 0;
   const char* function_ = nullptr;
   Refusal refusal_ = Refusal::kNone;
-  size_t sizes_[2] = {0, 0};
+  Storage storage_ = Storage::kCopy;
+  size_t sizes_[2] = {0, 0};  // the range's size and the count's limit, the lengths, or elements and their size
 };
 
 // ---- The operations, each a chain of one call ----------------------------------------------------

@@ -187,9 +187,14 @@ TOLVM_API int32_t tolvm_capture_kind_of(const char* path);
 
 /* ---- Statistics ---------------------------------------------------------------------------------- */
 
+/* The most histogram bins that the state levels take (statistics and pulses), 2^24 or 64 MiB of
+   counts: finer than the codes of a 24-bit converter, the finest that digitizers deliver. More is
+   refused with TOLVM_ERROR_INVALID_ARGUMENT before any storage is asked for. */
+#define TOLVM_MOST_HISTOGRAM_BINS 16777216
+
 typedef struct tolvm_statistics_options {
   size_t size;
-  int32_t bins;             /* histogram bins for the state levels (100) */
+  int32_t bins;             /* histogram bins for the state levels (100), at most TOLVM_MOST_HISTOGRAM_BINS */
   int32_t has_threshold;    /* 0: the duty cycle's threshold is the midpoint low + (high / 2 - low / 2) */
   double threshold;
 } tolvm_statistics_options;
@@ -293,11 +298,17 @@ TOLVM_API void tolvm_spectrum_options_init(tolvm_spectrum_options* options);
 TOLVM_API tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
                                        tolvm_spectrum_result* result, tolvm_peak* peaks, int64_t capacity);
 
+/* The most harmonics the sine-wave test measures, 2^16 (orders 2 to 65537), far beyond the handful
+   that carry a converter's distortion above its noise. More is refused with
+   TOLVM_ERROR_INVALID_ARGUMENT before any storage is asked for, so that a caller may size the
+   harmonics' room by the smaller of its count and this. */
+#define TOLVM_MOST_HARMONICS 65536
+
 typedef struct tolvm_sine_options {
   size_t size;
   int32_t window;           /* TOLVM_WINDOW_BLACKMAN_HARRIS_7 (default), _BLACKMAN_HARRIS, _HANNING, or _NONE
                                for coherent sampling */
-  int32_t harmonics;        /* harmonics 2 to harmonics + 1 make the distortion (5) */
+  int32_t harmonics;        /* harmonics 2 to harmonics + 1 make the distortion (5), at most TOLVM_MOST_HARMONICS */
   double sample_rate;       /* NaN: no frequencies (NaN) */
   int32_t full_scale;       /* as tolvm_spectrum_options */
   double fundamental;       /* the fundamental named: its frequency when sample_rate is given, else its
@@ -479,7 +490,7 @@ TOLVM_API tolvm_error tolvm_sine_fit(const double* samples, int64_t count, const
    for its definitions). Instants are in samples from sample 0, and in seconds with a sample rate. */
 typedef struct tolvm_pulse_options {
   size_t size;
-  int32_t bins;             /* histogram bins for the state levels (100) */
+  int32_t bins;             /* histogram bins for the state levels (100), at most TOLVM_MOST_HISTOGRAM_BINS */
   int32_t has_levels;       /* 1: the state levels are `low` and `high`, no histogram (0) */
   double low;
   double high;

@@ -48,6 +48,23 @@ inline void check(tolvm_error code) {
   if (code != TOLVM_OK) throw Error(code, tolvm_last_error_message(), tolvm_last_error_status());
 }
 
+// `values` made `count` elements long; storage that cannot be had is TOLVM_ERROR_OUT_OF_MEMORY, saying
+// what it was for, rather than std::bad_alloc.
+inline void sizedFor(std::vector<double>& values, uint64_t count, const char* function, const std::string& purpose) {
+  bool had = count <= values.max_size();
+  if (had) {
+    try {
+      values.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      had = false;
+    }
+  }
+  if (!had) {
+    throw Error(TOLVM_ERROR_OUT_OF_MEMORY,
+                std::string(function) + " " + tolvuxu::detail::unallocated(count, "doubles", sizeof(double), purpose), 0);
+  }
+}
+
 inline std::optional<double> rateOrNone(double rate) { return isnan(rate) ? std::nullopt : std::optional<double>(rate); }
 inline double rateOrNan(const std::optional<double>& rate) { return rate ? *rate : NAN; }
 
@@ -327,7 +344,9 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.records = options.records;
   tolvm_sine_result result;
   result.size = sizeof result;
-  std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));
+  // Room for every harmonic there can be: the library refuses more than TOLVM_MOST_HARMONICS.
+  const int32_t room = options.harmonics < 0 ? 0 : options.harmonics < TOLVM_MOST_HARMONICS ? options.harmonics : TOLVM_MOST_HARMONICS;
+  std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(room));
   detail::check(tolvm_sine_test(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, harmonics.data(),
                                 static_cast<int64_t>(harmonics.size())));
   SineTest test{result.samples, result.lobe_bins, result.fundamental_bin, result.fundamental_frequency,
@@ -398,13 +417,15 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   const bool polynomial = options.order && *options.order >= 0;
   const int64_t terms = polynomial ? int64_t{*options.order} + 1 : 2;
   const size_t room = static_cast<size_t>(!polynomial || terms < count ? terms : (count > 0 ? count : 1));
-  if (options.order && *options.order >= 0) outcome.coefficients.resize(room);
-  outcome.uncertainties.resize(room);
-  outcome.covariance.resize(room * room);
-  if (options.scaled) outcome.scaledCoefficients.resize(room);
+  constexpr const char* kFunction = "tolvuxu::measure::fit";
+  const std::string these = std::to_string(room) + " coefficients";
+  if (options.order && *options.order >= 0) detail::sizedFor(outcome.coefficients, room, kFunction, "the " + these);
+  detail::sizedFor(outcome.uncertainties, room, kFunction, "the uncertainties of " + these);
+  detail::sizedFor(outcome.covariance, uint64_t{room} * room, kFunction, "the covariance of " + these);
+  if (options.scaled) detail::sizedFor(outcome.scaledCoefficients, room, kFunction, "the scaled " + these);
   if (options.points) {
-    outcome.fitted.resize(x.size());
-    outcome.residuals.resize(x.size());
+    detail::sizedFor(outcome.fitted, x.size(), kFunction, "the fitted values");
+    detail::sizedFor(outcome.residuals, x.size(), kFunction, "the residuals");
   }
   tolvm_fit_arrays arrays{};
   arrays.size = sizeof arrays;

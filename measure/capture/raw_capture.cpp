@@ -89,11 +89,19 @@ CapturedSeries readRaw(const std::string& path, const RawFormat& format, int32_t
   const size_t frameBytes = static_cast<size_t>(format.bytes) * static_cast<size_t>(channels);
   const size_t offset = static_cast<size_t>(format.bytes) * static_cast<size_t>(channel - 1);
   // Whole frames at a time, about 64 KiB of them; the bytes of a frame cut by a block's end carry over.
+  // The block is left unfilled, so that a frame of many channels takes only the pages that the file's
+  // bytes fill: a count of channels far beyond the file costs no more than the file.
   const size_t blockFrames = std::max<size_t>(1, (size_t{1} << 16) / frameBytes);
-  std::vector<unsigned char> block(blockFrames * frameBytes);
+  const size_t blockBytes = blockFrames * frameBytes;
+  const std::unique_ptr<unsigned char[]> owner(new (std::nothrow) unsigned char[blockBytes]);
+  if (owner == nullptr) {
+    fail(TOLVM_ERROR_OUT_OF_MEMORY, series.source + ": cannot allocate " + std::to_string(blockBytes) + " bytes for a frame of " +
+                                     std::to_string(channels) + " " + format.name + " samples");
+  }
+  unsigned char* const block = owner.get();
   size_t carried = 0;
   for (;;) {
-    const size_t read = fread(block.data() + carried, 1, block.size() - carried, file);
+    const size_t read = fread(block + carried, 1, blockBytes - carried, file);
     if (read == 0 && ferror(file)) fail(TOLVM_ERROR_BAD_INPUT, series.source + ": cannot be read: " + strerror(errno));
     const size_t available = carried + read;
     const size_t frames = available / frameBytes;
@@ -106,9 +114,9 @@ CapturedSeries readRaw(const std::string& path, const RawFormat& format, int32_t
                                          " bytes for the samples read, " + std::to_string(series.values.size()) + " so far");
       }
     }
-    for (size_t f = 0; f < frames; ++f) series.values.push_back(decode(block.data() + f * frameBytes + offset, format));
+    for (size_t f = 0; f < frames; ++f) series.values.push_back(decode(block + f * frameBytes + offset, format));
     carried = available - frames * frameBytes;
-    memmove(block.data(), block.data() + frames * frameBytes, carried);
+    memmove(block, block + frames * frameBytes, carried);
     if (read == 0) break;
   }
   if (ferror(file)) fail(TOLVM_ERROR_BAD_INPUT, series.source + ": cannot be read: " + strerror(errno));

@@ -43,6 +43,10 @@ std::string describeStatus(int32_t status) {
 }
 
 void refused(const tolvuxu::Error& error, const std::string& what) {
+  // Storage that the C++ layer could not have for a result is said as what it was for.
+  if (error.detail()[0] != '\0') {
+    throw Error(TOLVM_ERROR_OUT_OF_MEMORY, std::string(error.function()) + " for " + what + ": " + error.detail(), 0);
+  }
   throw Error(TOLVM_ERROR_REFUSED, std::string(error.function()) + " refused " + what + " with " + describeStatus(error.code()),
               error.code());
 }

@@ -31,10 +31,10 @@
 #include <math.h>
 #include <stdint.h>
 
-#include <new>
 #include <string>
 
 #include "core_calls.h"
+#include "histogram_levels.h"
 #include "number_text.h"
 #include "pulse.h"
 
@@ -83,14 +83,7 @@ struct Levels {
 Levels stateLevels(tolvuxu::ArrayView<const double> samples, const tolvm_pulse_options& options) {
   if (options.has_levels != 0) return {0, options.low, options.high, options.high - options.low};
   tolvuxu::StatusChain chain;
-  tolvuxu::StateLevels states;
-  try {
-    states = chain.stateLevels(samples, options.bins);
-  } catch (const std::bad_alloc&) {
-    const size_t binCount = static_cast<size_t>(options.bins);
-    fail(TOLVM_ERROR_OUT_OF_MEMORY, "out of memory: " + std::to_string(binCount * sizeof(int32_t)) +
-                                        " bytes for a histogram of " + countOf(options.bins, "bin"));
-  }
+  const tolvuxu::StateLevels states = histogramLevels(chain, samples, options.bins, kFunction);
   callCore(countOf(static_cast<int64_t>(samples.size()), "sample") + " in " + countOf(options.bins, "bin"),
            [&] { chain.throwIfFailed(); });
   if (!isfinite(states.amplitude)) {

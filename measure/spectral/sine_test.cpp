@@ -125,10 +125,10 @@ double folded(double position, int64_t n) {
 SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options& options) {
   constexpr const char* kFunction = "tolvm_sine_test";
   const SpectrumWindow window = windowOf(options.window, kFunction);
-  // The orders 2 .. harmonics + 1 must stay within an int32_t.
-  if (options.harmonics < 0 || options.harmonics == INT32_MAX) {
+  // Refused before the table of harmonics is reserved.
+  if (options.harmonics < 0 || options.harmonics > TOLVM_MOST_HARMONICS) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->harmonics is " + std::to_string(options.harmonics) +
-                                           ", not 0 to " + std::to_string(INT32_MAX - 1));
+                                           ", not 0 to " + std::to_string(TOLVM_MOST_HARMONICS));
   }
   if (options.full_scale != 0 && options.full_scale != 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");

@@ -21,10 +21,10 @@
 #include <stdio.h>
 
 #include <initializer_list>
-#include <new>
 #include <string>
 
 #include "core_calls.h"
+#include "histogram_levels.h"
 
 namespace tolvuxu::measure::internal {
 namespace {
@@ -50,16 +50,9 @@ Summary summarizeSamples(tolvuxu::ArrayView<const double> samples, int32_t bins,
   callCore(these, [&] { chain.throwIfFailed(); });
 
   // The state levels have a chain of their own, so that a record without spread keeps the figures
-  // above. The histogram is the one output whose size the caller sets: a failure to store it says so.
+  // above.
   tolvuxu::StatusChain stateChain;
-  tolvuxu::StateLevels states;
-  try {
-    states = stateChain.stateLevels(samples, bins);
-  } catch (const std::bad_alloc&) {
-    const size_t binCount = static_cast<size_t>(bins);
-    fail(TOLVM_ERROR_OUT_OF_MEMORY, "out of memory: " + std::to_string(binCount * sizeof(int32_t)) +
-                                        " bytes for a histogram of " + countOf(bins, "bin"));
-  }
+  tolvuxu::StateLevels states = histogramLevels(stateChain, samples, bins, "tolvm_statistics");
   Summary summary{};
   tolvm_statistics_result& result = summary.figures;
   result.size = sizeof result;

@@ -6,7 +6,7 @@ import pytest
 
 import tolvuxu
 from exact import assert_same_bits
-from tolvuxu import Status, TolvuxuError
+from tolvuxu import Status, TolvuxuError, _native
 
 # Three by four captures of eight two-level samples with a ripple of their own, along axis 1.
 SHAPE, AXIS = (3, 8, 4), 1
@@ -89,19 +89,70 @@ def test_empty_batches_and_empty_slices():
     assert np.isnan(tolvuxu.mean(np.zeros((2, 0)))).all()
 
 
+# Every routine that takes axis and workers, on samples of any layout.
+CALLS = [
+    ("mean", lambda a, **kw: tolvuxu.mean(a, **kw)),
+    ("std", lambda a, **kw: tolvuxu.std(a, **kw)),
+    ("duty_cycle", lambda a, **kw: tolvuxu.duty_cycle(a, 1.5, **kw)),
+    ("state_levels", lambda a, **kw: tolvuxu.state_levels(a, 10, **kw)),
+    ("estimate_dc", lambda a, **kw: tolvuxu.estimate_dc(a, **kw)),
+    ("estimate_acdc", lambda a, **kw: tolvuxu.estimate_acdc(a, **kw)),
+    ("hanning", lambda a, **kw: tolvuxu.hanning(a, **kw)),
+    ("cosine_window", lambda a, **kw: tolvuxu.cosine_window(a, [0.5, 0.5], **kw)),
+    ("real_fft", lambda a, **kw: tolvuxu.real_fft(a, **kw)),
+    ("power_spectrum", lambda a, **kw: tolvuxu.power_spectrum(a, **kw)),
+    ("linear_fit", lambda a, **kw: tolvuxu.linear_fit(X, a, **kw)),
+    ("polyfit", lambda a, **kw: tolvuxu.polyfit(X, a, 2, **kw)),
+]
+# The same eight samples by every path: the compiled 1-D call, the general one (a list, a strided
+# view, float32), and batches, compiled (float64 rows) or general (float32).
+SAMPLES = BLOCKS[0, :, 0]
+LAYOUTS = [
+    ("1-D float64", lambda: SAMPLES.copy()),
+    ("list", lambda: SAMPLES.tolist()),
+    ("strided", lambda: np.repeat(SAMPLES, 2)[::2]),
+    ("1-D float32", lambda: SAMPLES.astype(np.float32)),
+    ("batch", lambda: np.stack([SAMPLES, SAMPLES])),
+    ("float32 batch", lambda: np.stack([SAMPLES, SAMPLES]).astype(np.float32)),
+]
+
+
 @pytest.mark.parametrize(
-    "workers, error", [(0, ValueError), (-10**6, ValueError), (1.5, TypeError), ("2", TypeError)],
-    ids=["zero", "below every CPU", "fractional", "text"],
+    "argument, error, message",
+    [
+        ({"workers": 0}, ValueError, "workers is 0; it must not be 0, nor count below -"),
+        ({"workers": -10**6}, ValueError, "workers is -1000000"),
+        ({"workers": 1.5}, TypeError, "workers must be an integer or None, not float"),
+        ({"workers": "2"}, TypeError, "workers must be an integer or None, not str"),
+        ({"workers": True}, TypeError, "workers must be an integer or None, not bool"),
+        ({"axis": 5}, np.AxisError, "axis 5 is out of bounds"),
+        ({"axis": -3}, np.AxisError, "axis -3 is out of bounds"),
+        ({"axis": 0.0}, TypeError, "axis must be an integer, not float"),
+        ({"axis": False}, TypeError, "axis must be an integer, not bool"),
+        ({"axis": np.True_}, TypeError, "axis must be an integer, not bool"),
+        ({"workers": np.int64(2), "axis": np.int64(-1)}, None, None),
+    ],
+    ids=["workers 0", "workers below every CPU", "fractional workers", "text workers", "workers True", "axis beyond",
+         "axis before", "float axis", "axis False", "numpy bool axis", "numpy integers"],
 )
-def test_worker_counts_that_mean_nothing_are_refused(workers, error):
-    with pytest.raises(error):
-        tolvuxu.mean(BLOCKS, workers=workers)
-
-
-@pytest.mark.parametrize("axis, error", [(3, np.AxisError), (-4, np.AxisError), (1.0, TypeError)])
-def test_axes_outside_the_array_are_refused(axis, error):
-    with pytest.raises(error):
-        tolvuxu.std(BLOCKS, axis)
+def test_axis_and_workers_are_held_to_one_rule_on_every_path(argument, error, message, monkeypatch):
+    compiled = _native.fast is not None
+    differing = []
+    for fast in ([True, False] if compiled else [False]):
+        if not fast:
+            monkeypatch.setattr(_native, "fast", None)
+        for layout, samples in LAYOUTS:
+            for name, call in CALLS:
+                where = f"{name} on {layout}{'' if fast else ', without the compiled calls'}"
+                try:
+                    call(samples(), **argument)
+                except Exception as raised:  # noqa: BLE001 - every outcome is compared
+                    if error is None or type(raised) is not error or message not in str(raised):
+                        differing.append(f"{where}: {type(raised).__name__}: {raised}")
+                else:
+                    if error is not None:
+                        differing.append(f"{where}: accepted")
+    assert not differing, "\n".join(differing)
 
 
 # A batch big enough that the compiled loop spreads it over threads (small ones stay on one).

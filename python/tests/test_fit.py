@@ -6,8 +6,6 @@ import numpy as np
 import pytest
 
 import tolvuxu
-from refusals import assert_refused
-from tolvuxu import Status
 
 X = np.array([0.0, 1.0, 2.0, 3.0, 4.0])
 Y = np.array([1.0, 6.0, 17.0, 34.0, 57.0])  # 1 + 2x + 3x^2
@@ -37,32 +35,26 @@ def test_polynomial_coefficients_come_lowest_power_first():
     np.testing.assert_allclose(coefficients, [1.0, 2.0, 3.0], rtol=0, atol=1e-14)
 
 
-REFUSED = [
-    ("fewer points than coefficients", lambda: tolvuxu.polyfit(X[:2], Y[:2], 2), Status.kStatusInvalidCount),
-]
-
-
-@pytest.mark.parametrize("label, call, code", REFUSED, ids=[label for label, _, _ in REFUSED])
-def test_refusals_raise_the_stored_code(label, call, code):
-    assert_refused(call, code)
-
-
 @pytest.mark.parametrize(
-    "call, error",
+    "call, error, message",
     [
-        (lambda: tolvuxu.linear_fit(X, Y[:4]), ValueError),
-        (lambda: tolvuxu.polyfit(X, Y[:4], 1), ValueError),
-        (lambda: tolvuxu.polyfit(X, Y, 2**31), ValueError),
-        (lambda: tolvuxu.polyfit(X, Y, 1.0), TypeError),
+        (lambda: tolvuxu.linear_fit(X, Y[:4]), ValueError, "a fit needs one y for each x"),
+        (lambda: tolvuxu.polyfit(X, Y[:4], 1), ValueError, "a fit needs one y for each x"),
+        (lambda: tolvuxu.polyfit(X, Y, 2**31), ValueError, "order is 2147483648"),
+        (lambda: tolvuxu.polyfit(X, Y, 1.0), TypeError, "order must be an integer"),
         # The library would store kStatusNullArgument or kStatusOutOfMemory, naming neither the order.
-        (lambda: tolvuxu.polyfit(X, Y, -1), ValueError),
-        (lambda: tolvuxu.polyfit(X, Y, -3), ValueError),
+        (lambda: tolvuxu.polyfit(X, Y, -1), ValueError, "order is -1"),
+        (lambda: tolvuxu.polyfit(X, Y, -3), ValueError, "order is -3"),
+        # Refused before the coefficients are allocated: 16 GiB of them for the largest order.
+        (lambda: tolvuxu.polyfit(X[:2], Y[:2], 2), ValueError, "order is 2; a fit of order 2 takes at least 3 points, not 2"),
+        (lambda: tolvuxu.polyfit(X, Y, 2**31 - 2), ValueError, "takes at least 2147483647 points, not 5"),
+        (lambda: tolvuxu.polyfit(X, np.stack([Y, Y]), 2**31 - 2), ValueError, "takes at least 2147483647 points"),
     ],
     ids=[
         "line of unequal lengths", "polynomial of unequal lengths", "order beyond 32 bits", "fractional order",
-        "order -1", "order below -1",
+        "order -1", "order below -1", "fewer points than coefficients", "the largest order", "the largest order, a batch",
     ],
 )
-def test_arguments_no_entry_point_takes_are_refused(call, error):
-    with pytest.raises(error):
+def test_arguments_no_entry_point_takes_are_refused(call, error, message):
+    with pytest.raises(error, match=message):
         call()

@@ -23,6 +23,8 @@ needs_tool = pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the tolv
 
 N = 256
 RATE = 8000
+# A tone in bin 37 of 1024 samples, for the tables of peaks and harmonics.
+TONE = np.sin(2 * np.pi * 37 * np.arange(1024) / 1024)
 
 
 def tone(n=N, cycles=10.3, amplitude=0.7, offset=0.05):
@@ -284,6 +286,33 @@ def test_options_out_of_range_are_invalid_arguments(tmp_path):
         assert raised.value.name == "TOLVM_ERROR_INVALID_ARGUMENT", raised.value.message
     with pytest.raises(ValueError, match="one of 'none', 'hanning', 'blackman-harris'"):
         tolvuxu.find_peaks(np.zeros(8), window="hamming")
+
+
+# Counts that size a table are held to what the input can fill, or refused by the library's first
+# call, before any table of their size is asked for (80 GiB for two billion peaks or harmonics).
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: tolvuxu.sine_test(TONE, harmonics=2**31 - 2), "options->harmonics is 2147483646, not 0 to 65536"),
+        (lambda: tolvuxu.summarize(TONE, bins=2**31 - 1), "options->bins is 2147483647; a histogram takes at most 16777216"),
+        (lambda: tolvuxu.pulse_measurements(np.where(np.arange(64) % 32 < 16, 0.0, 1.0), bins=2**24 + 1),
+         "options->bins is 16777217; a histogram takes at most 16777216 bins"),
+    ],
+    ids=["harmonics", "statistics' bins", "pulses' bins"],
+)
+def test_counts_beyond_the_librarys_limits_are_refused_first(call, message):
+    with pytest.raises(tolvuxu.MeasurementError, match=message) as raised:
+        call()
+    assert raised.value.name == "TOLVM_ERROR_INVALID_ARGUMENT"
+
+
+def test_tables_are_as_long_as_what_is_found():
+    every = tolvuxu.find_peaks(TONE, peaks=2**31 - 1).peaks  # no more peaks than the 513 bins
+    assert every.bin[0] == 37 and list(every.bin) == list(tolvuxu.find_peaks(TONE, peaks=513).peaks.bin)
+    # More harmonics than the first room: measured again into room for all, the first ones unchanged.
+    many, few = tolvuxu.sine_test(TONE, harmonics=100), tolvuxu.sine_test(TONE, harmonics=5)
+    assert len(many.harmonics.order) == 100 and list(many.harmonics.order[:5]) == [2, 3, 4, 5, 6]
+    assert_same_bits(many.harmonics.power[:5], few.harmonics.power)
 
 
 def test_columns_give_one_capture_each_with_its_name(tmp_path):

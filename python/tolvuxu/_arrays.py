@@ -36,12 +36,26 @@ def _too_long(name: str, length: int, limit: int) -> ValueError:
     return ValueError(f"{name} holds {length} values along the axis; one call takes at most {limit}")
 
 
-def normalize_axis(axis: Any, ndim: int, name: str) -> int:
-    """The axis as an index from 0, numpy's way (negative counts from the end)."""
+def is_last_of_one(axis: Any) -> bool:
+    """Whether `axis` is a plain int naming the only axis of a 1-D array (-1 or 0): the shortcut of the
+    common call. Anything else (a numpy integer, a bool, a float) takes the general path, whose
+    `axis_index` accepts or refuses it as it does for every array."""
+    return type(axis) is int and -1 <= axis <= 0
+
+
+def axis_index(axis: Any) -> int:
+    """An axis as an int: a Python or numpy integer; a bool (True is no axis) or a float is refused."""
+    if isinstance(axis, (bool, np.bool_)):
+        raise TypeError("axis must be an integer, not bool")
     try:
-        index = operator.index(axis)
+        return operator.index(axis)
     except TypeError:
         raise TypeError(f"axis must be an integer, not {type(axis).__name__}") from None
+
+
+def normalize_axis(axis: Any, ndim: int, name: str) -> int:
+    """The axis as an index from 0, numpy's way (negative counts from the end)."""
+    index = axis_index(axis)
     if not -ndim <= index < ndim:
         raise np.AxisError(f"axis {index} is out of bounds for {name} of dimension {ndim}")
     return index % ndim
@@ -75,7 +89,7 @@ def along(values: npt.ArrayLike, name: str, axis: Any, limit: int, dtype: np.dty
         and values.dtype is dtype
         and values.ndim == 1
         and values.flags.num & _C_ALIGNED == _C_ALIGNED
-        and (axis == -1 or axis == 0)
+        and is_last_of_one(axis)
     ):
         if values.shape[0] > limit:
             raise _too_long(name, values.shape[0], limit)
@@ -154,7 +168,7 @@ def transformed(
     itself holding the values when it is C-contiguous and aligned and the axis is the last; otherwise
     an aligned copy with the axis last, whose result is then copied into `out`.
     """
-    if type(values) is np.ndarray and values.dtype is FLOAT64 and values.ndim == 1 and (axis == -1 or axis == 0):
+    if type(values) is np.ndarray and values.dtype is FLOAT64 and values.ndim == 1 and is_last_of_one(axis):
         if len(values) > limit:
             raise _too_long(name, len(values), limit)
         if out is None:
@@ -196,9 +210,9 @@ def batch_source(values: Any, out: Any, axis: Any, limit: int) -> npt.NDArray[np
     ):
         return None
     try:
-        index = operator.index(axis)
+        index = axis_index(axis)
     except TypeError:
-        return None
+        return None  # the general path refuses it
     return values if index in (-1, values.ndim - 1) else None
 
 

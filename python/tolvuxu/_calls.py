@@ -130,9 +130,14 @@ def in_place(function: Any, name: str, array: npt.NDArray[Any], *arguments: Any)
 
 
 def worker_count(workers: Any) -> int:
-    """Threads for a batch, as scipy.fft counts them: None is 1, -1 every CPU, -2 all but one."""
+    """Threads for a batch, as scipy.fft counts them: None is 1, -1 every CPU, -2 all but one.
+
+    Every routine that takes `workers` checks it here first, on every path (1-D or batch, compiled or
+    not), so that an argument refused for a batch is refused for one block too."""
     if workers is None:
         return 1
+    if isinstance(workers, (bool, np.bool_)):
+        raise TypeError("workers must be an integer or None, not bool")
     try:
         number = operator.index(workers)
     except TypeError:

@@ -354,6 +354,8 @@ static PyObject* fast_polyfit(PyObject* self, PyObject* const* args, Py_ssize_t 
   int32_t order = 0;
   if (nargs != 3 || !int32_in(args[2], 0, &order) || !points(args[0], args[1], INT32_COUNT, &xs, &ys))
     Py_RETURN_NONE;
+  /* More coefficients than points: Python refuses the order before its coefficients are allocated. */
+  if ((npy_intp)order >= PyArray_DIM(xs, 0)) Py_RETURN_NONE;
   npy_intp size = (npy_intp)order + 1;
   PyArrayObject* result = (PyArrayObject*)PyArray_ZEROS(1, &size, NPY_DOUBLE, 0);
   if (result == NULL) return NULL;

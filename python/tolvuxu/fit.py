@@ -27,6 +27,19 @@ class _SharedRows(Rows):
         return self.array.reshape(1, self.length)
 
 
+def _check_axis(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any) -> None:
+    """Holds `axis` to the points' dimensions before any call, so that 1-D points, which have no use for
+    it, refuse what a batch refuses."""
+    if not _arrays.is_last_of_one(axis):
+        _arrays.normalize_axis(axis, max(np.ndim(x), np.ndim(y)), "y")
+
+
+def _check_order(order: int, points: int) -> None:
+    """Refuses an order that the points cannot fit, before its coefficients are allocated."""
+    if order >= points:
+        raise ValueError(f"order is {order}; a fit of order {order} takes at least {order + 1} points, not {points}")
+
+
 def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[npt.NDArray[Any], npt.NDArray[Any]]:
     # A 1-D x or y has only the points' axis, whatever `axis` names in the other.
     xs = _arrays.along(x, "x", -1 if np.ndim(x) == 1 else axis, limit)
@@ -104,6 +117,8 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     >>> tolvuxu.linear_fit([0.0, 1.0, 2.0], [1.0, 3.0, 5.0])
     LineFit(slope=2.0, intercept=1.0)
     """
+    worker_count(workers)  # refused alike on every path
+    _check_axis(x, y, axis)
     # 1-D points that need no conversion go through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:
@@ -160,10 +175,9 @@ def polyfit(
 
     Raises
     ------
-    TolvuxuError
-        ``kStatusInvalidCount`` for fewer points than coefficients.
     ValueError
-        For an order below 0, x and y of different lengths, or 2^31 points or more.
+        For an order below 0, fewer points than coefficients (order + 1), both refused before the
+        coefficients are allocated; x and y of different lengths, or 2^31 points or more.
     TypeError
         For arrays no entry point takes, or an order that is not an integer.
 
@@ -174,6 +188,8 @@ def polyfit(
     >>> tolvuxu.polyfit(x, 1.0 + 2.0 * x + 3.0 * x**2, 2).round(12)
     array([1., 2., 3.])
     """
+    worker_count(workers)  # refused alike on every path
+    _check_axis(x, y, axis)
     fast = _native.fast
     if fast is not None:
         fitted = fast.polyfit(x, y, order)
@@ -183,6 +199,7 @@ def polyfit(
     order = _arrays.int32(order, "order")
     if order < 0:
         raise ValueError(f"order is {order}; a polynomial has degree 0 or more")
+    _check_order(order, xs.shape[-1])
     function, name = library.nTOLVUX100_polyfit, "nTOLVUX100_polyfit"
     n = xs.shape[-1]
     if xs.ndim == 1 and ys.ndim == 1:

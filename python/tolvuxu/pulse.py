@@ -75,7 +75,7 @@ def pulse_measurements(
     samples : array_like or Capture
         The samples, one-dimensional. A `Capture` gives its rate where none is given here.
     bins : int, optional
-        Histogram bins for the state levels.
+        Histogram bins for the state levels; at most 2^24 (16777216).
     levels : (float, float), optional
         The low and high state levels, in place of the histogram's.
     reference_levels : (float, float, float), optional

@@ -124,7 +124,10 @@ def find_peaks(
     options.every_bin = bool(every_bin)
     options.sample_rate = chosen_rate
     options.full_scale = scale
-    capacity = array.size // 2 + 1 if every_bin else max(options.peaks, 0)
+    # Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
+    # than bins (so that a count of two billion asks for no 80 GiB table).
+    bins = array.size // 2 + 1
+    capacity = bins if every_bin else min(max(options.peaks, 0), bins)
     while True:
         result = sized(SpectrumResult)
         table: Any = np.zeros(max(capacity, 1), dtype=_PEAK)
@@ -183,6 +186,10 @@ _COUNTS = ("noise_bins", "warnings")
 _FIGURES = tuple(name for name in SineTest._fields[2:-1] if name not in _COUNTS + ("warning_text",))
 
 
+# The harmonics' room that a sine-wave test starts with.
+_HARMONICS_ROOM = 64
+
+
 def sine_test(
     samples: Any,
     *,
@@ -206,7 +213,7 @@ def sine_test(
         The window (``"blackman-harris"`` is the four-term one); ``"none"`` only for coherent
         sampling, a whole number of periods.
     harmonics : int, optional
-        Harmonics 2 to ``harmonics + 1`` make the distortion.
+        Harmonics 2 to ``harmonics + 1`` make the distortion; at most 65536.
     rate : float, optional
         Samples a second, for the frequencies; without it they are NaN.
     full_scale : bool, optional
@@ -267,7 +274,10 @@ def sine_test(
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale
-    capacity = max(options.harmonics, 0)
+    # Room for the usual few harmonics; a test that measures more is measured again into room for all
+    # of them, and a count beyond what the library measures is refused by its first call, before any
+    # table of that size is asked for.
+    capacity = min(max(options.harmonics, 0), _HARMONICS_ROOM)
     batch = array.shape[:-1]
     total = int(np.prod(batch, dtype=np.int64))
     length = array.shape[-1]

@@ -6,7 +6,7 @@ import numpy as np
 import numpy.typing as npt
 
 from . import _arrays, _native
-from ._calls import in_place, transform_copy, transform_slices
+from ._calls import in_place, transform_copy, transform_slices, worker_count
 from ._library import library
 
 
@@ -55,6 +55,7 @@ def real_fft(
     >>> tolvuxu.real_fft([1.0, 2.0, 3.0, 4.0])
     array([10., -2., -2.,  2.])
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:
@@ -116,6 +117,7 @@ def power_spectrum(
     >>> tolvuxu.power_spectrum([1.0, 2.0, 3.0, 4.0])
     array([6.25, 0.5 , 0.25, 0.5 ])
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:

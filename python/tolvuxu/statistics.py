@@ -95,6 +95,7 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
     >>> tolvuxu.mean(np.array([[1, 2], [3, 5]], dtype=np.int32))
     array([1.5, 4. ])
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:
@@ -156,6 +157,7 @@ def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = 
     >>> tolvuxu.std([-1.0, -1.0, 2.0, 2.0, 2.0]).hex()
     '0x1.783ddb1a48e37p+0'
     """
+    worker_count(workers)  # refused alike on every path
     fast = _native.fast
     if fast is not None:
         result = fast.std(samples, axis)
@@ -219,6 +221,7 @@ def duty_cycle(
     >>> tolvuxu.duty_cycle([[0.0, 1.0], [1.0, 1.0]], 0.5)
     array([0.5, 1. ])
     """
+    worker_count(workers)  # refused alike on every path
     fast = _native.fast
     if fast is not None:
         result = fast.duty_cycle(samples, threshold, axis)
@@ -317,6 +320,7 @@ def state_levels(
     >>> histogram
     array([2, 0, 0, 3], dtype=int32)
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:

@@ -39,7 +39,7 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
     samples : array_like or Capture
         The samples, one-dimensional.
     bins : int, optional
-        Histogram bins for the state levels.
+        Histogram bins for the state levels; at most 2^24 (16777216).
     threshold : float, optional
         The duty cycle's threshold; default the midpoint of the state levels, low + (high / 2 - low / 2).
 

@@ -9,7 +9,7 @@ import numpy.typing as npt
 
 from . import _arrays, _native
 from ._calls import (
-    Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_copy, transform_slices,
+    Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_copy, transform_slices, worker_count,
 )
 from ._library import library
 from .statistics import Level, _reduce
@@ -66,6 +66,7 @@ def cosine_window(
     >>> tolvuxu.cosine_window(np.ones(4), [0.5, 0.5])
     array([0. , 0.5, 1. , 0.5])
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:
@@ -133,6 +134,7 @@ def hanning(
     array([0.        , 0.14644661, 0.5       , 0.85355339, 1.        ,
            0.85355339, 0.5       , 0.14644661])
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:
@@ -192,6 +194,7 @@ def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int |
     >>> tolvuxu.estimate_dc(np.full(16, 2.5))
     2.5
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:
@@ -265,6 +268,7 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int
     >>> round(ac, 12), round(dc, 12)
     (0.707106781187, 2.0)
     """
+    worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
     if fast is not None:

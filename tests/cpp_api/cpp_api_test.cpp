@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space_cap.h"
 #include "support/bit_exact.h"
 #include "support/random_samples.h"
 #include "tolvuxu.hpp"
@@ -394,6 +395,64 @@ TEST(CppInterfaceTest, RangesLongerThanTheEntryPointsCountAreRefusedBeforeTheCal
     ADD_FAILURE() << "nothing thrown";
   } catch (const std::length_error& error) {
     EXPECT_STREQ(error.what(), "nTOLVUX100_doubleMean takes at most 4294967295 elements in a range, not 4294967296");
+  }
+}
+
+// Two samples behind a pointer that the compiler cannot follow, for a range that claims more.
+const double* twoSamples() {
+  static const double two[] = {1.0, 2.0};
+  static const double* volatile hidden = two;
+  return hidden;
+}
+
+// A result vector that cannot be allocated is a status in a chain (the histogram, the copy an
+// operation returns), never std::bad_alloc: the chain fails with kStatusOutOfMemory before the call,
+// and the free function throws tolvuxu::Error naming what the storage was for.
+TEST(CppInterfaceTest, ResultStorageThatCannotBeHadIsKStatusOutOfMemory) {
+  tolvuxu::test::AddressSpaceCap cap;
+  if (!cap.active()) GTEST_SKIP() << "no address-space cap here to refuse 8 GiB";
+  const std::vector<double> flat(4, 1.0);
+  struct Row {
+    const char* label;
+    const char* entryPoint;
+    const char* message;
+    bool (*chained)(StatusChain& chain);  // whether the chain's result is the empty one
+    void (*thrown)();
+  };
+  const Row rows[] = {
+      {"a histogram of 2^31 - 1 bins", "nTOLVUX100_findStateHisto",
+       "cannot allocate 2147483647 int32 counts (8.0 GiB) for the histogram",
+       [](StatusChain& c) {
+         const tolvuxu::StateLevels levels = c.stateLevels(std::vector<double>{0.0, 1.0}, INT32_MAX);
+         return levels.histogram.empty() && std::isnan(levels.low) && std::isnan(levels.amplitude);
+       },
+       [] { (void)tolvuxu::stateLevels(std::vector<double>{0.0, 1.0}, INT32_MAX); }},
+      // The copy is refused before a sample is read, so that a range larger than its memory is safe.
+      {"a copy of 2^31 - 1 samples", "nTOLVUX100_hanning",
+       "cannot allocate 2147483647 doubles (16.0 GiB) for the copy of the samples",
+       [](StatusChain& c) { return c.hanning({twoSamples(), size_t{INT32_MAX}}).empty(); },
+       [] { (void)tolvuxu::realFFT({twoSamples(), size_t{INT32_MAX}}); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    StatusChain chain;
+    EXPECT_TRUE(row.chained(chain));
+    EXPECT_EQ(chain.status(), kStatusOutOfMemory);
+    EXPECT_STREQ(chain.function(), row.entryPoint);
+    EXPECT_TRUE(std::isnan(chain.mean(flat))) << "a failed chain calls nothing";
+    try {
+      chain.throwIfFailed();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const tolvuxu::Error& error) {
+      EXPECT_EQ(error.code(), kStatusOutOfMemory);
+      EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos) << error.what();
+    }
+    try {
+      row.thrown();
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const tolvuxu::Error& error) {
+      EXPECT_EQ(error.code(), kStatusOutOfMemory) << error.what();
+    }
   }
 }
 

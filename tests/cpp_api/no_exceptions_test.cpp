@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "support/address_space_cap.h"
 #include "tolvuxu.hpp"
 
 namespace {
@@ -48,6 +49,23 @@ int main() {
   tooLong.hanningInPlace({six.data(), size_t{1} << 31});
   check(tooLong.status() == kStatusInvalidCount && strcmp(tooLong.function(), "nTOLVUX100_hanning") == 0,
         "a range too long for the count is refused with kStatusInvalidCount");
+
+  // Without exceptions a failed allocation would abort: the chain asks first and records the status.
+  tolvuxu::test::AddressSpaceCap cap;
+  if (cap.active()) {
+    tolvuxu::StatusChain noRoom;
+    const tolvuxu::StateLevels huge = noRoom.stateLevels(samples, INT32_MAX);
+    check(noRoom.status() == kStatusOutOfMemory && huge.histogram.empty() && huge.low != huge.low,
+          "a histogram that cannot be had is kStatusOutOfMemory");
+    static const double two[] = {1.0, 2.0};
+    static const double* volatile hidden = two;  // so that the compiler does not follow the range's claim
+    tolvuxu::StatusChain noCopy;
+    check(noCopy.powerSpectrum({hidden, size_t{INT32_MAX}}).empty() && noCopy.status() == kStatusOutOfMemory &&
+              strcmp(noCopy.function(), "nTOLVUX100_computeSpectrum") == 0,
+          "a copy that cannot be had is kStatusOutOfMemory");
+  } else {
+    printf("no address-space cap here: the refused allocation is not tried\n");
+  }
 
   printf("%s\n", failures == 0 ? "passed" : "failed");
   return failures == 0 ? 0 : 1;

@@ -359,19 +359,31 @@ TEST(TolvuxInput, AnEndlessStreamEndsAtItsFirstByteThatNoNumberHolds) {
 #endif
 }
 
-TEST(TolvuxInput, LargeCountsAskForNoStorageBeforeTheLibraryRefuses) {
+// Counts that size storage are held to their limits before any of it is asked for, so that none of
+// these takes more than a few megabytes.
+TEST(TolvuxInput, LargeCountsAreRefusedBeforeTheirStorageIsTaken) {
   const std::string flat = caseFile("flat_levels.txt", "2 2 2 2\n");
-  const ToolRun run = runTool({"stats", "--bins", "2147483647", flat});
-  // The histogram is taken unfilled, so that a refused call touches none of it; where even that much
-  // cannot be had, the message says what it was for. The refusal leaves the state levels without a
-  // value and the mean standing.
-  const bool refused = run.err.find("in 2147483647 bins with kStatusFlatSignal") != std::string::npos;
-  const bool named = run.err.find(": out of memory: 8589934588 bytes for a histogram of 2147483647 bins") != std::string::npos;
-  EXPECT_TRUE(refused || named) << run.err;
-  EXPECT_EQ(run.exitStatus, refused ? 0 : kExitBadInput);
-  if (refused) {
-    EXPECT_NE(run.out.find("low state                no value"), std::string::npos) << run.out;
+  const struct {
+    std::vector<std::string> words;
+    const char* message;
+  } rows[] = {
+      {{"stats", "--bins", "2147483647", flat}, "tolvm_statistics: options->bins is 2147483647; a histogram takes at most 16777216 bins"},
+      {{"pulse", "--bins", "16777217", flat}, "tolvm_pulses: options->bins is 16777217; a histogram takes at most 16777216 bins"},
+      {{"sine", "--harmonics", "100000000", flat}, "tolvm_sine_test: options->harmonics is 100000000, not 0 to 65536"},
+  };
+  for (const auto& row : rows) {
+    const ToolRun run = runTool(row.words);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitStatus, kExitUsage) << run.err;
   }
+  // A frame of two billion channels (4 GiB) is bytes the file does not hold; where even its address
+  // space cannot be had, the message says what it was for.
+  const ToolRun channels = runTool({"stats", "--format", "s16le", "--channels", "2147483647", flat});
+  EXPECT_EQ(channels.exitStatus, kExitBadInput);
+  const bool short_ = channels.err.find(": 8 bytes at the end, less than a frame of 2147483647 s16le samples") != std::string::npos;
+  const bool named = channels.err.find(": cannot allocate 4294967294 bytes for a frame of 2147483647 s16le samples") != std::string::npos;
+  EXPECT_TRUE(short_ || named) << channels.err;
 }
 
 // ---- Results ------------------------------------------------------------------------------------

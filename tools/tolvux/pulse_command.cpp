@@ -64,7 +64,7 @@ const Command kPulseCommand = {
     "neighbouring transitions or over --window samples beyond each side. A pulse's width runs from a\n"
     "transition's mid instant to the next one's, a period to the next like one's. Times are in samples,\n"
     "and in seconds with --rate (or a WAV file's rate).",
-    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100, at most 16777216)"},
                                         {"--levels", "LOW,HIGH", "the state levels, in place of the histogram's"},
                                         {"--reference-levels", "L,M,H", "reference levels, percent of the amplitude (default 10,50,90)"},
                                         {"--state-band", "P", "each state's band, percent of the amplitude either side (default 2)"},

@@ -105,7 +105,7 @@ const Command kSineCommand = {
     "for samples scaled to full scale, the full scale.",
     withBatchOptions(withSampleOptions({{"--method", "M", "spectral (default), or fit for the time-domain sine fit"},
                        {"--window", "W", "blackman-harris-7 (default), blackman-harris-4 (or blackman-harris), hanning, or none"},
-                       {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5)"},
+                       {"--harmonics", "H", "harmonics 2 to H + 1 make the distortion (default 5, at most 65536)"},
                        {"--fundamental", "F", "the fundamental at F Hz with a rate, else at bin F (default: the strongest lobe)"},
                        {"--no-aliased-harmonics", "", "leave out the harmonics above the Nyquist frequency, which alias"},
                        {"--records", "K", "split the samples into K equal records, a power of two long, and average their spectra"},

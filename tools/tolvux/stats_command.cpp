@@ -41,7 +41,7 @@ const Command kStatsCommand = {
     "\"unavailable\"): a record without spread, such as a steady DC reading, has no state levels, and\n"
     "without --threshold no duty cycle; one sample has no sample deviation. The figures that exist are\n"
     "printed, each reason goes to standard error too, and the exit status is 0.",
-    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100)"},
+    withBatchOptions(withSampleOptions({{"--bins", "N", "histogram bins for the state levels (default 100, at most 16777216)"},
      {"--threshold", "T", "duty-cycle threshold (default: the midpoint of the state levels)"}})),
     runStats,
     statsOfFile,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/address_space_cap.h"
 #include "support/bit_exact.h"
 #include "tolvuxu.hpp"
 #include "tolvuxu_measure.h"
@@ -223,6 +224,35 @@ TEST(FitInterface, ARefusalWritesNothing) {
     EXPECT_TRUE(sameBits(-1.0, fitted[0]));
     EXPECT_TRUE(sameBits(-1.0, residuals[1]));
   }
+}
+
+// An order that the points allow but whose covariance memory cannot hold (23171^2 doubles, 4.0 GiB,
+// under a cap of 4 GiB) is refused as storage that cannot be had, saying what it was for, before the
+// core is called; without the C++ layer's room the core's own scratch is refused first.
+TEST(FitInterface, ACovarianceThatCannotBeHadIsSaidAsSuch) {
+  tolvuxu::test::AddressSpaceCap cap;
+  if (!cap.active()) GTEST_SKIP() << "no address-space cap here to refuse 4 GiB";
+  const std::vector<double> x(23171, 1.0);
+  tolvuxu::measure::FitOptions options;
+  options.order = 23170;
+  try {
+    (void)tolvuxu::measure::fit(x, x, options);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const tolvuxu::measure::Error& error) {
+    EXPECT_EQ(error.code(), TOLVM_ERROR_OUT_OF_MEMORY);
+    EXPECT_STREQ(error.what(),
+                 "tolvuxu::measure::fit cannot allocate 536895241 doubles (4.0 GiB) for the covariance of 23171 coefficients");
+  }
+  tolvm_fit_options cOptions;
+  tolvm_fit_options_init(&cOptions);
+  cOptions.order = 23170;
+  tolvm_fit_result result{};
+  result.size = sizeof result;
+  std::vector<double> coefficients(23171);
+  const tolvm_error code = tolvm_fit(x.data(), x.data(), 23171, &cOptions, &result, coefficients.data(), nullptr, nullptr);
+  // Through the C interface the core asks first, for its scratch of the same size, and refuses.
+  EXPECT_EQ(code, TOLVM_ERROR_REFUSED);
+  EXPECT_EQ(tolvm_last_error_status(), kStatusOutOfMemory) << tolvm_last_error_message();
 }
 
 }  // namespace

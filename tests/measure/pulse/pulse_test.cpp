@@ -254,6 +254,8 @@ TEST(Pulses, RefusesWhatItCannotMeasure) {
        TOLVM_ERROR_INVALID_ARGUMENT, "low below high", 0},
       {"window", pulse, [](tolvm_pulse_options& o) { o.window = -1; }, TOLVM_ERROR_INVALID_ARGUMENT, "window", 0},
       {"bins", pulse, [](tolvm_pulse_options& o) { o.bins = 0; }, TOLVM_ERROR_REFUSED, "in 0 bins", kStatusInvalidCount},
+      {"bins beyond the histogram's limit", pulse, [](tolvm_pulse_options& o) { o.bins = INT32_MAX; },
+       TOLVM_ERROR_INVALID_ARGUMENT, "options->bins is 2147483647; a histogram takes at most 16777216 bins", 0},
   };
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);

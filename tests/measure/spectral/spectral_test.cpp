@@ -678,8 +678,8 @@ TEST(SpectralInterface, SineTestRefusesWhatNoCallCouldTake) {
   tolvm_harmonic room[2];
   expectFailure(with([](tolvm_sine_options& o) { o.harmonics = -1; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
                 "tolvm_sine_test: options->harmonics is -1");
-  expectFailure(with([](tolvm_sine_options& o) { o.harmonics = INT32_MAX; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
-                "options->harmonics is 2147483647");
+  expectFailure(with([](tolvm_sine_options& o) { o.harmonics = TOLVM_MOST_HARMONICS + 1; }, room, 2),
+                TOLVM_ERROR_INVALID_ARGUMENT, "options->harmonics is 65537, not 0 to 65536");
   expectFailure(with([](tolvm_sine_options& o) { o.window = -1; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
                 "options->window is -1");
   expectFailure(with([](tolvm_sine_options& o) { o.sample_rate = -48000.0; }, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,

@@ -191,6 +191,8 @@ TEST(StatisticsInterface, RefusesWhatNoCallCouldTake) {
   result.size = sizeof result;
   tolvm_statistics_result shortResult{};
   shortResult.size = 8;
+  tolvm_statistics_options tooManyBins = options;
+  tooManyBins.bins = TOLVM_MOST_HISTOGRAM_BINS + 1;
   struct Case {
     const char* label;
     const double* samples;
@@ -205,6 +207,8 @@ TEST(StatisticsInterface, RefusesWhatNoCallCouldTake) {
       {"short options", samples, 4, &shortOptions, &result, "tolvm_statistics: options->size is 8, below the"},
       {"negative count", samples, -1, &options, &result, "tolvm_statistics: count is -1"},
       {"null samples", nullptr, 4, &options, &result, "tolvm_statistics: samples is null"},
+      {"bins beyond the histogram's limit", samples, 4, &tooManyBins, &result,
+       "tolvm_statistics: options->bins is 16777217; a histogram takes at most 16777216 bins"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
