@@ -300,6 +300,28 @@ TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);
 TOLVM_API tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,
                                       tolvm_sine_result* result, tolvm_harmonic* harmonics, int64_t capacity);
 
+/* ---- Spectra: tones, their powers corrected for the window ------------------------------------- */
+
+/* One peak read as a tone: a sine whose lobe peaks at `bin`. Its power is that of the sine itself,
+   A^2 / 2 for amplitude A, whatever the window and wherever between bins it lies: the bin's one-sided
+   power divided by the window's gain at the tone's offset from the bin (its coherent gain a0 times
+   the scalloping there, from the window's exact kernel at the interpolated position). A full-scale
+   sine is 0 dBFS at any frequency. */
+typedef struct tolvm_tone {
+  int64_t bin;
+  double position;          /* between bins, as tolvm_find_peaks interpolates it */
+  double frequency;         /* NaN without a sample rate */
+  double bin_power;         /* the bin's one-sided power, as tolvm_find_peaks gives it */
+  double power;             /* the tone's power, A^2 / 2, corrected for the window's gain and scalloping */
+  double decibels;          /* the tone's power re the result's reference power */
+} tolvm_tone;
+
+/* The strongest peaks of the one-sided power spectrum as tones, in tolvm_find_peaks' order, into
+   `tones` (room for `capacity`; may be null when capacity is 0). options may be null for the
+   defaults; every_bin = 1 and interpolate = 0 are refused, for a tone's power needs its position. */
+TOLVM_API tolvm_error tolvm_find_tones(const double* samples, int64_t count, const tolvm_spectrum_options* options,
+                                       tolvm_spectrum_result* result, tolvm_tone* tones, int64_t capacity);
+
 /* ---- Fits and their residuals -------------------------------------------------------------------- */
 
 typedef struct tolvm_fit_options {

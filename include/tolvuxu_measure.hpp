@@ -312,6 +312,52 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   return test;
 }
 
+// ---- Spectra: tones, their powers corrected for the window ------------------------------------
+
+struct Tone {
+  int64_t bin;
+  double position;   // between bins
+  double frequency;  // NaN without a sample rate
+  double binPower;   // the bin's one-sided power, as Peak::power
+  double power;      // the tone's, A^2 / 2, corrected for the window's gain and scalloping
+  double decibels;   // the tone's power re the spectrum's reference power
+};
+
+struct Tones {
+  int64_t samples;
+  double dcPower;
+  double referencePower;  // the power of 0 dB: 1, or 1/2 re full scale
+  std::vector<Tone> tones;
+};
+
+// The strongest peaks of the one-sided power spectrum read as tones: a full-scale sine is 0 dBFS
+// through any window, on a bin or between bins. options.everyBin and !options.interpolate are refused.
+inline Tones findTones(ArrayView<const double> samples, const SpectrumOptions& options) {
+  tolvm_spectrum_options given;
+  tolvm_spectrum_options_init(&given);
+  given.window = static_cast<int32_t>(options.window);
+  given.peaks = options.peaks;
+  given.interpolate = options.interpolate ? 1 : 0;
+  given.every_bin = options.everyBin ? 1 : 0;
+  given.sample_rate = detail::rateOrNan(options.sampleRate);
+  given.full_scale = options.fullScale ? 1 : 0;
+  tolvm_spectrum_result result;
+  result.size = sizeof result;
+  const size_t bins = samples.size() / 2 + 1;
+  const size_t asked = static_cast<size_t>(options.peaks < 0 ? 0 : options.peaks);
+  std::vector<tolvm_tone> tones(asked > bins ? bins : asked);
+  detail::check(tolvm_find_tones(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, tones.data(),
+                                 static_cast<int64_t>(tones.size())));
+  Tones found{result.samples, result.dc_power, result.reference_power, {}};
+  const size_t count = static_cast<size_t>(result.peak_count) < tones.size() ? static_cast<size_t>(result.peak_count) : tones.size();
+  found.tones.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const tolvm_tone& tone = tones[i];
+    found.tones.push_back({tone.bin, tone.position, tone.frequency, tone.bin_power, tone.power, tone.decibels});
+  }
+  return found;
+}
+
 // ---- Fits and their residuals -------------------------------------------------------------------
 
 struct FitOptions {

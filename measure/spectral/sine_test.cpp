@@ -19,6 +19,9 @@
 // reference, so that it lies on the one-sided spectrum through the window, bin for bin. With K
 // records, the N samples are K records of N / K, each windowed and transformed, and the test reads
 // the mean of their power spectra, bin by bin; its figures are those of one record's length.
+// The fundamental's position is its peak's between bins (interpolatedBin); within a lobe of n/2,
+// where its mirror at n - f overlaps its lobe, the fit of the tone and its mirror to the first
+// record's complex bins (fitTone).
 // Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known and
 // scaled to 1): with PFS = 1/2 times the window's mean square, the power of a full-scale sine through
 // the window, SINAD_FS = 10 log10(PFS / (the SINAD's noise and distortion)), SNR_FS = 10 log10(PFS /
@@ -163,12 +166,14 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   // by the records' count: the mean spectrum, whose noise per bin varies less, its mean the same.
   const std::string these = countOf(n, "sample");
   std::vector<double> powers;
+  std::vector<double> transform;  // the first record's, for a fundamental whose mirror shares its lobe
   for (int64_t r = 0; r < options.records; ++r) {
     std::vector<double> record(samples + r * n, samples + (r + 1) * n);
     if (window != SpectrumWindow::kRectangular) {
       const std::vector<double> coefficients = windowCoefficients(window);
       callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients); });
     }
+    if (r == 0) transform = record;
     callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(record); });
     if (r == 0) {
       powers = std::move(record);
@@ -213,7 +218,16 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
       }
     }
   }
-  const double position = interpolatedBin(powers, n, k1, window);
+  // Within a lobe of n/2 the fundamental's mirror at n - f overlaps its lobe, and their sum depends
+  // on the phase: the position is the fit of the tone and its mirror to the first record's complex
+  // bins. Elsewhere the ratio of the peak's neighbours tells it.
+  double position = 0.0;
+  if (half - k1 <= lobe) {
+    callCore(these, [&] { tolvuxu::realFFTInPlace(transform); });
+    position = fitTone(transform, n, k1, window).position;
+  } else {
+    position = interpolatedBin(powers, n, k1, window);
+  }
   const bool rated = !isnan(options.sample_rate);
 
   BinClaims claims(powers, n);

@@ -1,4 +1,4 @@
-// The spectral measurements of the C interface's "Spectra" section, as the internal C++ functions
+// The spectral measurements of the C interface's "Spectra" sections, as the internal C++ functions
 // that its entry points wrap: the peaks of a one-sided power spectrum and the sine-wave test. Both
 // take options already read from the caller's struct and return their result whole, so that the
 // entry points write nothing when a measurement fails.
@@ -29,6 +29,15 @@ struct SpectrumPeaks {
 // Refuses a window that is no tolvm_window, a negative peak count, a rate that is neither NaN
 // nor finite above 0, and the refusals of the core's window and power spectrum.
 SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectrum_options& options);
+
+struct SpectrumTones {
+  tolvm_spectrum_result result;
+  std::vector<tolvm_tone> tones;  // all peak_count of them
+};
+
+// The peaks of findPeaks read as tones, each with its power corrected for the window's gain and
+// scalloping (tonePower); refuses every_bin and interpolate = 0 besides findPeaks' refusals.
+SpectrumTones findTones(const double* samples, int64_t count, const tolvm_spectrum_options& options);
 
 struct SineTest {
   tolvm_sine_result result;

@@ -1,4 +1,4 @@
-// The C entry points of the "Spectra" section of tolvuxu_measure.h, thin wrappers over spectral.h.
+// The C entry points of the "Spectra" sections of tolvuxu_measure.h, thin wrappers over spectral.h.
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -66,6 +66,21 @@ tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_s
     const SpectrumPeaks found = findPeaks(samples, count, read);
     writeStruct(result, found.result);
     writeItems(found.peaks, peaks, capacity);
+  });
+}
+
+tolvm_error tolvm_find_tones(const double* samples, int64_t count, const tolvm_spectrum_options* options,
+                             tolvm_spectrum_result* result, tolvm_tone* tones, int64_t capacity) {
+  return guarded([&] {
+    constexpr const char* kFunction = "tolvm_find_tones";
+    requireSamples(samples, count, kFunction);
+    const tolvm_spectrum_options read =
+        readStruct(options, tolvm_spectrum_options_init, kSpectrumOptionsFirstSize, kFunction, "options");
+    requireResult(result, kSpectrumResultFirstSize, kFunction, "result");
+    requireRoom(tones, capacity, kFunction, "tones");
+    const SpectrumTones found = findTones(samples, count, read);
+    writeStruct(result, found.result);
+    writeItems(found.tones, tones, capacity);
   });
 }
 

@@ -96,7 +96,7 @@ def test_statistics_have_the_tools_bits(captures):
 @pytest.mark.parametrize("window, extra", [("none", {}), ("hanning", {"interpolate": False}), ("none", {"every_bin": True})])
 def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
     flags = (["--hanning"] if window == "hanning" else []) + (["--no-interpolate"] if "interpolate" in extra else [])
-    flags += ["--all"] if extra.get("every_bin") else []
+    flags += ["--all"] if extra.get("every_bin") else ["--bin-power"]
     for label, path, tool_options, options in captures:
         capture = read(path, options)
         # A capture's own rate (the WAV file's) is taken where none is given; the others get one.
@@ -112,6 +112,22 @@ def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
         assert_figures(spectrum, table, {"bin": spectrum.peaks.bin, "position": spectrum.peaks.position,
                                          "frequency": spectrum.peaks.frequency, "power": spectrum.peaks.power,
                                          "db": spectrum.peaks.decibels}, label)
+
+
+@needs_tool
+@pytest.mark.parametrize("window", ["none", "hanning", "blackman-harris-7"])
+def test_spectrum_tones_have_the_tools_bits(captures, window):
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        rate = None if capture.rate else 1000.0
+        found = tolvuxu.find_tones(capture, window=window, peaks=3, rate=rate)
+        printed = tool_json("spectrum", "--peaks", 3, "--window", window, *(["--rate", 1000] if rate else []), *tool_options, path)
+        assert printed["power_basis"] == "tone (window gain and scalloping corrected)"
+        table = printed["peaks"]
+        assert len(table["power"]) == found.tones.power.size > 0, label
+        assert_figures(found, printed, {"dc_power": found.dc_power}, label)
+        assert_figures(found, table, {name: getattr(found.tones, name) for name in found.tones._fields if name != "decibels"}
+                       | {"db": found.tones.decibels}, label)
 
 
 @needs_tool

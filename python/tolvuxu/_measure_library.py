@@ -106,6 +106,17 @@ class Peak(ctypes.Structure):
     _fields_ = [("bin", _int64), ("position", _double), ("frequency", _double), ("power", _double), ("decibels", _double)]
 
 
+class Tone(ctypes.Structure):
+    _fields_ = [
+        ("bin", _int64),
+        ("position", _double),
+        ("frequency", _double),
+        ("bin_power", _double),
+        ("power", _double),
+        ("decibels", _double),
+    ]
+
+
 class SpectrumResult(ctypes.Structure):
     _fields_ = [
         ("size", _size_t),
@@ -355,6 +366,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_bin_frequency": ((_double, _int64, _double), _double),
     "tolvm_spectrum_options_init": ((_p(SpectrumOptions),), None),
     "tolvm_find_peaks": ((_doubles, _int64, _p(SpectrumOptions), _p(SpectrumResult), _doubles, _int64), _int32),
+    "tolvm_find_tones": ((_doubles, _int64, _p(SpectrumOptions), _p(SpectrumResult), _doubles, _int64), _int32),
     "tolvm_sine_options_init": ((_p(SineOptions),), None),
     "tolvm_sine_test": ((_doubles, _int64, _p(SineOptions), _p(SineResult), _doubles, _int64), _int32),
     "tolvm_fit_options_init": ((_p(FitOptions),), None),

@@ -1,5 +1,5 @@
-"""Spectral measurements of the measurement library: the power spectrum's peaks, and the sine-wave
-test of IEEE Std 1241 (THD, SNR, SINAD, ENOB, SFDR and the harmonics table)."""
+"""Spectral measurements of the measurement library: the power spectrum's peaks, the peaks read as
+tones (their powers corrected for the window), and the sine-wave test of IEEE Std 1241 (THD, SNR, SINAD, ENOB, SFDR and the harmonics table)."""
 
 from __future__ import annotations
 
@@ -18,6 +18,7 @@ from ._measure_library import (
     SineResult,
     SpectrumOptions,
     SpectrumResult,
+    Tone,
     check,
     measure_library,
     sized,
@@ -29,8 +30,10 @@ _WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2, "blackman-harris-4": 
 _SPECTRAL_WINDOWS = tuple(_WINDOWS)
 _PEAK = np.dtype(Peak)
 _HARMONIC = np.dtype(Harmonic)
+_TONE = np.dtype(Tone)
 # The C structs and the arrays that receive them must agree to the byte.
 assert _PEAK.itemsize == ctypes.sizeof(Peak) and _HARMONIC.itemsize == ctypes.sizeof(Harmonic)
+assert _TONE.itemsize == ctypes.sizeof(Tone)
 
 
 def _window(window: Any, allowed: tuple[str, ...]) -> int:
@@ -56,6 +59,23 @@ class Spectrum(NamedTuple):
     dc_power: float
     reference_power: float
     peaks: Peaks
+
+
+def _spectrum_options(
+    samples: Any, window: str, peaks: int, interpolate: bool, every_bin: bool, rate: float | None, full_scale: bool | None
+) -> tuple[Any, SpectrumOptions]:
+    array, chosen_rate, scale = measured(samples, rate, full_scale)
+    if array.ndim != 1:
+        raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
+    options = sized(SpectrumOptions)
+    measure_library.tolvm_spectrum_options_init(ctypes.byref(options))
+    options.window = _window(window, _SPECTRAL_WINDOWS)
+    options.peaks = _arrays.int32(peaks, "peaks")
+    options.interpolate = bool(interpolate)
+    options.every_bin = bool(every_bin)
+    options.sample_rate = chosen_rate
+    options.full_scale = scale
+    return array, options
 
 
 def find_peaks(
@@ -112,18 +132,8 @@ def find_peaks(
     >>> spectrum.peaks.bin, spectrum.peaks.frequency, spectrum.peaks.power.round(12)
     (array([8]), array([8.]), array([0.5]))
     """
-    array, chosen_rate, scale = measured(samples, rate, full_scale)
-    if array.ndim != 1:
-        raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
-    options = sized(SpectrumOptions)
+    array, options = _spectrum_options(samples, window, peaks, interpolate, every_bin, rate, full_scale)
     lib = measure_library
-    lib.tolvm_spectrum_options_init(ctypes.byref(options))
-    options.window = _window(window, _SPECTRAL_WINDOWS)
-    options.peaks = _arrays.int32(peaks, "peaks")
-    options.interpolate = bool(interpolate)
-    options.every_bin = bool(every_bin)
-    options.sample_rate = chosen_rate
-    options.full_scale = scale
     capacity = array.size // 2 + 1 if every_bin else max(options.peaks, 0)
     while True:
         result = sized(SpectrumResult)
@@ -139,6 +149,91 @@ def find_peaks(
         float(result.dc_power),
         float(result.reference_power),
         Peaks(*(np.array(found[name]) for name in Peaks._fields)),
+    )
+
+
+class ToneTable(NamedTuple):
+    """The peaks of a spectrum read as tones, strongest first, as arrays of one entry a tone."""
+
+    bin: npt.NDArray[np.int64]
+    position: npt.NDArray[np.float64]
+    frequency: npt.NDArray[np.float64]
+    bin_power: npt.NDArray[np.float64]
+    power: npt.NDArray[np.float64]
+    decibels: npt.NDArray[np.float64]
+
+
+class Tones(NamedTuple):
+    """The one-sided power spectrum's power at DC and its peaks read as tones."""
+
+    samples: int
+    dc_power: float
+    reference_power: float
+    tones: ToneTable
+
+
+def find_tones(
+    samples: Any,
+    *,
+    window: str = "none",
+    peaks: int = 5,
+    rate: float | None = None,
+    full_scale: bool | None = None,
+) -> Tones:
+    """The strongest peaks of the one-sided power spectrum read as tones, as ``tolvux spectrum``
+    lists them: each tone's power is that of the sine, A^2 / 2 for amplitude A, whatever the window
+    and wherever between bins the tone lies (a full-scale sine is 0 dBFS).
+
+    The peaks are those of `find_peaks` with the same arguments, in its order; each tone's power is
+    its bin's power over the square of the window's gain at the tone's interpolated position (the
+    coherent gain times the scalloping there, from the window's exact kernel).
+
+    Parameters
+    ----------
+    samples : array_like or Capture
+        N samples, N a power of two. A `Capture` gives its rate and full scale where they are not
+        given here.
+    window : {"none", "hanning", "blackman-harris-4", "blackman-harris-7"}, optional
+        The window applied first, as for `find_peaks`.
+    peaks : int, optional
+        How many of the strongest local maxima above DC's main lobe.
+    rate : float, optional
+        Samples a second, for each tone's frequency; without it the frequencies are NaN.
+    full_scale : bool, optional
+        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared.
+
+    Returns
+    -------
+    Tones
+        ``samples``, ``dc_power``, ``reference_power`` and ``tones``, a `ToneTable` of arrays
+        ``bin``, ``position``, ``frequency``, ``bin_power`` (as `find_peaks` gives it), ``power``
+        (the tone's) and ``decibels`` (the tone's power re the reference power).
+
+    Raises
+    ------
+    MeasurementError
+        As `find_peaks`.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> n = np.arange(1024)
+    >>> found = tolvuxu.find_tones(np.sin(2 * np.pi * 100.5 * n / 1024), window="hanning", peaks=1, full_scale=True)
+    >>> found.tones.position.round(9), found.tones.decibels.round(9)
+    (array([100.5]), array([0.]))
+    """
+    array, options = _spectrum_options(samples, window, peaks, True, False, rate, full_scale)
+    capacity = max(options.peaks, 0)
+    result = sized(SpectrumResult)
+    table: Any = np.zeros(max(capacity, 1), dtype=_TONE)
+    check(measure_library.tolvm_find_tones(address(array), array.size, ctypes.byref(options), ctypes.byref(result),
+                                           address(table), capacity))
+    found = table[: min(capacity, int(result.peak_count))]
+    return Tones(
+        int(result.samples),
+        float(result.dc_power),
+        float(result.reference_power),
+        ToneTable(*(np.array(found[name]) for name in ToneTable._fields)),
     )
 
 

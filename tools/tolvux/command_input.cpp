@@ -104,6 +104,31 @@ std::optional<double> readRate(const CommandLine& commandLine) {
   return rate;
 }
 
+std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine) {
+  const std::optional<std::string_view> window = commandLine.text("--window");
+  if (!window) return std::nullopt;
+  if (*window == "blackman-harris-7") return tolvuxu::measure::Window::kBlackmanHarris7;
+  if (*window == "blackman-harris-4" || *window == "blackman-harris") return tolvuxu::measure::Window::kBlackmanHarris;
+  if (*window == "hanning") return tolvuxu::measure::Window::kHanning;
+  if (*window == "none") return tolvuxu::measure::Window::kNone;
+  commandLine.fail("--window takes blackman-harris-7, blackman-harris-4, hanning or none, not " + quoted(*window));
+}
+
+const char* windowName(tolvuxu::measure::Window window) {
+  switch (window) {
+    case tolvuxu::measure::Window::kHanning:
+      return "Hanning";
+    case tolvuxu::measure::Window::kBlackmanHarris:
+      return "Blackman-Harris (4 terms)";
+    case tolvuxu::measure::Window::kBlackmanHarris7:
+      return "Blackman-Harris (7 terms)";
+    case tolvuxu::measure::Window::kNone:
+      break;
+  }
+  return "none";
+}
+
+
 Series readSamples(const CommandLine& commandLine) {
   commandLine.requireOperands(1, "one FILE");
   return readSamplesOf(commandLine, commandLine.operands().front());

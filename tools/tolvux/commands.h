@@ -55,7 +55,8 @@ struct StatsSettings {
 Report statsReport(const Series& samples, const StatsSettings& settings);
 
 struct SpectrumSettings {
-  bool hanning = false;
+  tolvuxu::measure::Window window = tolvuxu::measure::Window::kNone;
+  bool binPower = false;       // each peak's bin power rather than its tone's
   std::optional<double> rate;  // samples per second, for a frequency column
   bool all = false;            // every bin rather than the strongest
   int32_t peaks = 5;           // how many of the strongest peaks above DC
@@ -137,6 +138,11 @@ std::vector<ColumnChoice> readColumnList(const CommandLine& commandLine, std::st
 // --rate HZ, taken by the subcommands whose bins have a frequency: a finite number above 0.
 extern const OptionSpec kRateOption;
 std::optional<double> readRate(const CommandLine& commandLine);
+
+// --window W of the spectral commands: blackman-harris-7, blackman-harris-4 (or blackman-harris),
+// hanning or none; absent when not given. And the window's name in a report.
+std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine);
+const char* windowName(tolvuxu::measure::Window window);
 
 // The series of the one FILE operand: all its numbers, or the column that --column chooses.
 // A WAV file is known by its first bytes, raw binary samples by --format.

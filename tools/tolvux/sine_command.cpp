@@ -14,19 +14,7 @@ namespace {
 
 SineSettings readSettings(const CommandLine& commandLine) {
   SineSettings settings;
-  if (const std::optional<std::string_view> window = commandLine.text("--window")) {
-    if (*window == "blackman-harris-7") {
-      settings.window = tolvuxu::measure::Window::kBlackmanHarris7;
-    } else if (*window == "blackman-harris-4" || *window == "blackman-harris") {
-      settings.window = tolvuxu::measure::Window::kBlackmanHarris;
-    } else if (*window == "hanning") {
-      settings.window = tolvuxu::measure::Window::kHanning;
-    } else if (*window == "none") {
-      settings.window = tolvuxu::measure::Window::kNone;
-    } else {
-      commandLine.fail("--window takes blackman-harris-7, blackman-harris-4, hanning or none, not " + quoted(*window));
-    }
-  }
+  if (const std::optional<tolvuxu::measure::Window> window = readWindow(commandLine)) settings.window = *window;
   settings.fundamental = commandLine.number("--fundamental");
   settings.skipAliased = commandLine.has("--no-aliased-harmonics");
   settings.records = commandLine.integer("--records", settings.records, 1);
@@ -54,20 +42,6 @@ FileReport sineOfFile(const CommandLine& commandLine) {
   return [&commandLine, settings](const std::string& path) { return sineOf(commandLine, path, settings); };
 }
 
-const char* windowName(tolvuxu::measure::Window window) {
-  switch (window) {
-    case tolvuxu::measure::Window::kHanning:
-      return "Hanning";
-    case tolvuxu::measure::Window::kBlackmanHarris:
-      return "Blackman-Harris (4 terms)";
-    case tolvuxu::measure::Window::kBlackmanHarris7:
-      return "Blackman-Harris (7 terms)";
-    case tolvuxu::measure::Window::kNone:
-      break;
-  }
-  return "none";
-}
-
 }  // namespace
 
 const Command kSineCommand = {
@@ -84,8 +58,10 @@ const Command kSineCommand = {
     "SNR the fundamental's re the noise's, SINAD the fundamental's re the noise's and harmonics'\n"
     "together, SFDR the fundamental's re the strongest other tone's, summed over its lobe; ENOB =\n"
     "(SINAD - 1.76 dB) / 6.02 dB. The amplitude is the root of 2 P over the window's mean square (at\n"
-    "N/2, of P over it), the frequency the fundamental's position between bins (as spectrum finds\n"
-    "it; for Blackman-Harris from its window's kernel). The\n"
+    "N/2, of P over it), the frequency the fundamental's position between bins (as spectrum with\n"
+    "its bin powers finds it; for Blackman-Harris from its window's kernel; within a lobe of N/2,\n"
+    "where the tone's mirror overlaps its lobe, from the fit of the tone and its mirror to the\n"
+    "complex bins). The\n"
     "noise floor is the mean power of the bins that no tone takes, in dB. The windows, with the bins\n"
     "each side of a tone's main lobe and the level of their highest side lobe, below which the test\n"
     "sees no noise for a tone between bins: blackman-harris-7 7 bins, near -180 dB; blackman-harris-4\n"

@@ -2,7 +2,7 @@
 # --exact and each of CALLERS with the same options (through EMULATOR, when given), and fails unless
 # every member the tool prints is a caller's too with the same value: hexadecimal numbers compared
 # by their value, whatever digits a C runtime's %a writes for it, the rest as text. The tool's
-# words for people (the window's, the reference's and the fit method's names) are its own.
+# words for people (the window's, the reference's, the power basis' and the fit method's names) are its own.
 
 cmake_policy(VERSION 3.21)
 
@@ -23,7 +23,7 @@ foreach(value IN LISTS volts)
 endforeach()
 file(WRITE ${capture} "${text}")
 
-set(words window db_reference model method)
+set(words window db_reference power_basis model method)
 
 # A hexadecimal float as one text for its value: its odd integer mantissa and the power of two.
 function(exact_value text out)

@@ -3,7 +3,7 @@
    (numbers as %a, "nan" and "inf" as strings), so that its bits can be held to the tool's.
 
    measure_c_caller COMMAND FILE [--column N|NAME] [--columns X,Y] [--format F] [--channel N] [--bins N]
-                    [--peaks K] [--hanning] [--all] [--no-interpolate] [--rate HZ] [--window W]
+                    [--peaks K] [--hanning] [--all] [--no-interpolate] [--bin-power] [--rate HZ] [--window W]
                     [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] [--scaled] */
 #include <inttypes.h>
 #include <math.h>
@@ -32,6 +32,7 @@ typedef struct arguments {
   int hanning;
   int all;
   int no_interpolate;
+  int bin_power;
   int residuals;
   int scaled;
 } arguments;
@@ -76,6 +77,7 @@ static arguments parse(int argc, char** argv) {
       {"--hanning", offsetof(arguments, hanning)},
       {"--all", offsetof(arguments, all)},
       {"--no-interpolate", offsetof(arguments, no_interpolate)},
+      {"--bin-power", offsetof(arguments, bin_power)},
       {"--residuals", offsetof(arguments, residuals)},
       {"--scaled", offsetof(arguments, scaled)},
   };
@@ -279,37 +281,68 @@ static void stats(const arguments* given) {
   tolvm_capture_free(capture);
 }
 
+/* The window --window names (--hanning for the Hanning window), else `otherwise`. */
+static int32_t window_of(const arguments* given, int32_t otherwise) {
+  if (given->hanning) return TOLVM_WINDOW_HANNING;
+  if (given->window == NULL) return otherwise;
+  if (strcmp(given->window, "hanning") == 0) return TOLVM_WINDOW_HANNING;
+  if (strcmp(given->window, "none") == 0) return TOLVM_WINDOW_NONE;
+  if (strcmp(given->window, "blackman-harris-4") == 0 || strcmp(given->window, "blackman-harris") == 0) {
+    return TOLVM_WINDOW_BLACKMAN_HARRIS;
+  }
+  if (strcmp(given->window, "blackman-harris-7") != 0) usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
+  return TOLVM_WINDOW_BLACKMAN_HARRIS_7;
+}
+
 static void spectrum(const arguments* given) {
   series read;
   tolvm_capture* capture = read_one(given, &read);
   tolvm_spectrum_options options;
   tolvm_spectrum_result result;
-  tolvm_peak* peaks;
   const int64_t capacity = read.count / 2 + 1;
+  /* Without a position between bins, or with every bin, the powers are the bins'. */
+  const int bins = given->bin_power || given->all || given->no_interpolate;
+  tolvm_peak* peaks = NULL;
+  tolvm_tone* tones = NULL;
   int64_t found;
   tolvm_spectrum_options_init(&options);
-  options.window = given->hanning ? TOLVM_WINDOW_HANNING : TOLVM_WINDOW_NONE;
+  options.window = window_of(given, TOLVM_WINDOW_NONE);
   if (given->peaks != NULL) options.peaks = (int32_t)strtol(given->peaks, NULL, 10);
   options.interpolate = !given->no_interpolate;
   options.every_bin = given->all;
   options.sample_rate = rate_of(given, &read);
   options.full_scale = read.info.full_scale;
   result.size = sizeof result;
-  peaks = (tolvm_peak*)room((size_t)capacity, sizeof *peaks);
-  check(tolvm_find_peaks(read.samples, read.count, &options, &result, peaks, capacity));
+  if (bins) {
+    peaks = (tolvm_peak*)room((size_t)capacity, sizeof *peaks);
+    check(tolvm_find_peaks(read.samples, read.count, &options, &result, peaks, capacity));
+  } else {
+    tones = (tolvm_tone*)room((size_t)capacity, sizeof *tones);
+    check(tolvm_find_tones(read.samples, read.count, &options, &result, tones, capacity));
+  }
   found = result.peak_count < capacity ? result.peak_count : capacity;
   begin("spectrum", read.info.source);
   integer("samples", result.samples);
   if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
   number("dc_power", result.dc_power);
   table(given->all ? "bins" : "peaks");
-  column("bin", &peaks[0].bin, sizeof *peaks, found, CELL_INT64, 0);
-  if (!given->all && options.interpolate) column("position", &peaks[0].position, sizeof *peaks, found, CELL_DOUBLE, 0);
-  if (!isnan(options.sample_rate)) column("frequency", &peaks[0].frequency, sizeof *peaks, found, CELL_DOUBLE, 0);
-  column("power", &peaks[0].power, sizeof *peaks, found, CELL_DOUBLE, 0);
-  column("db", &peaks[0].decibels, sizeof *peaks, found, CELL_DOUBLE, 1);
+  if (bins) {
+    column("bin", &peaks[0].bin, sizeof *peaks, found, CELL_INT64, 0);
+    if (!given->all && options.interpolate) column("position", &peaks[0].position, sizeof *peaks, found, CELL_DOUBLE, 0);
+    if (!isnan(options.sample_rate)) column("frequency", &peaks[0].frequency, sizeof *peaks, found, CELL_DOUBLE, 0);
+    column("power", &peaks[0].power, sizeof *peaks, found, CELL_DOUBLE, 0);
+    column("db", &peaks[0].decibels, sizeof *peaks, found, CELL_DOUBLE, 1);
+  } else {
+    column("bin", &tones[0].bin, sizeof *tones, found, CELL_INT64, 0);
+    column("position", &tones[0].position, sizeof *tones, found, CELL_DOUBLE, 0);
+    if (!isnan(options.sample_rate)) column("frequency", &tones[0].frequency, sizeof *tones, found, CELL_DOUBLE, 0);
+    column("bin_power", &tones[0].bin_power, sizeof *tones, found, CELL_DOUBLE, 0);
+    column("power", &tones[0].power, sizeof *tones, found, CELL_DOUBLE, 0);
+    column("db", &tones[0].decibels, sizeof *tones, found, CELL_DOUBLE, 1);
+  }
   end();
   free(peaks);
+  free(tones);
   tolvm_capture_free(capture);
 }
 
@@ -351,17 +384,7 @@ static void sine(const arguments* given) {
   tolvm_harmonic* harmonics;
   int64_t found;
   tolvm_sine_options_init(&options);
-  if (given->window != NULL) {
-    if (strcmp(given->window, "hanning") == 0) {
-      options.window = TOLVM_WINDOW_HANNING;
-    } else if (strcmp(given->window, "none") == 0) {
-      options.window = TOLVM_WINDOW_NONE;
-    } else if (strcmp(given->window, "blackman-harris-4") == 0 || strcmp(given->window, "blackman-harris") == 0) {
-      options.window = TOLVM_WINDOW_BLACKMAN_HARRIS;
-    } else if (strcmp(given->window, "blackman-harris-7") != 0) {
-      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
-    }
-  }
+  options.window = window_of(given, options.window);
   if (given->harmonics != NULL) options.harmonics = (int32_t)strtol(given->harmonics, NULL, 10);
   options.sample_rate = rate_of(given, &read);
   options.full_scale = read.info.full_scale;

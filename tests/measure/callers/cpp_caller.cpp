@@ -37,7 +37,7 @@ Arguments parse(int argc, char** argv) {
   static const char* const valued[] = {"--column", "--columns", "--format", "--channel", "--bins",
                                        "--peaks", "--rate", "--window", "--harmonics", "--order",
                                        "--method", "--frequency"};
-  static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--residuals", "--scaled"};
+  static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--bin-power", "--residuals", "--scaled"};
   Arguments given;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -186,29 +186,56 @@ std::string stats(const Arguments& given) {
   return out.json();
 }
 
+// The window --window names (--hanning for the Hanning window), else `otherwise`.
+measure::Window windowOf(const Arguments& given, measure::Window otherwise) {
+  if (given.has("--hanning")) return measure::Window::kHanning;
+  if (!given.has("--window")) return otherwise;
+  const std::string& window = given.at("--window");
+  if (window == "hanning") return measure::Window::kHanning;
+  if (window == "none") return measure::Window::kNone;
+  if (window == "blackman-harris-4" || window == "blackman-harris") return measure::Window::kBlackmanHarris;
+  if (window != "blackman-harris-7") usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
+  return measure::Window::kBlackmanHarris7;
+}
+
 std::string spectrum(const Arguments& given) {
   const measure::Series series = readOne(given);
   measure::SpectrumOptions options;
-  options.window = given.has("--hanning") ? measure::Window::kHanning : measure::Window::kNone;
+  options.window = windowOf(given, measure::Window::kNone);
   options.peaks = given.integer("--peaks", options.peaks);
   options.interpolate = !given.has("--no-interpolate");
   options.everyBin = given.has("--all");
   options.sampleRate = rateOf(given, series);
   options.fullScale = series.fullScale;
-  const measure::Spectrum result = measure::findPeaks(series.samples, options);
   Object out("spectrum", series.source);
+  const std::string table = options.everyBin ? "bins" : "peaks";
+  // Without a position between bins, or with every bin, the powers are the bins'.
+  if (given.has("--bin-power") || options.everyBin || !options.interpolate) {
+    const measure::Spectrum result = measure::findPeaks(series.samples, options);
+    out.integer("samples", result.samples);
+    if (options.sampleRate) out.number("rate", *options.sampleRate);
+    out.number("dc_power", result.dcPower);
+    using Peak = measure::Peak;
+    out.column(table, "bin", result.peaks, [](const Peak& peak) { return peak.bin; });
+    if (!options.everyBin && options.interpolate) {
+      out.column(table, "position", result.peaks, [](const Peak& peak) { return peak.position; });
+    }
+    if (options.sampleRate) out.column(table, "frequency", result.peaks, [](const Peak& peak) { return peak.frequency; });
+    out.column(table, "power", result.peaks, [](const Peak& peak) { return peak.power; });
+    out.column(table, "db", result.peaks, [](const Peak& peak) { return peak.decibels; });
+    return out.json();
+  }
+  const measure::Tones result = measure::findTones(series.samples, options);
   out.integer("samples", result.samples);
   if (options.sampleRate) out.number("rate", *options.sampleRate);
   out.number("dc_power", result.dcPower);
-  const std::string table = options.everyBin ? "bins" : "peaks";
-  using Peak = measure::Peak;
-  out.column(table, "bin", result.peaks, [](const Peak& peak) { return peak.bin; });
-  if (!options.everyBin && options.interpolate) {
-    out.column(table, "position", result.peaks, [](const Peak& peak) { return peak.position; });
-  }
-  if (options.sampleRate) out.column(table, "frequency", result.peaks, [](const Peak& peak) { return peak.frequency; });
-  out.column(table, "power", result.peaks, [](const Peak& peak) { return peak.power; });
-  out.column(table, "db", result.peaks, [](const Peak& peak) { return peak.decibels; });
+  using Tone = measure::Tone;
+  out.column(table, "bin", result.tones, [](const Tone& tone) { return tone.bin; });
+  out.column(table, "position", result.tones, [](const Tone& tone) { return tone.position; });
+  if (options.sampleRate) out.column(table, "frequency", result.tones, [](const Tone& tone) { return tone.frequency; });
+  out.column(table, "bin_power", result.tones, [](const Tone& tone) { return tone.binPower; });
+  out.column(table, "power", result.tones, [](const Tone& tone) { return tone.power; });
+  out.column(table, "db", result.tones, [](const Tone& tone) { return tone.decibels; });
   return out.json();
 }
 
@@ -240,18 +267,7 @@ std::string sineFit(const Arguments& given) {
 std::string sine(const Arguments& given) {
   const measure::Series series = readOne(given);
   measure::SineOptions options;
-  if (given.has("--window")) {
-    const std::string& window = given.at("--window");
-    if (window == "hanning") {
-      options.window = measure::Window::kHanning;
-    } else if (window == "none") {
-      options.window = measure::Window::kNone;
-    } else if (window == "blackman-harris-4" || window == "blackman-harris") {
-      options.window = measure::Window::kBlackmanHarris;
-    } else if (window != "blackman-harris-7") {
-      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
-    }
-  }
+  options.window = windowOf(given, options.window);
   options.harmonics = given.integer("--harmonics", options.harmonics);
   options.sampleRate = rateOf(given, series);
   options.fullScale = series.fullScale;

@@ -204,6 +204,78 @@ TEST(SpectralPeaks, ASineOnAndBetweenBinsThroughEachWindow) {
   }
 }
 
+// A full-scale sine read as a tone is 0 dBFS through every window, on a bin, half a bin off and in
+// between, and at the Nyquist bin; the bin's own power stays beside it, as findPeaks gives it.
+TEST(SpectralTones, AFullScaleSineReadsZeroDbfsAtAnyFrequency) {
+  const tm::Window windows[] = {tm::Window::kNone, tm::Window::kHanning, tm::Window::kBlackmanHarris,
+                                tm::Window::kBlackmanHarris7};
+  const double cycles[] = {100.0, 100.5, 100.25, 333.7, 37.1};
+  for (const tm::Window window : windows) {
+    for (const double c : cycles) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(window)) + " at " + std::to_string(c));
+      tm::SpectrumOptions options;
+      options.window = window;
+      options.peaks = 1;
+      options.fullScale = true;
+      const Samples samples = sineWave(1024, c, 1.0);
+      const tm::Tones found = tm::findTones(samples, options);
+      const tm::Spectrum peaks = tm::findPeaks(samples, options);
+      ASSERT_EQ(found.tones.size(), 1u);
+      EXPECT_EQ(found.tones[0].bin, peaks.peaks[0].bin);
+      EXPECT_NEAR(found.tones[0].position, c, 1e-6);
+      EXPECT_EQ(found.tones[0].binPower, peaks.peaks[0].power);
+      EXPECT_NEAR(found.tones[0].decibels, 0.0, 1e-6);
+      EXPECT_NEAR(found.tones[0].power, 0.5, 1e-6);
+    }
+  }
+  // At N/2 the samples are +-1 whatever the window: a tone of amplitude 1, power 1/2.
+  Samples nyquist;
+  for (int i = 0; i < 64; ++i) nyquist.push_back(i % 2 == 0 ? 1.0 : -1.0);
+  for (const tm::Window window : windows) {
+    tm::SpectrumOptions options;
+    options.window = window;
+    options.peaks = 1;
+    const tm::Tones found = tm::findTones(nyquist, options);
+    ASSERT_EQ(found.tones.size(), 1u);
+    EXPECT_EQ(found.tones[0].bin, 32);
+    EXPECT_NEAR(found.tones[0].power, 0.5, 1e-14) << static_cast<int>(window);
+  }
+}
+
+// Next to N/2 a tone's lobe and its mirror's overlap, and next to DC its mirror's and DC's: the
+// position and the power come from the fit of both to the complex bins, whatever the phase.
+TEST(SpectralTones, NextToTheNyquistBinAndToDcTheMirrorIsFittedToo) {
+  struct Case {
+    tm::Window window;
+    double cycles;
+  } cases[] = {
+      {tm::Window::kBlackmanHarris7, 511.0}, {tm::Window::kBlackmanHarris7, 511.3}, {tm::Window::kBlackmanHarris7, 511.7},
+      {tm::Window::kBlackmanHarris, 511.0},  {tm::Window::kBlackmanHarris, 511.3},  {tm::Window::kBlackmanHarris, 511.7},
+      {tm::Window::kHanning, 511.3},         {tm::Window::kNone, 511.7},            {tm::Window::kNone, 1.3},
+      {tm::Window::kNone, 2.6},              {tm::Window::kHanning, 2.6},           {tm::Window::kBlackmanHarris, 4.6},
+  };
+  for (const Case& c : cases) {
+    for (const double phase : {0.0, 1.0, 2.5}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.window)) + " at " + std::to_string(c.cycles) + ", phase " + std::to_string(phase));
+      Samples samples(1024);
+      for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.1 + 0.8 * std::cos(2.0 * std::numbers::pi * c.cycles * static_cast<double>(i) / 1024.0 + phase);
+      }
+      tm::SpectrumOptions options;
+      options.window = c.window;
+      options.peaks = 1;
+      const tm::Tones found = tm::findTones(samples, options);
+      ASSERT_EQ(found.tones.size(), 1u);
+      EXPECT_NEAR(found.tones[0].position, c.cycles, 1e-6);
+      EXPECT_NEAR(found.tones[0].power, 0.8 * 0.8 / 2.0, 1e-8);
+      if (c.cycles > 500.0 && c.window != tm::Window::kNone) {
+        tm::SineOptions sine = sineOptions(c.window, 0);
+        EXPECT_NEAR(tm::sineTest(samples, sine).fundamentalBin, c.cycles, 1e-6);
+      }
+    }
+  }
+}
+
 TEST(SpectralPeaks, WithoutInterpolationEachPeakIsAtItsBin) {
   tm::SpectrumOptions options;
   options.interpolate = false;
@@ -786,6 +858,26 @@ TEST(SpectralInterface, AResultOfTheFirstVersionGetsNoNoiseFloor) {
   EXPECT_EQ(first.size, offsetof(tolvm_sine_result, noise_bins));
   EXPECT_EQ(first.harmonic_count, 5);
   EXPECT_TRUE(isUntouched(first, offsetof(tolvm_sine_result, noise_bins)));
+}
+
+TEST(SpectralTones, ListsOfBinsOrPeaksAtTheirBinsAreNoTones) {
+  const Samples samples = sineWave(64, 5.0, 1.0);
+  tolvm_spectrum_result result;
+  result.size = sizeof result;
+  tolvm_tone room[2];
+  tolvm_spectrum_options options;
+  tolvm_spectrum_options_init(&options);
+  options.every_bin = 1;
+  expectFailure(tolvm_find_tones(samples.data(), 64, &options, &result, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_find_tones: options->every_bin lists bins, not tones");
+  tolvm_spectrum_options_init(&options);
+  options.interpolate = 0;
+  expectFailure(tolvm_find_tones(samples.data(), 64, &options, &result, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "a tone's power needs its position between bins");
+  tolvm_spectrum_options_init(&options);
+  options.peaks = -1;
+  expectFailure(tolvm_find_tones(samples.data(), 64, &options, &result, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_find_tones: options->peaks is negative");
 }
 
 }  // namespace
