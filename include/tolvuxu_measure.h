@@ -211,6 +211,9 @@ typedef struct tolvm_spectrum_options {
   int32_t every_bin;        /* 1: every bin from 0 to n/2 in place of the peaks (0) */
   double sample_rate;       /* NaN: no frequencies (NaN) */
   int32_t full_scale;       /* 1: dB re full scale, a full-scale sine being 0 dBFS; 0: re 1 unit^2 (0) */
+  double full_scale_amplitude; /* with full_scale: the amplitude of a full-scale sine in the samples'
+                               units, whose power X^2 / 2 is 0 dBFS; finite above 0, X^2 too (1: the
+                               samples scaled to full scale 1.0, as a capture's are) */
 } tolvm_spectrum_options;
 
 /* One peak, or one bin of every_bin. */
@@ -226,7 +229,7 @@ typedef struct tolvm_spectrum_result {
   size_t size;
   int64_t samples;
   double dc_power;
-  double reference_power;   /* the power of 0 dB: 1, or 1/2 re full scale */
+  double reference_power;   /* the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1) */
   int64_t peak_count;       /* the peaks found (every bin: n/2 + 1), of which min(capacity, peak_count) were written */
 } tolvm_spectrum_result;
 
@@ -249,6 +252,7 @@ typedef struct tolvm_sine_options {
   int32_t skip_aliased;     /* 1: harmonics above the Nyquist frequency, which alias, are left out (0) */
   int32_t records;          /* the samples split into this many equal records, a power of two long each,
                                their power spectra averaged bin by bin (1) */
+  double full_scale_amplitude; /* as tolvm_spectrum_options: a sine of this amplitude is 0 dBFS (1) */
 } tolvm_sine_options;
 
 /* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all

@@ -194,6 +194,7 @@ struct SpectrumOptions {
   bool everyBin = false;           // every bin from 0 to n/2 in place of the peaks
   std::optional<double> sampleRate;
   bool fullScale = false;          // dB re full scale (a full-scale sine is 0 dBFS), else re 1 unit^2
+  double fullScaleAmplitude = 1.0;  // with fullScale: a sine of this amplitude is 0 dBFS
 };
 
 struct Peak {
@@ -207,7 +208,7 @@ struct Peak {
 struct Spectrum {
   int64_t samples;
   double dcPower;
-  double referencePower;  // the power of 0 dB: 1, or 1/2 re full scale
+  double referencePower;  // the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1)
   std::vector<Peak> peaks;
 };
 
@@ -221,6 +222,7 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   given.every_bin = options.everyBin ? 1 : 0;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
   tolvm_spectrum_result result;
   result.size = sizeof result;
   // Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
@@ -248,6 +250,7 @@ struct SineOptions {
   std::optional<double> fundamental;  // Hz with a sample rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
+  double fullScaleAmplitude = 1.0;    // with fullScale: a sine of this amplitude is 0 dBFS
 };
 
 struct Harmonic {
@@ -292,6 +295,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.fundamental = options.fundamental ? *options.fundamental : NAN;
   given.skip_aliased = options.skipAliased ? 1 : 0;
   given.records = options.records;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
   tolvm_sine_result result;
   result.size = sizeof result;
   std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));
@@ -326,7 +330,7 @@ struct Tone {
 struct Tones {
   int64_t samples;
   double dcPower;
-  double referencePower;  // the power of 0 dB: 1, or 1/2 re full scale
+  double referencePower;  // the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1)
   std::vector<Tone> tones;
 };
 
@@ -341,6 +345,7 @@ inline Tones findTones(ArrayView<const double> samples, const SpectrumOptions& o
   given.every_bin = options.everyBin ? 1 : 0;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
   tolvm_spectrum_result result;
   result.size = sizeof result;
   const size_t bins = samples.size() / 2 + 1;

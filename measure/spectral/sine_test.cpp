@@ -22,10 +22,11 @@
 // The fundamental's position is its peak's between bins (interpolatedBin); within a lobe of n/2,
 // where its mirror at n - f overlaps its lobe, the fit of the tone and its mirror to the first
 // record's complex bins (fitTone).
-// Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known and
-// scaled to 1): with PFS = 1/2 times the window's mean square, the power of a full-scale sine through
+// Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known: a
+// sine of amplitude X, 1 for samples scaled to full scale 1.0): with PFS = X^2 / 2 times the
+// window's mean square, the power of a full-scale sine through
 // the window, SINAD_FS = 10 log10(PFS / (the SINAD's noise and distortion)), SNR_FS = 10 log10(PFS /
-// PN), ENOB_FS = (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(1 / the amplitude) / 6.02.
+// PN), ENOB_FS = (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(X / the amplitude) / 6.02.
 #include <math.h>
 #include <string.h>
 
@@ -133,9 +134,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->harmonics is " + std::to_string(options.harmonics) +
                                            ", not 0 to " + std::to_string(INT32_MAX - 1));
   }
-  if (options.full_scale != 0 && options.full_scale != 1) {
-    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
-  }
+  requireFullScale(options.full_scale, options.full_scale_amplitude, kFunction);
   if (options.skip_aliased != 0 && options.skip_aliased != 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->skip_aliased is neither 0 nor 1");
   }
@@ -306,7 +305,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.fundamental_bin = position;
   result.fundamental_frequency = rated ? binFrequency(position, n, options.sample_rate) : NAN;
   result.amplitude = amplitude;
-  result.reference_power = referencePower(options.full_scale != 0);
+  result.reference_power = referencePower(options.full_scale != 0, options.full_scale_amplitude);
   result.fundamental_db = decibels(amplitude * amplitude / 2.0, result.reference_power);
   result.thd_db = decibels(distortion, fundamental);
   result.snr_db = decibels(fundamental, wholeNoise);
@@ -318,7 +317,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.noise_floor_db = noiseBins > 0 ? decibels(noise / static_cast<double>(noiseBins), result.reference_power) : NAN;
   result.warnings = warnings;
   const bool fullScale = options.full_scale != 0;
-  const double fullScalePower = referencePower(true) * meanSquare;
+  const double fullScalePower = referencePower(true, options.full_scale_amplitude) * meanSquare;
   result.sinad_dbfs = fullScale ? decibels(fullScalePower, noiseAndDistortion) : NAN;
   result.snr_dbfs = fullScale ? decibels(fullScalePower, wholeNoise) : NAN;
   result.enob_fs = fullScale ? enobOf(result.sinad_dbfs) : NAN;

@@ -17,9 +17,11 @@ namespace tolvuxu::measure::internal {
 // The frequency of bin `bin`, or of a position between bins, of a transform of n samples.
 double binFrequency(double bin, int64_t n, double rate);
 
-// The power that 0 dB stands for: 1 unit^2, or re full scale the power of a full-scale sine, 1/2,
-// as dBFS counts it.
-double referencePower(bool fullScale);
+// The power that 0 dB stands for: 1 unit^2, or re full scale the power of a full-scale sine of
+// amplitude `amplitude`, amplitude^2 / 2 (1/2 for samples scaled to full scale 1.0), as dBFS counts it.
+double referencePower(bool fullScale, double amplitude);
+// The full_scale and full_scale_amplitude options, or a TOLVM_ERROR_INVALID_ARGUMENT naming `function`.
+void requireFullScale(int32_t fullScale, double amplitude, const char* function);
 
 struct SpectrumPeaks {
   tolvm_spectrum_result result;

@@ -14,7 +14,7 @@ using namespace tolvuxu::measure::internal;
 namespace {
 
 // The first versions' sizes: a caller's struct may be larger, never smaller.
-constexpr size_t kSpectrumOptionsFirstSize = sizeof(tolvm_spectrum_options);
+constexpr size_t kSpectrumOptionsFirstSize = offsetof(tolvm_spectrum_options, full_scale_amplitude);
 constexpr size_t kSpectrumResultFirstSize = sizeof(tolvm_spectrum_result);
 constexpr size_t kSineOptionsFirstSize = offsetof(tolvm_sine_options, fundamental);
 constexpr size_t kSineResultFirstSize = offsetof(tolvm_sine_result, noise_bins);
@@ -52,6 +52,7 @@ void tolvm_spectrum_options_init(tolvm_spectrum_options* options) {
   options->every_bin = 0;
   options->sample_rate = NAN;
   options->full_scale = 0;
+  options->full_scale_amplitude = 1.0;
 }
 
 tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
@@ -95,6 +96,7 @@ void tolvm_sine_options_init(tolvm_sine_options* options) {
   options->fundamental = NAN;
   options->skip_aliased = 0;
   options->records = 1;
+  options->full_scale_amplitude = 1.0;
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,

@@ -18,7 +18,18 @@ double binFrequency(double bin, int64_t n, double rate) {
   return bin / static_cast<double>(n) * rate;
 }
 
-double referencePower(bool fullScale) { return fullScale ? 0.5 : 1.0; }
+double referencePower(bool fullScale, double amplitude) { return fullScale ? amplitude * amplitude / 2.0 : 1.0; }
+
+void requireFullScale(int32_t fullScale, double amplitude, const char* function) {
+  if (fullScale != 0 && fullScale != 1) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->full_scale is neither 0 nor 1");
+  }
+  // Its power, X^2 / 2, must be a finite number above 0 for the decibels re it.
+  if (!(isfinite(amplitude) && amplitude > 0.0 && isfinite(amplitude * amplitude) && amplitude * amplitude / 2.0 > 0.0)) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->full_scale_amplitude is " + std::to_string(amplitude) +
+                                           ", not a finite number above 0 whose square is finite and above 0");
+  }
+}
 
 SpectrumWindow windowOf(int32_t window, const char* function) {
   switch (window) {
@@ -58,9 +69,7 @@ PeakSearch searchPeaks(const double* samples, int64_t count, const tolvm_spectru
                        bool transformed) {
   const SpectrumWindow window = windowOf(options.window, function);
   if (options.peaks < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->peaks is negative");
-  if (options.full_scale != 0 && options.full_scale != 1) {
-    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->full_scale is neither 0 nor 1");
-  }
+  requireFullScale(options.full_scale, options.full_scale_amplitude, function);
   requireRate(options.sample_rate, function);
 
   const std::string these = countOf(count, "sample");
@@ -89,7 +98,7 @@ PeakSearch searchPeaks(const double* samples, int64_t count, const tolvm_spectru
   search.result.size = sizeof search.result;
   search.result.samples = count;
   search.result.dc_power = powers[0];
-  search.result.reference_power = referencePower(options.full_scale != 0);
+  search.result.reference_power = referencePower(options.full_scale != 0, options.full_scale_amplitude);
   search.result.peak_count = static_cast<int64_t>(search.bins.size());
   search.powers = std::move(powers);
   return search;

@@ -131,6 +131,22 @@ def test_spectrum_tones_have_the_tools_bits(captures, window):
 
 
 @needs_tool
+def test_a_full_scale_given_for_text_has_the_tools_bits(captures):
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        if capture.full_scale:
+            continue  # scaled to full scale 1.0 already: the tool refuses --full-scale there
+        found = tolvuxu.find_tones(capture, window="hanning", peaks=2, full_scale=0.8)
+        printed = tool_json("spectrum", "--peaks", 2, "--window", "hanning", "--full-scale", 0.8, *tool_options, path)
+        assert value(printed["full_scale"]) == 0.8
+        assert_figures(found, printed["peaks"], {"power": found.tones.power, "db": found.tones.decibels}, label)
+        test = tolvuxu.sine_test(capture, harmonics=3, full_scale=0.8)
+        printed = tool_json("sine", "--harmonics", 3, "--full-scale", 0.8, *tool_options, path)
+        assert_figures(test, printed, {name: getattr(test, name) for name in ("sinad_dbfs", "snr_dbfs", "enob_fs", "fundamental_db")}, label)
+        assert test.enob_fs == pytest.approx(test.enob + 20 * math.log10(0.8 / test.amplitude) / 6.02, abs=1e-9)
+
+
+@needs_tool
 @pytest.mark.parametrize("window", ["blackman-harris-7", "blackman-harris", "hanning"])
 def test_sine_test_has_the_tools_bits_with_its_harmonics(captures, window):
     for label, path, tool_options, options in captures:

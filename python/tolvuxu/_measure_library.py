@@ -99,6 +99,7 @@ class SpectrumOptions(ctypes.Structure):
         ("every_bin", _int32),
         ("sample_rate", _double),
         ("full_scale", _int32),
+        ("full_scale_amplitude", _double),
     ]
 
 
@@ -137,6 +138,7 @@ class SineOptions(ctypes.Structure):
         ("fundamental", _double),
         ("skip_aliased", _int32),
         ("records", _int32),
+        ("full_scale_amplitude", _double),
     ]
 
 

@@ -61,10 +61,20 @@ class Spectrum(NamedTuple):
     peaks: Peaks
 
 
+def _full_scale(full_scale: Any) -> tuple[bool | None, float]:
+    """A full_scale argument as the choice of dB re full scale and the amplitude of a full-scale sine:
+    True for samples scaled to full scale 1.0, or a number X, a sine of amplitude X being 0 dBFS."""
+    if full_scale is None or isinstance(full_scale, (bool, np.bool_)):
+        return None if full_scale is None else bool(full_scale), 1.0
+    return True, _arrays.real(full_scale, "full_scale")
+
+
 def _spectrum_options(
-    samples: Any, window: str, peaks: int, interpolate: bool, every_bin: bool, rate: float | None, full_scale: bool | None
+    samples: Any, window: str, peaks: int, interpolate: bool, every_bin: bool, rate: float | None,
+    full_scale: bool | float | None,
 ) -> tuple[Any, SpectrumOptions]:
-    array, chosen_rate, scale = measured(samples, rate, full_scale)
+    chosen_scale, amplitude = _full_scale(full_scale)
+    array, chosen_rate, scale = measured(samples, rate, chosen_scale)
     if array.ndim != 1:
         raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
     options = sized(SpectrumOptions)
@@ -75,6 +85,7 @@ def _spectrum_options(
     options.every_bin = bool(every_bin)
     options.sample_rate = chosen_rate
     options.full_scale = scale
+    options.full_scale_amplitude = amplitude
     return array, options
 
 
@@ -86,7 +97,7 @@ def find_peaks(
     interpolate: bool = True,
     every_bin: bool = False,
     rate: float | None = None,
-    full_scale: bool | None = None,
+    full_scale: bool | float | None = None,
 ) -> Spectrum:
     """The strongest peaks of the one-sided power spectrum, as ``tolvux spectrum`` prints them.
 
@@ -107,8 +118,10 @@ def find_peaks(
         Every bin from 0 to N/2 in place of the peaks.
     rate : float, optional
         Samples a second, for each peak's frequency; without it the frequencies are NaN.
-    full_scale : bool, optional
-        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared.
+    full_scale : bool or float, optional
+        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared: True for
+        samples scaled to full scale 1.0, or the amplitude X of a full-scale sine in the samples'
+        units (0 dBFS is then X^2 / 2).
 
     Returns
     -------
@@ -178,7 +191,7 @@ def find_tones(
     window: str = "none",
     peaks: int = 5,
     rate: float | None = None,
-    full_scale: bool | None = None,
+    full_scale: bool | float | None = None,
 ) -> Tones:
     """The strongest peaks of the one-sided power spectrum read as tones, as ``tolvux spectrum``
     lists them: each tone's power is that of the sine, A^2 / 2 for amplitude A, whatever the window
@@ -199,8 +212,10 @@ def find_tones(
         How many of the strongest local maxima above DC's main lobe.
     rate : float, optional
         Samples a second, for each tone's frequency; without it the frequencies are NaN.
-    full_scale : bool, optional
-        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared.
+    full_scale : bool or float, optional
+        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared: True for
+        samples scaled to full scale 1.0, or the amplitude X of a full-scale sine in the samples'
+        units (0 dBFS is then X^2 / 2).
 
     Returns
     -------
@@ -284,7 +299,7 @@ def sine_test(
     window: str = "blackman-harris-7",
     harmonics: int = 5,
     rate: float | None = None,
-    full_scale: bool | None = None,
+    full_scale: bool | float | None = None,
     axis: int = -1,
     fundamental: float | None = None,
     skip_aliased: bool = False,
@@ -304,8 +319,9 @@ def sine_test(
         Harmonics 2 to ``harmonics + 1`` make the distortion.
     rate : float, optional
         Samples a second, for the frequencies; without it they are NaN.
-    full_scale : bool, optional
-        dB re full scale rather than re 1 unit squared.
+    full_scale : bool or float, optional
+        dB re full scale rather than re 1 unit squared: True for samples scaled to full scale 1.0,
+        or the amplitude X of a full-scale sine in the samples' units.
     axis : int, optional
         The axis of the samples of each test; default the last.
     fundamental : float, optional
@@ -351,7 +367,8 @@ def sine_test(
     >>> test.fundamental_frequency, round(test.amplitude, 12), test.harmonics.order
     (37.0, 0.5, array([2, 3], dtype=int32))
     """
-    array, chosen_rate, scale = measured(samples, rate, full_scale, axis=axis)
+    chosen_scale, amplitude = _full_scale(full_scale)
+    array, chosen_rate, scale = measured(samples, rate, chosen_scale, axis=axis)
     options = sized(SineOptions)
     lib = measure_library
     lib.tolvm_sine_options_init(ctypes.byref(options))
@@ -362,6 +379,7 @@ def sine_test(
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale
+    options.full_scale_amplitude = amplitude
     capacity = max(options.harmonics, 0)
     batch = array.shape[:-1]
     total = int(np.prod(batch, dtype=np.int64))

@@ -104,6 +104,21 @@ std::optional<double> readRate(const CommandLine& commandLine) {
   return rate;
 }
 
+const OptionSpec kFullScaleOption = {"--full-scale", "X",
+                                     "text or float input: a sine of amplitude X is full scale, 0 dBFS (WAV, raw integers: 1.0)"};
+
+void readFullScale(const CommandLine& commandLine, Series& samples) {
+  const std::optional<double> amplitude = commandLine.number("--full-scale");
+  if (!amplitude) return;
+  if (!(*amplitude > 0.0 && isfinite(*amplitude))) commandLine.fail("--full-scale takes a finite number above 0");
+  if (samples.fullScale) {
+    commandLine.fail("--full-scale is for text and floating-point input: the samples of " + samples.source +
+                     " are scaled to full scale 1.0 already");
+  }
+  samples.fullScale = true;
+  samples.fullScaleAmplitude = amplitude;
+}
+
 std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine) {
   const std::optional<std::string_view> window = commandLine.text("--window");
   if (!window) return std::nullopt;
@@ -185,6 +200,7 @@ Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate)
 }
 
 DecibelReference decibelReferenceFor(const Series& samples) {
+  if (samples.fullScaleAmplitude) return {"re full scale (a sine of the full scale's amplitude is 0 dBFS)", "dBFS"};
   if (samples.fullScale) return {"re full scale (a full-scale sine is 0 dBFS)", "dBFS"};
   return {"re 1 unit^2", "dB"};
 }

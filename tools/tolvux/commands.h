@@ -139,6 +139,12 @@ std::vector<ColumnChoice> readColumnList(const CommandLine& commandLine, std::st
 extern const OptionSpec kRateOption;
 std::optional<double> readRate(const CommandLine& commandLine);
 
+// --full-scale X of the spectral commands: a sine of amplitude X in the samples' units is 0 dBFS.
+// Taken for text and floating-point raw input, whose full scale is unknown; refused for a WAV file
+// and raw integers, whose samples are scaled to full scale 1.0 already.
+extern const OptionSpec kFullScaleOption;
+void readFullScale(const CommandLine& commandLine, Series& samples);
+
 // --window W of the spectral commands: blackman-harris-7, blackman-harris-4 (or blackman-harris),
 // hanning or none; absent when not given. And the window's name in a report.
 std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine);

@@ -26,7 +26,8 @@ SineSettings readSettings(const CommandLine& commandLine) {
 
 // The test of one file, at the rate it states when the command line gives none.
 Report sineOf(const CommandLine& commandLine, const std::string& path, SineSettings settings) {
-  const Series samples = readSamplesOf(commandLine, path);
+  Series samples = readSamplesOf(commandLine, path);
+  readFullScale(commandLine, samples);
   if (!settings.rate) settings.rate = samples.sampleRate;
   return settings.fit ? sineFitReport(samples, settings) : sineReport(samples, settings);
 }
@@ -86,7 +87,8 @@ const Command kSineCommand = {
                        {"--no-aliased-harmonics", "", "leave out the harmonics above the Nyquist frequency, which alias"},
                        {"--records", "K", "split the samples into K equal records, a power of two long, and average their spectra"},
                        {"--frequency", "HZ", "with --method fit: the sine's known frequency (cycles a sample without a rate)"},
-                       kRateOption})),
+                       kRateOption,
+                       kFullScaleOption})),
     runSine,
     sineOfFile,
 };
@@ -97,6 +99,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.harmonics = settings.harmonics;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.fullScaleAmplitude = samples.fullScaleAmplitude.value_or(1.0);
   options.fundamental = settings.fundamental;
   options.skipAliased = settings.skipAliased;
   options.records = settings.records;
@@ -121,6 +124,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   report.fields.push_back({"amplitude", "amplitude", test.amplitude});
   report.fields.push_back({"fundamental_db", "fundamental (" + reference.heading + ")", test.fundamentalDb});
   report.fields.push_back({"db_reference", "dB reference", reference.name});
+  if (samples.fullScaleAmplitude) report.fields.push_back({"full_scale", "full scale (amplitude)", *samples.fullScaleAmplitude});
   const std::string harmonics = settings.harmonics == 0 ? "no harmonics"
                                : settings.harmonics == 1 ? "harmonic 2"
                                                          : "harmonics 2 to " + std::to_string(int64_t{settings.harmonics} + 1);

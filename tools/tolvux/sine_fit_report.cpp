@@ -31,6 +31,8 @@ Report sineFitReport(const Series& samples, const SineSettings& settings) {
   options.frequency = settings.frequency;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  // --full-scale X: the converter's range is 2X, peak to peak.
+  if (samples.fullScaleAmplitude) options.fullScaleRange = 2.0 * *samples.fullScaleAmplitude;
   const tolvuxu::measure::SineFit fit =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineFit(samples.values, options); });
 

@@ -27,7 +27,8 @@ SpectrumSettings readSettings(const CommandLine& commandLine) {
 
 // The spectrum of one file, at the rate it states when the command line gives none.
 Report spectrumOf(const CommandLine& commandLine, const std::string& path, SpectrumSettings settings) {
-  const Series samples = readSamplesOf(commandLine, path);
+  Series samples = readSamplesOf(commandLine, path);
+  readFullScale(commandLine, samples);
   if (!settings.rate) settings.rate = samples.sampleRate;
   return spectrumReport(samples, settings);
 }
@@ -74,6 +75,7 @@ const Command kSpectrumCommand = {
     withBatchOptions(withSampleOptions({{"--window", "W", "none (default), hanning, blackman-harris-4 (or blackman-harris), or blackman-harris-7"},
                      {"--hanning", "", "the Hanning window, as --window hanning"},
                      kRateOption,
+                     kFullScaleOption,
                      {"--all", "", "print every bin from 0 to N/2, with its bin power"},
                      {"--peaks", "K", "how many of the strongest peaks above DC to print (default 5)"},
                      {"--no-interpolate", "", "give each peak its bin, not its position between bins, and its bin power"},
@@ -90,6 +92,7 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   options.everyBin = settings.all;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.fullScaleAmplitude = samples.fullScaleAmplitude.value_or(1.0);
   // The peaks as bins, or read as tones: the same peaks, in the same order.
   std::vector<tolvuxu::measure::Tone> tones;
   int64_t count = 0;
@@ -119,6 +122,7 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
   report.fields.push_back({"dc_power", "power at DC", dcPower});
   report.fields.push_back({"db_reference", "dB reference", reference.name});
+  if (samples.fullScaleAmplitude) report.fields.push_back({"full_scale", "full scale (amplitude)", *samples.fullScaleAmplitude});
   report.fields.push_back({"power_basis", "power basis",
                            std::string(settings.binPower ? "bin (one-sided power of the windowed bin)"
                                                          : "tone (window gain and scalloping corrected)")});

@@ -276,6 +276,33 @@ TEST(SpectralTones, NextToTheNyquistBinAndToDcTheMirrorIsFittedToo) {
   }
 }
 
+// Re a full scale of amplitude X a sine of amplitude X is 0 dBFS, and the sine-wave test's figures
+// re full scale move by 20 log10(X / 1) from those of samples scaled to full scale 1.0.
+TEST(SpectralTones, AFullScaleOfAnyAmplitude) {
+  const Samples unit = sineWave(1024, 100.37, 0.5);
+  Samples scaled = unit;
+  for (double& value : scaled) value = value * 8.0;  // exact: a power of two
+  tm::SpectrumOptions options;
+  options.window = tm::Window::kBlackmanHarris7;
+  options.peaks = 1;
+  options.fullScale = true;
+  options.fullScaleAmplitude = 8.0;
+  const tm::Tones found = tm::findTones(scaled, options);
+  EXPECT_EQ(found.referencePower, 32.0);
+  EXPECT_NEAR(found.tones[0].decibels, 20.0 * std::log10(0.5), 1e-6);
+
+  tm::SineOptions sine = sineOptions(tm::Window::kBlackmanHarris7);
+  sine.fullScale = true;
+  const tm::SineTest reUnit = tm::sineTest(unit, sine);
+  sine.fullScaleAmplitude = 8.0;
+  const tm::SineTest reEight = tm::sineTest(scaled, sine);
+  // Scaled by a power of two, every power is scaled exactly: the figures re full scale are the same bits.
+  EXPECT_EQ(reEight.sinadDbfs, reUnit.sinadDbfs);
+  EXPECT_EQ(reEight.enobFs, reUnit.enobFs);
+  EXPECT_EQ(reEight.fundamentalDb, reUnit.fundamentalDb);
+  EXPECT_NEAR(reUnit.enobFs - reUnit.enob, 20.0 * std::log10(1.0 / 0.5) / 6.02, 1e-9);
+}
+
 TEST(SpectralPeaks, WithoutInterpolationEachPeakIsAtItsBin) {
   tm::SpectrumOptions options;
   options.interpolate = false;
@@ -719,6 +746,12 @@ TEST(SpectralInterface, FindPeaksRefusesWhatNoCallCouldTake) {
        sizeof(tolvm_spectrum_result), room, 4, "sample_rate is neither NaN nor finite above 0"},
       {"full scale 2", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale = 2; }, false,
        sizeof(tolvm_spectrum_result), room, 4, "full_scale is neither 0 nor 1"},
+      {"a full scale of 0", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale_amplitude = 0.0; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->full_scale_amplitude is 0.000000, not a finite number above 0"},
+      {"a full scale whose power overflows", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale_amplitude = 1e200; },
+       false, sizeof(tolvm_spectrum_result), room, 4, "whose square is finite and above 0"},
+      {"a NaN full scale", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale_amplitude = NAN; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->full_scale_amplitude is nan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
