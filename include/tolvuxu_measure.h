@@ -261,8 +261,11 @@ enum tolvm_sine_warning {
   TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL = 1, /* a harmonic folds into the fundamental's lobe: the
                                                      periods in the record share a factor with its
                                                      length */
-  TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE = 2        /* a second peak, 20 dB above the mean noise per bin,
+  TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE = 2,       /* a second peak, 20 dB above the mean noise per bin,
                                                      inside the fundamental's lobe */
+  TOLVM_SINE_WARNING_NO_NOISE_BINS = 4            /* the harmonics took every bin that DC and the
+                                                     fundamental left: no noise is measured, so SNR,
+                                                     SINAD, ENOB and their full-scale forms are NaN */
 };
 
 typedef struct tolvm_harmonic {
@@ -300,7 +303,9 @@ typedef struct tolvm_sine_result {
 TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);
 /* The sine-wave test by the spectral method of IEEE Std 1241 (see measure/spectral/sine_test.cpp for
    its definitions), the harmonics table into `harmonics` (room for `capacity`; may be null when
-   capacity is 0). options may be null for the defaults. */
+   capacity is 0). options may be null for the defaults. A record shorter than DC's lobe, the
+   fundamental's and one bin besides need (8 samples with no window, 16 through Hanning, 32 and 64
+   through the Blackman-Harris windows) is TOLVM_ERROR_BAD_INPUT, the message naming the minimum. */
 TOLVM_API tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,
                                       tolvm_sine_result* result, tolvm_harmonic* harmonics, int64_t capacity);
 

@@ -19,6 +19,10 @@
 // reference, so that it lies on the one-sided spectrum through the window, bin for bin. With K
 // records, the N samples are K records of N / K, each windowed and transformed, and the test reads
 // the mean of their power spectra, bin by bin; its figures are those of one record's length.
+// A record must hold DC's lobe, the fundamental's and a bin besides, n/2 + 1 >= 3 L + 2 for a lobe of
+// L bins each side (8, 16, 32 and 64 samples for no window, Hanning and the Blackman-Harris windows);
+// where the harmonics take every bin that is left, the noise is unmeasured and SNR, SINAD and ENOB
+// are NaN with a warning, not the infinities of a noise of zero.
 // The fundamental's position is its peak's between bins (interpolatedBin); within a lobe of n/2,
 // where its mirror at n - f overlaps its lobe, the fit of the tone and its mirror to the first
 // record's complex bins (fitTone).
@@ -186,6 +190,17 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
 
   const int64_t half = n / 2;
   const int64_t lobe = mainLobeHalfWidth(window);
+  // Bins 0 .. n/2 must hold DC's lobe (lobe bins), the fundamental's (2 lobe + 1) and one bin more,
+  // for the noise or a spur: else no SFDR, no SNR, and the fundamental could not clear DC.
+  int64_t minimum = 1;
+  while (minimum < 6 * lobe + 2) minimum = minimum * 2;
+  if (n < minimum) {
+    const char* const names[] = {"no window", "the Hanning window", "the four-term Blackman-Harris window",
+                                 "the seven-term Blackman-Harris window"};
+    fail(TOLVM_ERROR_BAD_INPUT, std::string("a sine-wave test through ") + names[static_cast<int>(window)] +
+                                    " takes records of at least " + countOf(minimum, "sample") +
+                                    " (DC's main lobe, the fundamental's and a bin besides), not " + these);
+  }
   int64_t k1 = -1;
   if (named) {
     // The strongest bin next to the named one, so that a position between bins finds its peak.
@@ -296,7 +311,13 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
 
   const double meanSquare = windowMeanSquare(window);
   const double amplitude = k1 == half ? sqrt(fundamental / meanSquare) : sqrt(2.0 * fundamental / meanSquare);
-  const double sinad = decibels(fundamental, noiseAndDistortion);
+  // With no bin left for noise, the noise is unmeasured, not zero: the figures built on it have no value.
+  const bool noiseMeasured = noiseWeight > 0.0;
+  if (!noiseMeasured) {
+    warn(TOLVM_SINE_WARNING_NO_NOISE_BINS, "the harmonics took every bin left for noise: SNR, SINAD and ENOB have no value "
+                                           "(fewer harmonics or a longer record)");
+  }
+  const double sinad = noiseMeasured ? decibels(fundamental, noiseAndDistortion) : NAN;
 
   tolvm_sine_result& result = test.result;
   result.size = sizeof result;
@@ -308,7 +329,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.reference_power = referencePower(options.full_scale != 0, options.full_scale_amplitude);
   result.fundamental_db = decibels(amplitude * amplitude / 2.0, result.reference_power);
   result.thd_db = decibels(distortion, fundamental);
-  result.snr_db = decibels(fundamental, wholeNoise);
+  result.snr_db = noiseMeasured ? decibels(fundamental, wholeNoise) : NAN;
   result.sinad_db = sinad;
   result.enob = enobOf(sinad);
   result.sfdr_db = decibels(fundamental, spur);
@@ -318,8 +339,8 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.warnings = warnings;
   const bool fullScale = options.full_scale != 0;
   const double fullScalePower = referencePower(true, options.full_scale_amplitude) * meanSquare;
-  result.sinad_dbfs = fullScale ? decibels(fullScalePower, noiseAndDistortion) : NAN;
-  result.snr_dbfs = fullScale ? decibels(fullScalePower, wholeNoise) : NAN;
+  result.sinad_dbfs = fullScale && noiseMeasured ? decibels(fullScalePower, noiseAndDistortion) : NAN;
+  result.snr_dbfs = fullScale && noiseMeasured ? decibels(fullScalePower, wholeNoise) : NAN;
   result.enob_fs = fullScale ? enobOf(result.sinad_dbfs) : NAN;
   const size_t kept = std::min(warningText.size(), sizeof result.warning_text - 1);
   memcpy(result.warning_text, warningText.data(), kept);

@@ -344,7 +344,7 @@ def sine_test(
         noise bins), ``sinad_dbfs``, ``snr_dbfs`` and ``enob_fs`` (re a full-scale sine, ENOB re full
         scale (SINAD_FS - 1.76) / 6.02; NaN without a full scale), ``warnings`` (bits of
         ``TOLVM_SINE_WARNING_*``: 1 a harmonic on the fundamental's bins, 2 a second tone inside its
-        lobe) and ``warning_text``: floats (``noise_bins`` and ``warnings`` ints, ``warning_text`` a
+        lobe, 4 no bin left for noise, so that SNR, SINAD and ENOB are NaN) and ``warning_text``: floats (``noise_bins`` and ``warnings`` ints, ``warning_text`` a
         str) for 1-D samples, arrays of the block's shape without `axis` for a block. ``harmonics``
         is a `Harmonics` of
         arrays whose last axis runs over the harmonics measured (slices that measure fewer are padded
@@ -355,7 +355,9 @@ def sine_test(
     MeasurementError
         For the lowest slice the library refuses: ``TOLVM_ERROR_REFUSED`` with the core's status for
         a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with a NaN or an
-        infinity, no tone (pure DC or silence), or the strongest tone inside DC's lobe.
+        infinity, no tone (pure DC or silence), the strongest tone inside DC's lobe, or a record too
+        short for DC's lobe, the fundamental's and a bin besides (8, 16, 32 and 64 samples for no
+        window, Hanning and the Blackman-Harris windows).
     ValueError
         For a window this measurement does not take.
 

@@ -416,10 +416,41 @@ TEST(SineTest, TheNoiseFloorIsTheMeanOfTheSpectrumsNoiseBins) {
   one.peaks = 1;
   EXPECT_EQ(tm::findPeaks(kTone64, one).peaks.at(0).position, test.fundamentalBin);
 
-  // 16 samples: DC and the fundamental's lobe take every bin, and there is no floor to give.
-  const tm::SineTest crowded = tm::sineTest(sineWave(16, 6, 1.0), sineOptions(tm::Window::kBlackmanHarris, 0));
+  // 32 samples: DC's lobe, the fundamental's at bin 8 and its second harmonic's at 16 take every
+  // bin. The noise is unmeasured, not zero: the figures built on it have no value, and say so.
+  const tm::SineTest crowded = tm::sineTest(sineWave(32, 8, 1.0), sineOptions(tm::Window::kBlackmanHarris, 1));
   EXPECT_EQ(crowded.noiseBins, 0);
   EXPECT_TRUE(std::isnan(crowded.noiseFloorDb));
+  EXPECT_TRUE(std::isnan(crowded.snrDb) && std::isnan(crowded.sinadDb) && std::isnan(crowded.enob));
+  EXPECT_EQ(crowded.warnings, TOLVM_SINE_WARNING_NO_NOISE_BINS);
+  EXPECT_NE(crowded.warningText.find("SNR, SINAD and ENOB have no value"), std::string::npos);
+  // The harmonic is a spur still: THD and SFDR hold.
+  EXPECT_TRUE(std::isfinite(crowded.thdDb));
+  EXPECT_EQ(crowded.sfdrDb, -crowded.thdDb);
+}
+
+// A record holds DC's lobe, the fundamental's and a bin besides, or the test is refused naming the
+// shortest record that does; a sine at a quarter of the rate fits the shortest.
+TEST(SineTest, ARecordTooShortForTheLobesIsRefusedNamingTheMinimum) {
+  const struct {
+    tm::Window window;
+    int64_t minimum;
+  } cases[] = {{tm::Window::kNone, 8}, {tm::Window::kHanning, 16}, {tm::Window::kBlackmanHarris, 32}, {tm::Window::kBlackmanHarris7, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    const tm::SineTest test = tm::sineTest(sineWave(c.minimum, static_cast<double>(c.minimum) / 4.0, 1.0), sineOptions(c.window, 0));
+    EXPECT_NEAR(test.amplitude, 1.0, 1e-9);
+    EXPECT_FALSE(std::isnan(test.sfdrDb));
+    const Samples half = sineWave(c.minimum / 2, static_cast<double>(c.minimum) / 8.0, 1.0);
+    try {
+      tm::sineTest(half, sineOptions(c.window, 0));
+      ADD_FAILURE() << "a record of " << half.size() << " samples was tested";
+    } catch (const tm::Error& error) {
+      EXPECT_EQ(error.code(), TOLVM_ERROR_BAD_INPUT);
+      EXPECT_NE(std::string(error.what()).find("takes records of at least " + std::to_string(c.minimum) + " samples"), std::string::npos)
+          << error.what();
+    }
+  }
 }
 
 // White noise of deviation sigma through a window of mean square w: each one-sided bin of N holds
@@ -824,12 +855,12 @@ TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
 }
 
 TEST(SpectralInterface, AFlatSeriesHasNoToneForTheSineWaveTest) {
-  const Samples flat(8, 1.0);
+  const Samples flat(64, 1.0);
   tolvm_sine_result result = untouched<tolvm_sine_result>();
   result.size = sizeof result;
-  expectFailure(tolvm_sine_test(flat.data(), 8, nullptr, &result, nullptr, 0), TOLVM_ERROR_BAD_INPUT,
-                "no tone above DC for the sine-wave test in 8 samples");
-  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 8 samples (pure DC or silence)");
+  expectFailure(tolvm_sine_test(flat.data(), 64, nullptr, &result, nullptr, 0), TOLVM_ERROR_BAD_INPUT,
+                "no tone above DC for the sine-wave test in 64 samples");
+  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 64 samples (pure DC or silence)");
   EXPECT_TRUE(isUntouched(result, sizeof result.size));
 }
 
