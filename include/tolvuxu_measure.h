@@ -199,6 +199,16 @@ enum tolvm_window {
   TOLVM_WINDOW_BLACKMAN_HARRIS_7 = 3
 };
 
+/* What a spectral measurement does with a count of samples that is not a power of two. */
+enum tolvm_length {
+  TOLVM_LENGTH_EXACT = 0,    /* refused, the refusal naming the two choices below */
+  TOLVM_LENGTH_PREFIX = 1,   /* the largest power-of-two prefix, the rest left unread */
+  TOLVM_LENGTH_ZERO_PAD = 2  /* the windowed samples padded with zeros to the next power of two M: the
+                                spectrum interpolated into bins of rate / M, no finer resolution than
+                                the samples' own (refused by the sine-wave test, whose noise per bin
+                                padding makes correlated) */
+};
+
 /* The frequency of bin `bin` (or of a position between bins) of a transform of n samples, n a power
    of two, at `rate` samples a second: bin / n * rate. */
 TOLVM_API double tolvm_bin_frequency(double bin, int64_t n, double rate);
@@ -214,6 +224,7 @@ typedef struct tolvm_spectrum_options {
   double full_scale_amplitude; /* with full_scale: the amplitude of a full-scale sine in the samples'
                                units, whose power X^2 / 2 is 0 dBFS; finite above 0, X^2 too (1: the
                                samples scaled to full scale 1.0, as a capture's are) */
+  int32_t length;           /* a tolvm_length, for a count that is not a power of two (exact) */
 } tolvm_spectrum_options;
 
 /* One peak, or one bin of every_bin. */
@@ -227,7 +238,7 @@ typedef struct tolvm_peak {
 
 typedef struct tolvm_spectrum_result {
   size_t size;
-  int64_t samples;
+  int64_t samples;          /* transformed: the count, its prefix, or the padded length */
   double dc_power;
   double reference_power;   /* the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1) */
   int64_t peak_count;       /* the peaks found (every bin: n/2 + 1), of which min(capacity, peak_count) were written */
@@ -253,6 +264,9 @@ typedef struct tolvm_sine_options {
   int32_t records;          /* the samples split into this many equal records, a power of two long each,
                                their power spectra averaged bin by bin (1) */
   double full_scale_amplitude; /* as tolvm_spectrum_options: a sine of this amplitude is 0 dBFS (1) */
+  int32_t length;           /* TOLVM_LENGTH_EXACT or _PREFIX, for records that are not a power of two
+                               long: with _PREFIX the records are the largest power of two that
+                               `records` of them fit in (exact) */
 } tolvm_sine_options;
 
 /* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all

@@ -184,6 +184,13 @@ enum class Window : int32_t {
   kBlackmanHarris7 = TOLVM_WINDOW_BLACKMAN_HARRIS_7,  // the seven-term one, the sine-wave test's
 };
 
+// What a spectral measurement does with a count of samples that is not a power of two.
+enum class Length : int32_t {
+  kExact = TOLVM_LENGTH_EXACT,      // refused, naming the two choices
+  kPrefix = TOLVM_LENGTH_PREFIX,    // the largest power-of-two prefix
+  kZeroPad = TOLVM_LENGTH_ZERO_PAD,  // padded with zeros to the next power of two (spectra only)
+};
+
 // The frequency of bin `bin`, or of a position between bins, of a transform of n samples at `rate`.
 inline double binFrequency(double bin, int64_t n, double rate) { return tolvm_bin_frequency(bin, n, rate); }
 
@@ -195,6 +202,7 @@ struct SpectrumOptions {
   std::optional<double> sampleRate;
   bool fullScale = false;          // dB re full scale (a full-scale sine is 0 dBFS), else re 1 unit^2
   double fullScaleAmplitude = 1.0;  // with fullScale: a sine of this amplitude is 0 dBFS
+  Length length = Length::kExact;   // for a count that is not a power of two
 };
 
 struct Peak {
@@ -223,6 +231,7 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
   given.full_scale_amplitude = options.fullScaleAmplitude;
+  given.length = static_cast<int32_t>(options.length);
   tolvm_spectrum_result result;
   result.size = sizeof result;
   // Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
@@ -232,6 +241,12 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   std::vector<tolvm_peak> peaks(options.everyBin || asked > bins ? bins : asked);
   detail::check(tolvm_find_peaks(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, peaks.data(),
                                  static_cast<int64_t>(peaks.size())));
+  // Every bin of a padded transform: more than the samples' own, measured again into room for them.
+  if (options.everyBin && static_cast<size_t>(result.peak_count) > peaks.size()) {
+    peaks.resize(static_cast<size_t>(result.peak_count));
+    detail::check(tolvm_find_peaks(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, peaks.data(),
+                                   static_cast<int64_t>(peaks.size())));
+  }
   Spectrum spectrum{result.samples, result.dc_power, result.reference_power, {}};
   const size_t found = static_cast<size_t>(result.peak_count) < peaks.size() ? static_cast<size_t>(result.peak_count) : peaks.size();
   spectrum.peaks.reserve(found);
@@ -251,6 +266,7 @@ struct SineOptions {
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
   double fullScaleAmplitude = 1.0;    // with fullScale: a sine of this amplitude is 0 dBFS
+  Length length = Length::kExact;     // kPrefix for records that are not a power of two long
 };
 
 struct Harmonic {
@@ -296,6 +312,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.skip_aliased = options.skipAliased ? 1 : 0;
   given.records = options.records;
   given.full_scale_amplitude = options.fullScaleAmplitude;
+  given.length = static_cast<int32_t>(options.length);
   tolvm_sine_result result;
   result.size = sizeof result;
   std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));
@@ -346,6 +363,7 @@ inline Tones findTones(ArrayView<const double> samples, const SpectrumOptions& o
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
   given.full_scale_amplitude = options.fullScaleAmplitude;
+  given.length = static_cast<int32_t>(options.length);
   tolvm_spectrum_result result;
   result.size = sizeof result;
   const size_t bins = samples.size() / 2 + 1;

@@ -24,6 +24,12 @@ int64_t mainLobeHalfWidth(SpectrumWindow window) {
   return 1;
 }
 
+int64_t paddedLobe(SpectrumWindow window, int64_t n, int64_t span) {
+  const int64_t lobe = mainLobeHalfWidth(window);
+  // lobe n / span rounded up, in whole numbers: span <= n, and both below 2^62.
+  return span == n ? lobe : (lobe * n + span - 1) / span;
+}
+
 std::vector<double> windowCoefficients(SpectrumWindow window) {
   switch (window) {
     case SpectrumWindow::kHanning:
@@ -72,13 +78,36 @@ namespace {
 
 // sum over m = 0 .. n-1 of exp(2 pi i y m / n): the transform of n samples of a complex tone y bins
 // from the bin, exp(i pi y (n - 1) / n) sin(pi y) / sin(pi y / n), n at y = 0 and its multiples of
-// n (the transform's period: a mirror at -f is the tone at n - f) and 0 at other whole y.
-std::complex<double> geometricSum(double y, int64_t n) {
+// n (the transform's period: a mirror at -f is the tone at n - f) and 0 at other whole y. With
+// `span` samples of the n (the rest zeros, padding), the sum runs over m = 0 .. span - 1:
+// exp(i pi y (span - 1) / n) sin(pi y span / n) / sin(pi y / n), span at the multiples of n.
+std::complex<double> geometricSum(double y, int64_t n, int64_t span) {
   const double count = static_cast<double>(n);
-  if (y == floor(y)) return fmod(y, count) == 0.0 ? std::complex<double>(count, 0.0) : std::complex<double>(0.0, 0.0);
-  const double turn = kPi * y * (count - 1.0) / count;
-  const double scale = sin(kPi * y) / sin(kPi * y / count);
+  if (span == n) {
+    if (y == floor(y)) return fmod(y, count) == 0.0 ? std::complex<double>(count, 0.0) : std::complex<double>(0.0, 0.0);
+    const double turn = kPi * y * (count - 1.0) / count;
+    const double scale = sin(kPi * y) / sin(kPi * y / count);
+    return std::complex<double>(scale * cos(turn), scale * sin(turn));
+  }
+  const double length = static_cast<double>(span);
+  if (y == floor(y) && fmod(y, count) == 0.0) return std::complex<double>(length, 0.0);
+  const double turn = kPi * y * (length - 1.0) / count;
+  const double scale = sin(kPi * y * length / count) / sin(kPi * y / count);
   return std::complex<double>(scale * cos(turn), scale * sin(turn));
+}
+
+// The complex kernel: the window's term j turns j times over its span of samples, j n / span bins.
+std::complex<double> spannedKernel(const std::vector<double>& a, int64_t n, int64_t span, double x) {
+  const auto terms = static_cast<int64_t>(a.size());
+  const double stretch = static_cast<double>(n) / static_cast<double>(span);
+  std::complex<double> sum(0.0, 0.0);
+  for (int64_t j = 1 - terms; j < terms; ++j) {
+    const int64_t m = j < 0 ? -j : j;
+    const double c = m == 0 ? a[0] : (m % 2 == 1 ? -a[static_cast<size_t>(m)] : a[static_cast<size_t>(m)]) / 2.0;
+    const double term = span == n ? static_cast<double>(j) : static_cast<double>(j) * stretch;
+    sum = sum + c * geometricSum(term - x, n, span);
+  }
+  return sum;
 }
 
 }  // namespace
@@ -86,16 +115,7 @@ std::complex<double> geometricSum(double y, int64_t n) {
 // The window is the sum over j of c_j exp(2 pi i j m / n), with c_0 = a0 and c_j = c_-j = (-1)^j
 // a_j / 2, so the bin x bins from a tone is the sum of c_j times the geometric sum at j - x, in the
 // order j = -(K - 1) .. K - 1.
-std::complex<double> kernel(const std::vector<double>& a, int64_t n, double x) {
-  const auto terms = static_cast<int64_t>(a.size());
-  std::complex<double> sum(0.0, 0.0);
-  for (int64_t j = 1 - terms; j < terms; ++j) {
-    const int64_t m = j < 0 ? -j : j;
-    const double c = m == 0 ? a[0] : (m % 2 == 1 ? -a[static_cast<size_t>(m)] : a[static_cast<size_t>(m)]) / 2.0;
-    sum = sum + c * geometricSum(static_cast<double>(j) - x, n);
-  }
-  return sum;
-}
+std::complex<double> kernel(const std::vector<double>& a, int64_t n, double x) { return spannedKernel(a, n, n, x); }
 
 double kernelMagnitude(const std::vector<double>& a, int64_t n, double x) { return std::abs(kernel(a, n, x)); }
 
@@ -194,18 +214,19 @@ struct LobeFit {
   double residual = 0.0;  // the sum of the squared magnitudes of the bins' residuals
 };
 
-LobeFit fitAt(const std::vector<double>& transform, const std::vector<double>& a, int64_t n, int64_t first, int64_t last, bool dc,
-              double f) {
+LobeFit fitAt(const std::vector<double>& transform, const std::vector<double>& a, int64_t n, int64_t span, int64_t first,
+              int64_t last, bool dc, double f) {
   const int unknowns = dc ? 3 : 2;
   std::vector<std::array<std::complex<double>, 3>> columns;
   double g[3][3] = {};
   double b[3] = {};
   for (int64_t j = first; j <= last; ++j) {
-    const std::complex<double> tone = kernel(a, n, static_cast<double>(j) - f);
-    const std::complex<double> mirror = kernel(a, n, static_cast<double>(j) + f);
+    const std::complex<double> tone = spannedKernel(a, n, span, static_cast<double>(j) - f);
+    const std::complex<double> mirror = spannedKernel(a, n, span, static_cast<double>(j) + f);
     const std::complex<double> difference = tone - mirror;
     const std::array<std::complex<double>, 3> column = {tone + mirror, std::complex<double>(-difference.imag(), difference.real()),
-                                                        dc ? kernel(a, n, static_cast<double>(j)) : std::complex<double>(0.0, 0.0)};
+                                                        dc ? spannedKernel(a, n, span, static_cast<double>(j))
+                                                           : std::complex<double>(0.0, 0.0)};
     const std::complex<double> x = binOf(transform, n, j);
     for (int p = 0; p < unknowns; ++p) {
       for (int q = 0; q < unknowns; ++q) g[p][q] = g[p][q] + dot(column[static_cast<size_t>(p)], column[static_cast<size_t>(q)]);
@@ -249,10 +270,10 @@ LobeFit fitAt(const std::vector<double>& transform, const std::vector<double>& a
 
 }  // namespace
 
-FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, SpectrumWindow window) {
+FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, SpectrumWindow window, int64_t span) {
   const std::vector<double> a = windowCoefficients(window);
   const int64_t half = n / 2;
-  const int64_t lobe = mainLobeHalfWidth(window);
+  const int64_t lobe = paddedLobe(window, n, span);
   // Where the mirror's lobe or DC's overlaps the tone's, their sum may peak bins away from the tone,
   // towards the middle of the zone: the tone lies between there and the edge.
   const bool nearNyquist = half - k <= lobe;
@@ -263,7 +284,7 @@ FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, S
   const int64_t last = std::min(k + lobe, half);
   // DC's leakage where its lobe reaches the tone's bins.
   const bool dc = first < lobe;
-  const auto residualAt = [&](double f) { return fitAt(transform, a, n, first, last, dc, f).residual; };
+  const auto residualAt = [&](double f) { return fitAt(transform, a, n, span, first, last, dc, f).residual; };
   // A scan of the interval for the cell of least residual, then golden sections within it.
   const int cells = static_cast<int>(ceil((to - from) * 8.0));
   double best = from;
@@ -301,7 +322,7 @@ FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, S
   }
   double position = r1 <= r2 ? x1 : x2;
   if (bestResidual < std::min(r1, r2)) position = best;
-  const LobeFit fit = fitAt(transform, a, n, first, last, dc, position);
+  const LobeFit fit = fitAt(transform, a, n, span, first, last, dc, position);
   // The tone is (A / 2) e^(i phase) times the kernel for each of the tone and its mirror: u + iv.
   FittedTone tone;
   tone.position = position;

@@ -21,6 +21,10 @@ enum class SpectrumWindow { kRectangular, kHanning, kBlackmanHarris, kBlackmanHa
 // Blackman-Harris windows.
 int64_t mainLobeHalfWidth(SpectrumWindow window);
 
+// The bins each side of a tone's own bin that its main lobe covers when `span` windowed samples are
+// padded with zeros to a transform of n: mainLobeHalfWidth times n / span, rounded up.
+int64_t paddedLobe(SpectrumWindow window, int64_t n, int64_t span);
+
 // The power of bin k as a one-sided spectrum has it, from the library's two-sided powers of n
 // samples: bins 1 .. n/2 - 1 stand for themselves and their mirror n - k, so they are doubled (an
 // exact step); DC and the Nyquist bin n/2 are not. A sine of amplitude A on a bin has A^2 / 2.
@@ -71,11 +75,13 @@ double kernelOffset(const std::vector<double>& a, int64_t n, double ratio, bool 
 // the tone's power A^2 / 2 is that of the fitted amplitude. Exact for one real tone anywhere, next
 // to DC and to n/2 as well, where a tone's lobe and its mirror's overlap and their sum depends on
 // the phase, so that no ratio of powers can tell them apart.
+// With `span` windowed samples padded with zeros to n, the kernel is that of the span in a
+// transform of n, its lobe paddedLobe bins each side; span = n without padding.
 struct FittedTone {
   double position;
   double power;
 };
-FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, SpectrumWindow window);
+FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, SpectrumWindow window, int64_t span);
 
 // The mean square of the window over its period, a0^2 + (a1^2 + a2^2 + ...) / 2: the factor by
 // which the window scales the power of a tone and of noise alike.

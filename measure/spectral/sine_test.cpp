@@ -143,12 +143,23 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->skip_aliased is neither 0 nor 1");
   }
   requireRate(options.sample_rate, kFunction);
-  if (options.records < 1 || count % options.records != 0) {
+  if (options.length == TOLVM_LENGTH_ZERO_PAD) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->length is zero-pad, which the sine-wave test refuses: the "
+                                           "padded bins share their noise, so the mean noise per bin is no longer the record's; take "
+                                           "the prefix");
+  }
+  if (options.records < 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->records is " + std::to_string(options.records) +
                                            ", not a count of equal records of the " + countOf(count, "sample"));
   }
-  // The length of each record, whose spectrum the test reads.
-  const int64_t n = count / options.records;
+  // With the prefix, the records are the largest power of two that `records` of them fit in.
+  const RecordLength prefix = recordLength(count / options.records, options.length, kFunction);
+  const int64_t used = prefix.read < count / options.records ? prefix.read * options.records : count;
+  if (used % options.records != 0) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->records is " + std::to_string(options.records) +
+                                           ", not a count of equal records of the " + countOf(count, "sample"));
+  }
+  const int64_t n = used / options.records;
   const bool named = !isnan(options.fundamental);
   // The fundamental named in bins: a frequency f is bin f / rate * n.
   const double namedBin =
@@ -158,7 +169,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
                                            (isnan(options.sample_rate) ? " bins" : " Hz") + ", outside the first Nyquist zone");
   }
   // A NaN or an infinity spreads over every bin of the transform; it is named where it is.
-  for (int64_t i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < used; ++i) {
     if (!isfinite(samples[i])) {
       fail(TOLVM_ERROR_BAD_INPUT, std::string("sample ") + std::to_string(i) + " is " + (isnan(samples[i]) ? "NaN" : "infinite") +
                                       ": no sine-wave test of a record that holds it");
@@ -177,7 +188,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
       callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients); });
     }
     if (r == 0) transform = record;
-    callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(record); });
+    callCore(these + " " + powerOfTwoChoices(n, false), [&] { tolvuxu::powerSpectrumInPlace(record); });
     if (r == 0) {
       powers = std::move(record);
     } else {
@@ -238,7 +249,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   double position = 0.0;
   if (half - k1 <= lobe) {
     callCore(these, [&] { tolvuxu::realFFTInPlace(transform); });
-    position = fitTone(transform, n, k1, window).position;
+    position = fitTone(transform, n, k1, window, n).position;
   } else {
     position = interpolatedBin(powers, n, k1, window);
   }

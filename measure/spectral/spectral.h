@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 #include "peak_search.h"
@@ -47,6 +48,19 @@ struct SineTest {
 };
 
 SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options& options);
+
+// The count of samples a spectral measurement transforms and how many of them it reads, for a
+// tolvm_length option: the count itself, its largest power-of-two prefix, or the next power of two
+// with the count padded with zeros; and the words of the refusal of a count that is no power of
+// two, which name those two choices. A count below 2, or one whose padding passes 2^62, is left to
+// the core's own refusal.
+struct RecordLength {
+  int64_t transformed;  // a power of two, or the count the core refuses
+  int64_t read;         // the samples windowed, the rest of `transformed` zeros
+};
+RecordLength recordLength(int64_t count, int32_t length, const char* function);
+// "(it takes a power of two ...)" for a count the core refused, naming the length option's choices.
+std::string powerOfTwoChoices(int64_t count, bool padding);
 
 // The window a caller's option names, or a TOLVM_ERROR_INVALID_ARGUMENT naming `function`.
 SpectrumWindow windowOf(int32_t window, const char* function);

@@ -53,6 +53,7 @@ void tolvm_spectrum_options_init(tolvm_spectrum_options* options) {
   options->sample_rate = NAN;
   options->full_scale = 0;
   options->full_scale_amplitude = 1.0;
+  options->length = TOLVM_LENGTH_EXACT;
 }
 
 tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
@@ -97,6 +98,7 @@ void tolvm_sine_options_init(tolvm_sine_options* options) {
   options->skip_aliased = 0;
   options->records = 1;
   options->full_scale_amplitude = 1.0;
+  options->length = TOLVM_LENGTH_EXACT;
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,

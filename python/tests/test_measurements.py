@@ -131,6 +131,21 @@ def test_spectrum_tones_have_the_tools_bits(captures, window):
 
 
 @needs_tool
+def test_a_length_no_power_of_two_has_the_tools_bits(tmp_path):
+    path = tmp_path / "second.txt"
+    path.write_text("\n".join(map(repr, tone(n=3000).tolist())) + "\n")
+    for length in ("prefix", "zero-pad"):
+        found = tolvuxu.find_tones(tolvuxu.read_capture(path), peaks=2, window="hanning", length=length)
+        printed = tool_json("spectrum", "--peaks", 2, "--window", "hanning", "--length", length, path)
+        assert printed["samples"] == found.samples == {"prefix": 2048, "zero-pad": 4096}[length]
+        assert_figures(found, printed["peaks"], {"position": found.tones.position, "power": found.tones.power}, length)
+    test = tolvuxu.sine_test(tolvuxu.read_capture(path), length="prefix")
+    printed = tool_json("sine", "--length", "prefix", path)
+    assert printed["length"] == "the first 2048 of 3000 samples"
+    assert_figures(test, printed, {"enob": test.enob, "sinad_db": test.sinad_db}, "sine")
+
+
+@needs_tool
 def test_a_full_scale_given_for_text_has_the_tools_bits(captures):
     for label, path, tool_options, options in captures:
         capture = read(path, options)

@@ -52,3 +52,19 @@ def test_the_bins_power_stays_beside_the_tones():
     assert peaks.peaks.decibels[0] == pytest.approx(-7.4, abs=0.05)
     assert found.tones.decibels[0] == pytest.approx(0.0, abs=1e-6)
 
+
+
+def test_a_count_no_power_of_two_takes_its_prefix_or_zero_padding():
+    rate, n = 48000.0, 4800
+    samples = 0.5 * np.sin(2 * np.pi * 1000.3 * np.arange(n) / rate)
+    with pytest.raises(tolvuxu.MeasurementError, match='the length option "prefix" takes the first 4096, "zero-pad" pads them'):
+        tolvuxu.find_tones(samples, rate=rate)
+    for length, transformed in (("prefix", 4096), ("zero-pad", 8192)):
+        found = tolvuxu.find_tones(samples, window="blackman-harris-7", peaks=1, rate=rate, length=length)
+        assert found.samples == transformed
+        assert found.tones.frequency[0] == pytest.approx(1000.3, abs=1e-6)
+        assert found.tones.power[0] == pytest.approx(0.125, rel=1e-9)
+        assert tolvuxu.find_peaks(samples, every_bin=True, length=length).peaks.bin.size == transformed // 2 + 1
+    assert tolvuxu.sine_test(samples, rate=rate, length="prefix").samples == 4096
+    with pytest.raises(ValueError, match="length is 'zero-pad'; it is one of 'exact', 'prefix'"):
+        tolvuxu.sine_test(samples, length="zero-pad")

@@ -100,6 +100,7 @@ class SpectrumOptions(ctypes.Structure):
         ("sample_rate", _double),
         ("full_scale", _int32),
         ("full_scale_amplitude", _double),
+        ("length", _int32),
     ]
 
 
@@ -139,6 +140,7 @@ class SineOptions(ctypes.Structure):
         ("skip_aliased", _int32),
         ("records", _int32),
         ("full_scale_amplitude", _double),
+        ("length", _int32),
     ]
 
 

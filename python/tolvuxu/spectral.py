@@ -28,6 +28,14 @@ from .capture import measured
 # "blackman-harris" is the four-term window, as it was before the seven-term one came.
 _WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2, "blackman-harris-4": 2, "blackman-harris-7": 3}
 _SPECTRAL_WINDOWS = tuple(_WINDOWS)
+# What a count that is not a power of two becomes: refused, its prefix, or padded (spectra only).
+_LENGTHS = {"exact": 0, "prefix": 1, "zero-pad": 2}
+
+
+def _length(length: Any, allowed: tuple[str, ...]) -> int:
+    if not isinstance(length, str) or length not in allowed:
+        raise ValueError(f"length is {length!r}; it is one of {', '.join(map(repr, allowed))}")
+    return _LENGTHS[length]
 _PEAK = np.dtype(Peak)
 _HARMONIC = np.dtype(Harmonic)
 _TONE = np.dtype(Tone)
@@ -71,7 +79,7 @@ def _full_scale(full_scale: Any) -> tuple[bool | None, float]:
 
 def _spectrum_options(
     samples: Any, window: str, peaks: int, interpolate: bool, every_bin: bool, rate: float | None,
-    full_scale: bool | float | None,
+    full_scale: bool | float | None, length: str,
 ) -> tuple[Any, SpectrumOptions]:
     chosen_scale, amplitude = _full_scale(full_scale)
     array, chosen_rate, scale = measured(samples, rate, chosen_scale)
@@ -86,6 +94,7 @@ def _spectrum_options(
     options.sample_rate = chosen_rate
     options.full_scale = scale
     options.full_scale_amplitude = amplitude
+    options.length = _length(length, tuple(_LENGTHS))
     return array, options
 
 
@@ -98,6 +107,7 @@ def find_peaks(
     every_bin: bool = False,
     rate: float | None = None,
     full_scale: bool | float | None = None,
+    length: str = "exact",
 ) -> Spectrum:
     """The strongest peaks of the one-sided power spectrum, as ``tolvux spectrum`` prints them.
 
@@ -122,6 +132,12 @@ def find_peaks(
         dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared: True for
         samples scaled to full scale 1.0, or the amplitude X of a full-scale sine in the samples'
         units (0 dBFS is then X^2 / 2).
+    length : {"exact", "prefix", "zero-pad"}, optional
+        For a count N that is not a power of two: ``"exact"`` refuses it (the refusal names the
+        choices), ``"prefix"`` takes the largest power-of-two prefix, ``"zero-pad"`` pads the
+        windowed samples with zeros to the next power of two M: bins of rate / M, a spectrum
+        interpolated between the samples' own bins, with no finer resolution. ``samples`` of the
+        result is the count transformed.
 
     Returns
     -------
@@ -145,7 +161,7 @@ def find_peaks(
     >>> spectrum.peaks.bin, spectrum.peaks.frequency, spectrum.peaks.power.round(12)
     (array([8]), array([8.]), array([0.5]))
     """
-    array, options = _spectrum_options(samples, window, peaks, interpolate, every_bin, rate, full_scale)
+    array, options = _spectrum_options(samples, window, peaks, interpolate, every_bin, rate, full_scale, length)
     lib = measure_library
     capacity = array.size // 2 + 1 if every_bin else max(options.peaks, 0)
     while True:
@@ -192,6 +208,7 @@ def find_tones(
     peaks: int = 5,
     rate: float | None = None,
     full_scale: bool | float | None = None,
+    length: str = "exact",
 ) -> Tones:
     """The strongest peaks of the one-sided power spectrum read as tones, as ``tolvux spectrum``
     lists them: each tone's power is that of the sine, A^2 / 2 for amplitude A, whatever the window
@@ -216,6 +233,12 @@ def find_tones(
         dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared: True for
         samples scaled to full scale 1.0, or the amplitude X of a full-scale sine in the samples'
         units (0 dBFS is then X^2 / 2).
+    length : {"exact", "prefix", "zero-pad"}, optional
+        For a count N that is not a power of two: ``"exact"`` refuses it (the refusal names the
+        choices), ``"prefix"`` takes the largest power-of-two prefix, ``"zero-pad"`` pads the
+        windowed samples with zeros to the next power of two M: bins of rate / M, a spectrum
+        interpolated between the samples' own bins, with no finer resolution. ``samples`` of the
+        result is the count transformed.
 
     Returns
     -------
@@ -237,7 +260,7 @@ def find_tones(
     >>> found.tones.position.round(9), found.tones.decibels.round(9)
     (array([100.5]), array([0.]))
     """
-    array, options = _spectrum_options(samples, window, peaks, True, False, rate, full_scale)
+    array, options = _spectrum_options(samples, window, peaks, True, False, rate, full_scale, length)
     capacity = max(options.peaks, 0)
     result = sized(SpectrumResult)
     table: Any = np.zeros(max(capacity, 1), dtype=_TONE)
@@ -304,6 +327,7 @@ def sine_test(
     fundamental: float | None = None,
     skip_aliased: bool = False,
     records: int = 1,
+    length: str = "exact",
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -332,6 +356,10 @@ def sine_test(
     records : int, optional
         Split the samples into this many equal records (each a power of two long) and test the mean
         of their power spectra, bin by bin; ``samples`` is then one record's length.
+    length : {"exact", "prefix"}, optional
+        For records that are not a power of two long: ``"exact"`` refuses them, ``"prefix"`` takes
+        the largest power of two that `records` of them fit in. Zero padding is the spectrum's
+        alone: padded bins share their noise, which the test measures bin by bin.
 
     Returns
     -------
@@ -382,11 +410,12 @@ def sine_test(
     options.sample_rate = chosen_rate
     options.full_scale = scale
     options.full_scale_amplitude = amplitude
+    options.length = _length(length, ("exact", "prefix"))
     capacity = max(options.harmonics, 0)
     batch = array.shape[:-1]
     total = int(np.prod(batch, dtype=np.int64))
-    length = array.shape[-1]
-    rows = array.reshape(total, length) if total else array.reshape(0, length)
+    count = array.shape[-1]
+    rows = array.reshape(total, count) if total else array.reshape(0, count)
     figures = np.empty((len(_FIGURES), total))
     tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
     counts = np.zeros(total, dtype=np.int64)
@@ -394,12 +423,12 @@ def sine_test(
     warnings = np.zeros(total, dtype=np.int32)
     texts = np.empty(total, dtype=object)
     lobe_bins = 0
-    record_length = length // max(int(records), 1)
+    record_length = count // max(int(records), 1)
     for k in range(total):
         row = rows[k]
         result = sized(SineResult)
         table = tables[k]
-        check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
+        check(lib.tolvm_sine_test(address(row), count, ctypes.byref(options), ctypes.byref(result),
                                   address(table), capacity))
         if result.harmonic_count > capacity:
             # More than asked for: measured again into room for all of them.
@@ -407,7 +436,7 @@ def sine_test(
             wider[:, :capacity] = tables[:, :capacity]
             tables, capacity = wider, int(result.harmonic_count)
             result = sized(SineResult)
-            check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
+            check(lib.tolvm_sine_test(address(row), count, ctypes.byref(options), ctypes.byref(result),
                                       address(tables[k]), capacity))
         counts[k] = result.harmonic_count
         noise_bins[k] = result.noise_bins

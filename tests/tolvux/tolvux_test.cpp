@@ -1049,7 +1049,13 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"a transform of six samples", {"fft", six}, kExitRefused,
        "six.txt:1: nTOLVUX100_realFFT refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
       {"a spectrum of six samples", {"spectrum", "--hanning", six}, kExitRefused,
-       "six.txt:1: nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008)"},
+       "six.txt:1: nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two; the length option \"prefix\" takes the "
+       "first 4, \"zero-pad\" pads them with zeros to 8: bins of rate / 8, an interpolated spectrum with no finer resolution) with "
+       "kStatusInvalidCount (-50008)"},
+      {"a sine-wave test of a record no power of two long", {"sine", six}, kExitRefused,
+       "refused 6 samples (it takes a power of two; the length option \"prefix\" takes the first 4) with kStatusInvalidCount"},
+      {"zero padding for the sine-wave test", {"sine", "--length", "zero-pad", six}, kExitUsage,
+       "--length zero-pad is the spectrum's: padded bins share their noise"},
       {"a flat signal", {"stats", flat}, kExitRefused,
        "flat.txt:1: nTOLVUX100_findStateHisto refused 4 samples in 100 bins with kStatusFlatSignal (-50150)"},
       {"no histogram bins", {"stats", "--bins", "0", two}, kExitRefused, "in 0 bins with kStatusInvalidCount (-50008)"},

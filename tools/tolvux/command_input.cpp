@@ -119,6 +119,30 @@ void readFullScale(const CommandLine& commandLine, Series& samples) {
   samples.fullScaleAmplitude = amplitude;
 }
 
+const OptionSpec kLengthOption = {"--length", "L",
+                                  "a count that is no power of two: prefix (the largest power-of-two prefix) or zero-pad"};
+
+tolvuxu::measure::Length readLength(const CommandLine& commandLine, bool padding) {
+  const std::optional<std::string_view> length = commandLine.text("--length");
+  if (!length) return tolvuxu::measure::Length::kExact;
+  if (*length == "prefix") return tolvuxu::measure::Length::kPrefix;
+  if (*length == "zero-pad" && padding) return tolvuxu::measure::Length::kZeroPad;
+  if (*length == "zero-pad") {
+    commandLine.fail("--length zero-pad is the spectrum's: padded bins share their noise, which the sine-wave test measures "
+                     "bin by bin; take --length prefix");
+  }
+  commandLine.fail(std::string("--length takes prefix") + (padding ? " or zero-pad" : "") + ", not " + quoted(*length));
+}
+
+std::optional<std::string> lengthWords(tolvuxu::measure::Length length, int64_t count, int64_t transformed) {
+  if (transformed == count) return std::nullopt;
+  if (length == tolvuxu::measure::Length::kZeroPad) {
+    return countOf(count, "sample") + " padded with zeros to " + std::to_string(transformed) +
+           " (an interpolated spectrum: no finer resolution)";
+  }
+  return "the first " + std::to_string(transformed) + " of " + countOf(count, "sample");
+}
+
 std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine) {
   const std::optional<std::string_view> window = commandLine.text("--window");
   if (!window) return std::nullopt;

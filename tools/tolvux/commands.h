@@ -57,6 +57,7 @@ Report statsReport(const Series& samples, const StatsSettings& settings);
 struct SpectrumSettings {
   tolvuxu::measure::Window window = tolvuxu::measure::Window::kNone;
   bool binPower = false;       // each peak's bin power rather than its tone's
+  tolvuxu::measure::Length length = tolvuxu::measure::Length::kExact;
   std::optional<double> rate;  // samples per second, for a frequency column
   bool all = false;            // every bin rather than the strongest
   int32_t peaks = 5;           // how many of the strongest peaks above DC
@@ -92,6 +93,7 @@ struct SineSettings {
   std::optional<double> fundamental;  // Hz with a rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
+  tolvuxu::measure::Length length = tolvuxu::measure::Length::kExact;
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 // tolvux sine --method spectral|fit and the fit's --frequency, and the report of the fit
@@ -144,6 +146,14 @@ std::optional<double> readRate(const CommandLine& commandLine);
 // and raw integers, whose samples are scaled to full scale 1.0 already.
 extern const OptionSpec kFullScaleOption;
 void readFullScale(const CommandLine& commandLine, Series& samples);
+
+// --length prefix|zero-pad of the spectral commands, for a count that is not a power of two (zero
+// padding when `padding`, the spectrum's alone); exact when absent. And the report's words for it.
+extern const OptionSpec kLengthOption;
+tolvuxu::measure::Length readLength(const CommandLine& commandLine, bool padding);
+// "the first 32768 of 48000 samples", "48000 samples padded with zeros to 65536": the samples
+// that `transformed`, the library's count of the transform (of a record), came from.
+std::optional<std::string> lengthWords(tolvuxu::measure::Length length, int64_t count, int64_t transformed);
 
 // --window W of the spectral commands: blackman-harris-7, blackman-harris-4 (or blackman-harris),
 // hanning or none; absent when not given. And the window's name in a report.

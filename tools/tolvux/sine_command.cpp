@@ -18,6 +18,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
   settings.fundamental = commandLine.number("--fundamental");
   settings.skipAliased = commandLine.has("--no-aliased-harmonics");
   settings.records = commandLine.integer("--records", settings.records, 1);
+  settings.length = readLength(commandLine, false);
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
   readSineFitSettings(commandLine, settings);
@@ -91,7 +92,8 @@ const Command kSineCommand = {
                        {"--records", "K", "split the samples into K equal records, a power of two long, and average their spectra"},
                        {"--frequency", "HZ", "with --method fit: the sine's known frequency (cycles a sample without a rate)"},
                        kRateOption,
-                       kFullScaleOption})),
+                       kFullScaleOption,
+                       kLengthOption})),
     runSine,
     sineOfFile,
 };
@@ -106,6 +108,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.fundamental = settings.fundamental;
   options.skipAliased = settings.skipAliased;
   options.records = settings.records;
+  options.length = settings.length;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.
@@ -118,9 +121,13 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   Report report = reportOn("sine", "sine-wave test (IEEE Std 1241, spectral method) of", samples);
   report.fields = {
       {"samples", "samples", test.samples},
-      {"window", "window", std::string(windowName(settings.window))},
-      {"lobe_bins", "bins each side of a tone", test.lobeBins},
   };
+  const int64_t read = test.samples * settings.records;
+  if (const std::optional<std::string> words = lengthWords(settings.length, static_cast<int64_t>(samples.values.size()), read)) {
+    report.fields.push_back({"length", "length", *words});
+  }
+  report.fields.push_back({"window", "window", std::string(windowName(settings.window))});
+  report.fields.push_back({"lobe_bins", "bins each side of a tone", test.lobeBins});
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
   report.fields.push_back({"fundamental_bin", "fundamental (bins)", test.fundamentalBin});
   if (settings.rate) report.fields.push_back({"fundamental_frequency", "fundamental (Hz)", test.fundamentalFrequency});

@@ -18,7 +18,7 @@ void readSineFitSettings(const CommandLine& commandLine, SineSettings& settings)
   }
   settings.frequency = commandLine.number("--frequency");
   if (settings.fit) {
-    for (const char* spectral : {"--window", "--harmonics", "--fundamental", "--no-aliased-harmonics", "--records"}) {
+    for (const char* spectral : {"--window", "--harmonics", "--fundamental", "--no-aliased-harmonics", "--records", "--length"}) {
       if (commandLine.has(spectral)) commandLine.fail(std::string(spectral) + " is the spectral method's; --method fit takes none");
     }
   } else if (settings.frequency) {

@@ -20,6 +20,7 @@ SpectrumSettings readSettings(const CommandLine& commandLine) {
   settings.interpolate = !commandLine.has("--no-interpolate");
   if (settings.all && commandLine.has("--peaks")) commandLine.fail("--all and --peaks exclude each other");
   if (settings.all && !settings.interpolate) commandLine.fail("--all and --no-interpolate exclude each other");
+  settings.length = readLength(commandLine, true);
   // A tone's power needs its position between bins, and every bin is no tone.
   settings.binPower = commandLine.has("--bin-power") || settings.all || !settings.interpolate;
   return settings;
@@ -76,6 +77,7 @@ const Command kSpectrumCommand = {
                      {"--hanning", "", "the Hanning window, as --window hanning"},
                      kRateOption,
                      kFullScaleOption,
+                     kLengthOption,
                      {"--all", "", "print every bin from 0 to N/2, with its bin power"},
                      {"--peaks", "K", "how many of the strongest peaks above DC to print (default 5)"},
                      {"--no-interpolate", "", "give each peak its bin, not its position between bins, and its bin power"},
@@ -91,6 +93,7 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   options.interpolate = settings.interpolate;
   options.everyBin = settings.all;
   options.sampleRate = settings.rate;
+  options.length = settings.length;
   options.fullScale = samples.fullScale;
   options.fullScaleAmplitude = samples.fullScaleAmplitude.value_or(1.0);
   // The peaks as bins, or read as tones: the same peaks, in the same order.
@@ -117,8 +120,11 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   Report report = reportOn("spectrum", "power spectrum of", samples);
   report.fields = {
       {"samples", "samples", count},
-      {"window", "window", std::string(windowName(settings.window))},
   };
+  if (const std::optional<std::string> words = lengthWords(settings.length, static_cast<int64_t>(samples.values.size()), count)) {
+    report.fields.push_back({"length", "length", *words});
+  }
+  report.fields.push_back({"window", "window", std::string(windowName(settings.window))});
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
   report.fields.push_back({"dc_power", "power at DC", dcPower});
   report.fields.push_back({"db_reference", "dB reference", reference.name});

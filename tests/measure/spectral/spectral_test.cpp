@@ -839,7 +839,9 @@ TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
   tolvm_spectrum_result spectrum = untouched<tolvm_spectrum_result>();
   spectrum.size = sizeof spectrum;
   expectFailure(tolvm_find_peaks(six.data(), 6, nullptr, &spectrum, nullptr, 0), TOLVM_ERROR_REFUSED,
-                "nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008): ");
+                "nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two; the length option \"prefix\" takes the first 4, "
+                "\"zero-pad\" pads them with zeros to 8: bins of rate / 8, an interpolated spectrum with no finer resolution) with "
+                "kStatusInvalidCount (-50008): ");
   EXPECT_EQ(tolvm_last_error_status(), -50008);
   EXPECT_TRUE(isUntouched(spectrum, sizeof spectrum.size));
 
@@ -849,9 +851,62 @@ TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
   } catch (const tm::Error& error) {
     EXPECT_EQ(error.code(), TOLVM_ERROR_REFUSED);
     EXPECT_EQ(error.status(), -50008);
-    EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two)", 0), 0u)
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two; the length option \"prefix\" takes "
+                         "the first 4) with",
+                         0),
+              0u)
         << error.what();
   }
+}
+
+// A tenth of a second at 48 kHz, 4800 samples: its largest power-of-two prefix, 4096, or padded with
+// zeros to 8192, whose bins are rate / 8192 apart. The tone reads its frequency and power either way.
+TEST(SpectralInterface, ACountNoPowerOfTwoTakesItsPrefixOrZeroPadding) {
+  Samples samples(4800);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.3 * static_cast<double>(i) / 48000.0);
+  tm::SpectrumOptions options;
+  options.window = tm::Window::kBlackmanHarris7;
+  options.peaks = 1;
+  options.sampleRate = 48000.0;
+  for (const auto& [length, transformed] : {std::pair{tm::Length::kPrefix, 4096}, std::pair{tm::Length::kZeroPad, 8192}}) {
+    SCOPED_TRACE(transformed);
+    options.length = length;
+    const tm::Tones found = tm::findTones(samples, options);
+    EXPECT_EQ(found.samples, transformed);
+    ASSERT_EQ(found.tones.size(), 1u);
+    EXPECT_NEAR(found.tones[0].frequency, 1000.3, 1e-6);
+    EXPECT_NEAR(found.tones[0].power, 0.125, 1e-9);
+    const tm::Spectrum peaks = tm::findPeaks(samples, options);
+    EXPECT_NEAR(peaks.peaks.at(0).frequency, 1000.3, length == tm::Length::kPrefix ? 1e-3 : 1e-6);
+    options.everyBin = true;
+    EXPECT_EQ(tm::findPeaks(samples, options).peaks.size(), static_cast<size_t>(transformed / 2 + 1));
+    options.everyBin = false;
+  }
+
+  tm::SineOptions sine = sineOptions(tm::Window::kBlackmanHarris7, 3);
+  sine.sampleRate = 48000.0;
+  sine.length = tm::Length::kPrefix;
+  const tm::SineTest test = tm::sineTest(samples, sine);
+  EXPECT_EQ(test.samples, 4096);
+  EXPECT_NEAR(test.amplitude, 0.5, 1e-9);
+  sine.records = 2;  // 2400 a record: two of 2048
+  EXPECT_EQ(tm::sineTest(samples, sine).samples, 2048);
+
+  tolvm_sine_options given;
+  tolvm_sine_options_init(&given);
+  given.length = TOLVM_LENGTH_ZERO_PAD;
+  tolvm_sine_result result;
+  result.size = sizeof result;
+  expectFailure(tolvm_sine_test(samples.data(), 4800, &given, &result, nullptr, 0), TOLVM_ERROR_INVALID_ARGUMENT,
+                "options->length is zero-pad, which the sine-wave test refuses");
+  tolvm_spectrum_options spectrum;
+  tolvm_spectrum_options_init(&spectrum);
+  spectrum.length = 3;
+  tolvm_spectrum_result peaks;
+  peaks.size = sizeof peaks;
+  expectFailure(tolvm_find_peaks(samples.data(), 4800, &spectrum, &peaks, nullptr, 0), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_find_peaks: options->length is 3, not a tolvm_length");
 }
 
 TEST(SpectralInterface, AFlatSeriesHasNoToneForTheSineWaveTest) {
