@@ -325,14 +325,15 @@ TOLVM_API tolvm_error tolvm_sine_test(const double* samples, int64_t count, cons
 
 /* ---- Spectra: tones, their powers corrected for the window ------------------------------------- */
 
-/* One peak read as a tone: a sine whose lobe peaks at `bin`. Its power is that of the sine itself,
-   A^2 / 2 for amplitude A, whatever the window and wherever between bins it lies: the bin's one-sided
-   power divided by the window's gain at the tone's offset from the bin (its coherent gain a0 times
-   the scalloping there, from the window's exact kernel at the interpolated position). A full-scale
-   sine is 0 dBFS at any frequency. */
+/* One peak read as a tone: a sine whose lobe peaks at `bin`. Its position and power come from the
+   least-squares fit of the window's exact kernel at the tone, its mirror's at N - f and DC's leakage
+   to the complex bins of the main lobe, so that its power is that of the sine itself, A^2 / 2 for
+   amplitude A, whatever the window and wherever between bins it lies, next to DC and N/2 too: the
+   bin's power corrected for the window's coherent gain and the scalloping. A full-scale sine is
+   0 dBFS at any frequency. */
 typedef struct tolvm_tone {
   int64_t bin;
-  double position;          /* between bins, as tolvm_find_peaks interpolates it */
+  double position;          /* between bins, the fitted tone's */
   double frequency;         /* NaN without a sample rate */
   double bin_power;         /* the bin's one-sided power, as tolvm_find_peaks gives it */
   double power;             /* the tone's power, A^2 / 2, corrected for the window's gain and scalloping */

@@ -214,9 +214,10 @@ def find_tones(
     lists them: each tone's power is that of the sine, A^2 / 2 for amplitude A, whatever the window
     and wherever between bins the tone lies (a full-scale sine is 0 dBFS).
 
-    The peaks are those of `find_peaks` with the same arguments, in its order; each tone's power is
-    its bin's power over the square of the window's gain at the tone's interpolated position (the
-    coherent gain times the scalloping there, from the window's exact kernel).
+    The peaks are those of `find_peaks` with the same arguments, in its order; each tone's position
+    and power come from the least-squares fit of the window's exact kernel at the tone, its
+    mirror's and DC's leakage to the complex bins of its main lobe: the bin's power corrected for
+    the window's coherent gain and the scalloping, next to DC and N/2 as well.
 
     Parameters
     ----------

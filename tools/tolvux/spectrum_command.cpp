@@ -64,15 +64,18 @@ const Command kSpectrumCommand = {
     "window, on a bin, between bins and next to DC or N/2; the bin's own power is listed beside\n"
     "it. A peak's position as a bin is interpolated for the window (Grandke's ratio of the larger\n"
     "neighbour's magnitude to the peak's; for Blackman-Harris the offset at which the window's\n"
-    "kernel has that ratio). With\n"
-    "--bin-power (and with --all or --no-interpolate, which give no tone's position) the powers\n"
-    "are the bins' as they stand: through a window a sine on a bin shows its power times the\n"
-    "window's coherent gain squared (-6 dB through Hanning). The output names the basis. With\n"
-    "--all every bin from 0 to N/2. With --rate each frequency k * rate / N is shown. dB is the\n"
-    "power's ratio re 1 unit^2, or re full scale (a full-scale sine, power 1/2, is 0 dBFS) for a\n"
-    "sound file. The windows, with their main lobe's bins each side and their highest side lobe:\n"
+    "kernel has that ratio). With --bin-power (and with --all or --no-interpolate, which give no\n"
+    "tone's position) the powers are the bins' as they stand: through a window a sine on a bin\n"
+    "shows its power times the window's coherent gain squared (-6 dB through Hanning). The output\n"
+    "names the basis. With --all every bin from 0 to N/2. With --rate each frequency k * rate / N\n"
+    "is shown. dB is the power's ratio re 1 unit^2, or re full scale (a full-scale sine, power 1/2\n"
+    "for samples scaled to full scale 1.0, X^2 / 2 for --full-scale X, is 0 dBFS) for a sound file,\n"
+    "raw integers and --full-scale. The windows, with their main lobe's bins each side and their highest side lobe:\n"
     "none 1 bin, -13 dB; hanning 2 bins, -31 dB; blackman-harris-4 (or blackman-harris) 4 bins,\n"
-    "-92 dB; blackman-harris-7 7 bins, near -180 dB.",
+    "-92 dB; blackman-harris-7 7 bins, near -180 dB. A count N that is no power of two is refused,\n"
+    "naming the choices of --length: prefix takes the largest power-of-two prefix; zero-pad pads the\n"
+    "windowed samples with zeros to the next power of two M, for bins of rate / M: a spectrum\n"
+    "interpolated between the samples' own bins, with no finer resolution than N samples give.",
     withBatchOptions(withSampleOptions({{"--window", "W", "none (default), hanning, blackman-harris-4 (or blackman-harris), or blackman-harris-7"},
                      {"--hanning", "", "the Hanning window, as --window hanning"},
                      kRateOption,

@@ -109,7 +109,9 @@ endfunction()
 
 # 64 samples put the tone at bin 5, inside the seven-term window's DC lobe: the four-term window.
 set(runs "sine|--column|volts|--harmonics|3|--rate|1000|--window|blackman-harris-4" "sine|--column|volts|--window|hanning"
-         "sine|--column|volts|--method|fit|--rate|1000" "stats|--column|volts|--bins|20")
+         "sine|--column|volts|--method|fit|--rate|1000" "stats|--column|volts|--bins|20"
+         "spectrum|--column|volts|--window|blackman-harris-7|--peaks|2|--full-scale|0.75"
+         "sine|--column|volts|--window|hanning|--full-scale|0.75" "sine|--column|volts|--method|fit|--full-scale|0.75")
 foreach(arguments IN LISTS runs)
   string(REPLACE "|" ";" arguments "${arguments}")
   run(printed ${TOOL} ${arguments} --json --exact ${capture})

@@ -4,7 +4,8 @@
 
    measure_c_caller COMMAND FILE [--column N|NAME] [--columns X,Y] [--format F] [--channel N] [--bins N]
                     [--peaks K] [--hanning] [--all] [--no-interpolate] [--bin-power] [--rate HZ] [--window W]
-                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] [--scaled] */
+                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] [--scaled]
+                    [--full-scale X] */
 #include <inttypes.h>
 #include <math.h>
 #include <stddef.h>
@@ -29,6 +30,7 @@ typedef struct arguments {
   const char* order;
   const char* method;
   const char* frequency;
+  const char* full_scale;
   int hanning;
   int all;
   int no_interpolate;
@@ -72,6 +74,7 @@ static arguments parse(int argc, char** argv) {
       {"--rate", offsetof(arguments, rate)},       {"--window", offsetof(arguments, window)},
       {"--harmonics", offsetof(arguments, harmonics)}, {"--order", offsetof(arguments, order)},
       {"--method", offsetof(arguments, method)},   {"--frequency", offsetof(arguments, frequency)},
+      {"--full-scale", offsetof(arguments, full_scale)},
   };
   static const struct option flags[] = {
       {"--hanning", offsetof(arguments, hanning)},
@@ -253,6 +256,14 @@ static double rate_of(const arguments* given, const series* read) {
   return given->rate != NULL ? strtod(given->rate, NULL) : read->info.sample_rate;
 }
 
+/* --full-scale X: a sine of amplitude X is full scale; else the capture's own full scale, 1.0. */
+static int32_t full_scale_of(const arguments* given, const series* read, double* amplitude) {
+  *amplitude = 1.0;
+  if (given->full_scale == NULL) return read->info.full_scale;
+  *amplitude = strtod(given->full_scale, NULL);
+  return 1;
+}
+
 static void stats(const arguments* given) {
   series read;
   tolvm_capture* capture = read_one(given, &read);
@@ -311,7 +322,7 @@ static void spectrum(const arguments* given) {
   options.interpolate = !given->no_interpolate;
   options.every_bin = given->all;
   options.sample_rate = rate_of(given, &read);
-  options.full_scale = read.info.full_scale;
+  options.full_scale = full_scale_of(given, &read, &options.full_scale_amplitude);
   result.size = sizeof result;
   if (bins) {
     peaks = (tolvm_peak*)room((size_t)capacity, sizeof *peaks);
@@ -325,6 +336,7 @@ static void spectrum(const arguments* given) {
   integer("samples", result.samples);
   if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
   number("dc_power", result.dc_power);
+  if (given->full_scale != NULL) number("full_scale", options.full_scale_amplitude);
   table(given->all ? "bins" : "peaks");
   if (bins) {
     column("bin", &peaks[0].bin, sizeof *peaks, found, CELL_INT64, 0);
@@ -355,7 +367,12 @@ static void sine_fit(const arguments* given) {
   tolvm_sine_fit_options_init(&options);
   if (given->frequency != NULL) options.frequency = strtod(given->frequency, NULL);
   options.sample_rate = rate_of(given, &read);
-  options.full_scale = read.info.full_scale;
+  {
+    double amplitude;
+    options.full_scale = full_scale_of(given, &read, &amplitude);
+    /* --full-scale X: the converter's range is 2X, peak to peak. */
+    if (given->full_scale != NULL) options.full_scale_range = 2.0 * amplitude;
+  }
   result.size = sizeof result;
   check(tolvm_sine_fit(read.samples, read.count, &options, &result, NULL));
   begin("sine", read.info.source);
@@ -371,7 +388,7 @@ static void sine_fit(const arguments* given) {
   number("sine_term", result.b);
   number("residual_rms", result.residual_rms);
   number("enob_re_amplitude", result.enob);
-  if (read.info.full_scale) number("enob_re_full_scale", result.enob_full_scale);
+  if (options.full_scale) number("enob_re_full_scale", result.enob_full_scale);
   end();
   tolvm_capture_free(capture);
 }
@@ -387,7 +404,7 @@ static void sine(const arguments* given) {
   options.window = window_of(given, options.window);
   if (given->harmonics != NULL) options.harmonics = (int32_t)strtol(given->harmonics, NULL, 10);
   options.sample_rate = rate_of(given, &read);
-  options.full_scale = read.info.full_scale;
+  options.full_scale = full_scale_of(given, &read, &options.full_scale_amplitude);
   result.size = sizeof result;
   harmonics = (tolvm_harmonic*)room((size_t)(options.harmonics < 0 ? 0 : options.harmonics), sizeof *harmonics);
   check(tolvm_sine_test(read.samples, read.count, &options, &result, harmonics, options.harmonics));
@@ -400,6 +417,7 @@ static void sine(const arguments* given) {
   if (!isnan(options.sample_rate)) number("fundamental_frequency", result.fundamental_frequency);
   number("amplitude", result.amplitude);
   number("fundamental_db", result.fundamental_db);
+  if (given->full_scale != NULL) number("full_scale", options.full_scale_amplitude);
   number("thd_db", result.thd_db);
   number("snr_db", result.snr_db);
   number("sinad_db", result.sinad_db);

@@ -36,7 +36,7 @@ struct Arguments {
 Arguments parse(int argc, char** argv) {
   static const char* const valued[] = {"--column", "--columns", "--format", "--channel", "--bins",
                                        "--peaks", "--rate", "--window", "--harmonics", "--order",
-                                       "--method", "--frequency"};
+                                       "--method", "--frequency", "--full-scale"};
   static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--bin-power", "--residuals", "--scaled"};
   Arguments given;
   std::vector<std::string> operands;
@@ -91,6 +91,11 @@ measure::Series readOne(const Arguments& given) {
 // The rate given, or the one the capture states.
 std::optional<double> rateOf(const Arguments& given, const measure::Series& series) {
   return given.has("--rate") ? std::optional<double>(std::stod(given.at("--rate"))) : series.sampleRate;
+}
+
+// --full-scale X: a sine of amplitude X is full scale; absent, the capture's own full scale, 1.0.
+std::optional<double> fullScaleOf(const Arguments& given) {
+  return given.has("--full-scale") ? std::optional<double>(std::stod(given.at("--full-scale"))) : std::nullopt;
 }
 
 // ---- JSON as the tool's --json --exact writes it ----
@@ -206,8 +211,11 @@ std::string spectrum(const Arguments& given) {
   options.interpolate = !given.has("--no-interpolate");
   options.everyBin = given.has("--all");
   options.sampleRate = rateOf(given, series);
-  options.fullScale = series.fullScale;
+  const std::optional<double> fullScale = fullScaleOf(given);
+  options.fullScale = series.fullScale || fullScale;
+  options.fullScaleAmplitude = fullScale.value_or(1.0);
   Object out("spectrum", series.source);
+  if (fullScale) out.number("full_scale", *fullScale);
   const std::string table = options.everyBin ? "bins" : "peaks";
   // Without a position between bins, or with every bin, the powers are the bins'.
   if (given.has("--bin-power") || options.everyBin || !options.interpolate) {
@@ -245,7 +253,10 @@ std::string sineFit(const Arguments& given) {
   measure::SineFitOptions options;
   if (given.has("--frequency")) options.frequency = std::stod(given.at("--frequency"));
   options.sampleRate = rateOf(given, series);
-  options.fullScale = series.fullScale;
+  const std::optional<double> fullScale = fullScaleOf(given);
+  options.fullScale = series.fullScale || fullScale;
+  // --full-scale X: the converter's range is 2X, peak to peak.
+  if (fullScale) options.fullScaleRange = 2.0 * *fullScale;
   const measure::SineFit result = measure::sineFit(series.samples, options);
   Object out("sine", series.source);
   out.integer("samples", result.samples);
@@ -260,7 +271,7 @@ std::string sineFit(const Arguments& given) {
   out.number("sine_term", result.b);
   out.number("residual_rms", result.residualRms);
   out.number("enob_re_amplitude", result.enob);
-  if (series.fullScale) out.number("enob_re_full_scale", result.enobFullScale);
+  if (options.fullScale) out.number("enob_re_full_scale", result.enobFullScale);
   return out.json();
 }
 
@@ -270,9 +281,12 @@ std::string sine(const Arguments& given) {
   options.window = windowOf(given, options.window);
   options.harmonics = given.integer("--harmonics", options.harmonics);
   options.sampleRate = rateOf(given, series);
-  options.fullScale = series.fullScale;
+  const std::optional<double> fullScale = fullScaleOf(given);
+  options.fullScale = series.fullScale || fullScale;
+  options.fullScaleAmplitude = fullScale.value_or(1.0);
   const measure::SineTest result = measure::sineTest(series.samples, options);
   Object out("sine", series.source);
+  if (fullScale) out.number("full_scale", *fullScale);
   out.integer("samples", result.samples);
   out.integer("lobe_bins", result.lobeBins);
   if (options.sampleRate) out.number("rate", *options.sampleRate);
