@@ -299,8 +299,8 @@ typedef struct tolvm_sine_result {
   double amplitude;
   double fundamental_db;    /* re the reference power */
   double reference_power;
-  double thd_db;
-  double snr_db;
+  double thd_db;            /* NaN when no harmonic is measured */
+  double snr_db;            /* snr_db, sinad_db and enob: NaN when no bin is left for noise */
   double sinad_db;
   double enob;
   double sfdr_db;

@@ -22,7 +22,8 @@
 // A record must hold DC's lobe, the fundamental's and a bin besides, n/2 + 1 >= 3 L + 2 for a lobe of
 // L bins each side (8, 16, 32 and 64 samples for no window, Hanning and the Blackman-Harris windows);
 // where the harmonics take every bin that is left, the noise is unmeasured and SNR, SINAD and ENOB
-// are NaN with a warning, not the infinities of a noise of zero.
+// are NaN with a warning, not the infinities of a noise of zero; with no harmonic measured, THD is
+// NaN, not the -inf of a distortion of zero.
 // The fundamental's position is its peak's between bins (interpolatedBin); within a lobe of n/2,
 // where its mirror at n - f overlaps its lobe, the fit of the tone and its mirror to the first
 // record's complex bins (fitTone).
@@ -339,7 +340,8 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.amplitude = amplitude;
   result.reference_power = referencePower(options.full_scale != 0, options.full_scale_amplitude);
   result.fundamental_db = decibels(amplitude * amplitude / 2.0, result.reference_power);
-  result.thd_db = decibels(distortion, fundamental);
+  // With no harmonic measured (none asked for, or every one left out above Nyquist) THD has no parts.
+  result.thd_db = test.harmonics.empty() ? NAN : decibels(distortion, fundamental);
   result.snr_db = noiseMeasured ? decibels(fundamental, wholeNoise) : NAN;
   result.sinad_db = sinad;
   result.enob = enobOf(sinad);

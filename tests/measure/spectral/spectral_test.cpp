@@ -441,6 +441,7 @@ TEST(SineTest, ARecordTooShortForTheLobesIsRefusedNamingTheMinimum) {
     const tm::SineTest test = tm::sineTest(sineWave(c.minimum, static_cast<double>(c.minimum) / 4.0, 1.0), sineOptions(c.window, 0));
     EXPECT_NEAR(test.amplitude, 1.0, 1e-9);
     EXPECT_FALSE(std::isnan(test.sfdrDb));
+    EXPECT_TRUE(std::isnan(test.thdDb));  // no harmonic asked for: no distortion to tell
     const Samples half = sineWave(c.minimum / 2, static_cast<double>(c.minimum) / 8.0, 1.0);
     try {
       tm::sineTest(half, sineOptions(c.window, 0));
