@@ -286,7 +286,7 @@ FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, S
   const bool dc = first < lobe;
   const auto residualAt = [&](double f) { return fitAt(transform, a, n, span, first, last, dc, f).residual; };
   // A scan of the interval for the cell of least residual, then golden sections within it.
-  const int cells = static_cast<int>(ceil((to - from) * 8.0));
+  const int cells = std::max(static_cast<int>(ceil((to - from) * 8.0)), 1);
   double best = from;
   double bestResidual = residualAt(from);
   for (int c = 1; c <= cells; ++c) {
