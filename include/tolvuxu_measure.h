@@ -261,6 +261,16 @@ enum tolvm_window {
   TOLVM_WINDOW_BLACKMAN_HARRIS_7 = 3
 };
 
+/* What a spectral measurement does with a count of samples that is not a power of two. */
+enum tolvm_length {
+  TOLVM_LENGTH_EXACT = 0,    /* refused, the refusal naming the two choices below */
+  TOLVM_LENGTH_PREFIX = 1,   /* the largest power-of-two prefix, the rest left unread */
+  TOLVM_LENGTH_ZERO_PAD = 2  /* the windowed samples padded with zeros to the next power of two M: the
+                                spectrum interpolated into bins of rate / M, no finer resolution than
+                                the samples' own (refused by the sine-wave test, whose noise per bin
+                                padding makes correlated) */
+};
+
 /* The frequency of bin `bin` (or of a position between bins) of a transform of n samples, n a power
    of two, at `rate` samples a second: bin / n * rate. */
 TOLVM_API double tolvm_bin_frequency(double bin, int64_t n, double rate);
@@ -273,6 +283,10 @@ typedef struct tolvm_spectrum_options {
   int32_t every_bin;        /* 1: every bin from 0 to n/2 in place of the peaks (0) */
   double sample_rate;       /* NaN: no frequencies (NaN) */
   int32_t full_scale;       /* 1: dB re full scale, a full-scale sine being 0 dBFS; 0: re 1 unit^2 (0) */
+  double full_scale_amplitude; /* with full_scale: the amplitude of a full-scale sine in the samples'
+                               units, whose power X^2 / 2 is 0 dBFS; finite above 0, X^2 too (1: the
+                               samples scaled to full scale 1.0, as a capture's are) */
+  int32_t length;           /* a tolvm_length, for a count that is not a power of two (exact) */
 } tolvm_spectrum_options;
 
 /* One peak, or one bin of every_bin. */
@@ -286,9 +300,9 @@ typedef struct tolvm_peak {
 
 typedef struct tolvm_spectrum_result {
   size_t size;
-  int64_t samples;
+  int64_t samples;          /* transformed: the count, its prefix, or the padded length */
   double dc_power;
-  double reference_power;   /* the power of 0 dB: 1, or 1/2 re full scale */
+  double reference_power;   /* the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1) */
   int64_t peak_count;       /* the peaks found (every bin: n/2 + 1), of which min(capacity, peak_count) were written */
 } tolvm_spectrum_result;
 
@@ -317,6 +331,10 @@ typedef struct tolvm_sine_options {
   int32_t skip_aliased;     /* 1: harmonics above the Nyquist frequency, which alias, are left out (0) */
   int32_t records;          /* the samples split into this many equal records, a power of two long each,
                                their power spectra averaged bin by bin (1) */
+  double full_scale_amplitude; /* as tolvm_spectrum_options: a sine of this amplitude is 0 dBFS (1) */
+  int32_t length;           /* TOLVM_LENGTH_EXACT or _PREFIX, for records that are not a power of two
+                               long: with _PREFIX the records are the largest power of two that
+                               `records` of them fit in (exact) */
 } tolvm_sine_options;
 
 /* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all
@@ -325,8 +343,11 @@ enum tolvm_sine_warning {
   TOLVM_SINE_WARNING_HARMONIC_ON_FUNDAMENTAL = 1, /* a harmonic folds into the fundamental's lobe: the
                                                      periods in the record share a factor with its
                                                      length */
-  TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE = 2        /* a second peak, 20 dB above the mean noise per bin,
+  TOLVM_SINE_WARNING_TWO_TONES_IN_LOBE = 2,       /* a second peak, 20 dB above the mean noise per bin,
                                                      inside the fundamental's lobe */
+  TOLVM_SINE_WARNING_NO_NOISE_BINS = 4            /* the harmonics took every bin that DC and the
+                                                     fundamental left: no noise is measured, so SNR,
+                                                     SINAD, ENOB and their full-scale forms are NaN */
 };
 
 typedef struct tolvm_harmonic {
@@ -346,8 +367,8 @@ typedef struct tolvm_sine_result {
   double amplitude;
   double fundamental_db;    /* re the reference power */
   double reference_power;
-  double thd_db;
-  double snr_db;
+  double thd_db;            /* NaN when no harmonic is measured */
+  double snr_db;            /* snr_db, sinad_db and enob: NaN when no bin is left for noise */
   double sinad_db;
   double enob;
   double sfdr_db;
@@ -364,9 +385,34 @@ typedef struct tolvm_sine_result {
 TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);
 /* The sine-wave test by the spectral method of IEEE Std 1241 (see measure/spectral/sine_test.cpp for
    its definitions), the harmonics table into `harmonics` (room for `capacity`; may be null when
-   capacity is 0). options may be null for the defaults. */
+   capacity is 0). options may be null for the defaults. A record shorter than DC's lobe, the
+   fundamental's and one bin besides need (8 samples with no window, 16 through Hanning, 32 and 64
+   through the Blackman-Harris windows) is TOLVM_ERROR_BAD_INPUT, the message naming the minimum. */
 TOLVM_API tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,
                                       tolvm_sine_result* result, tolvm_harmonic* harmonics, int64_t capacity);
+
+/* ---- Spectra: tones, their powers corrected for the window ------------------------------------- */
+
+/* One peak read as a tone: a sine whose lobe peaks at `bin`. Its position and power come from the
+   least-squares fit of the window's exact kernel at the tone, its mirror's at N - f and DC's leakage
+   to the complex bins of the main lobe, so that its power is that of the sine itself, A^2 / 2 for
+   amplitude A, whatever the window and wherever between bins it lies, next to DC and N/2 too: the
+   bin's power corrected for the window's coherent gain and the scalloping. A full-scale sine is
+   0 dBFS at any frequency. */
+typedef struct tolvm_tone {
+  int64_t bin;
+  double position;          /* between bins, the fitted tone's */
+  double frequency;         /* NaN without a sample rate */
+  double bin_power;         /* the bin's one-sided power, as tolvm_find_peaks gives it */
+  double power;             /* the tone's power, A^2 / 2, corrected for the window's gain and scalloping */
+  double decibels;          /* the tone's power re the result's reference power */
+} tolvm_tone;
+
+/* The strongest peaks of the one-sided power spectrum as tones, in tolvm_find_peaks' order, into
+   `tones` (room for `capacity`; may be null when capacity is 0). options may be null for the
+   defaults; every_bin = 1 and interpolate = 0 are refused, for a tone's power needs its position. */
+TOLVM_API tolvm_error tolvm_find_tones(const double* samples, int64_t count, const tolvm_spectrum_options* options,
+                                       tolvm_spectrum_result* result, tolvm_tone* tones, int64_t capacity);
 
 /* ---- Fits and their residuals -------------------------------------------------------------------- */
 

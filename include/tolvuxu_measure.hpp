@@ -234,6 +234,13 @@ enum class Window : int32_t {
   kBlackmanHarris7 = TOLVM_WINDOW_BLACKMAN_HARRIS_7,  // the seven-term one, the sine-wave test's
 };
 
+// What a spectral measurement does with a count of samples that is not a power of two.
+enum class Length : int32_t {
+  kExact = TOLVM_LENGTH_EXACT,      // refused, naming the two choices
+  kPrefix = TOLVM_LENGTH_PREFIX,    // the largest power-of-two prefix
+  kZeroPad = TOLVM_LENGTH_ZERO_PAD,  // padded with zeros to the next power of two (spectra only)
+};
+
 // The frequency of bin `bin`, or of a position between bins, of a transform of n samples at `rate`.
 inline double binFrequency(double bin, int64_t n, double rate) { return tolvm_bin_frequency(bin, n, rate); }
 
@@ -244,6 +251,8 @@ struct SpectrumOptions {
   bool everyBin = false;           // every bin from 0 to n/2 in place of the peaks
   std::optional<double> sampleRate;
   bool fullScale = false;          // dB re full scale (a full-scale sine is 0 dBFS), else re 1 unit^2
+  double fullScaleAmplitude = 1.0;  // with fullScale: a sine of this amplitude is 0 dBFS
+  Length length = Length::kExact;   // for a count that is not a power of two
 };
 
 struct Peak {
@@ -257,7 +266,7 @@ struct Peak {
 struct Spectrum {
   int64_t samples;
   double dcPower;
-  double referencePower;  // the power of 0 dB: 1, or 1/2 re full scale
+  double referencePower;  // the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1)
   std::vector<Peak> peaks;
 };
 
@@ -271,6 +280,8 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   given.every_bin = options.everyBin ? 1 : 0;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
+  given.length = static_cast<int32_t>(options.length);
   tolvm_spectrum_result result;
   result.size = sizeof result;
   // Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
@@ -280,6 +291,12 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   std::vector<tolvm_peak> peaks(options.everyBin || asked > bins ? bins : asked);
   detail::check(tolvm_find_peaks(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, peaks.data(),
                                  static_cast<int64_t>(peaks.size())));
+  // Every bin of a padded transform: more than the samples' own, measured again into room for them.
+  if (options.everyBin && static_cast<size_t>(result.peak_count) > peaks.size()) {
+    peaks.resize(static_cast<size_t>(result.peak_count));
+    detail::check(tolvm_find_peaks(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, peaks.data(),
+                                   static_cast<int64_t>(peaks.size())));
+  }
   Spectrum spectrum{result.samples, result.dc_power, result.reference_power, {}};
   const size_t found = static_cast<size_t>(result.peak_count) < peaks.size() ? static_cast<size_t>(result.peak_count) : peaks.size();
   spectrum.peaks.reserve(found);
@@ -298,6 +315,8 @@ struct SineOptions {
   std::optional<double> fundamental;  // Hz with a sample rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
+  double fullScaleAmplitude = 1.0;    // with fullScale: a sine of this amplitude is 0 dBFS
+  Length length = Length::kExact;     // kPrefix for records that are not a power of two long
 };
 
 struct Harmonic {
@@ -342,6 +361,8 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.fundamental = options.fundamental ? *options.fundamental : NAN;
   given.skip_aliased = options.skipAliased ? 1 : 0;
   given.records = options.records;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
+  given.length = static_cast<int32_t>(options.length);
   tolvm_sine_result result;
   result.size = sizeof result;
   // Room for every harmonic there can be: the library refuses more than TOLVM_MOST_HARMONICS.
@@ -362,6 +383,54 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
     test.harmonics.push_back({harmonic.order, harmonic.position, harmonic.frequency, harmonic.power, harmonic.dbc});
   }
   return test;
+}
+
+// ---- Spectra: tones, their powers corrected for the window ------------------------------------
+
+struct Tone {
+  int64_t bin;
+  double position;   // between bins
+  double frequency;  // NaN without a sample rate
+  double binPower;   // the bin's one-sided power, as Peak::power
+  double power;      // the tone's, A^2 / 2, corrected for the window's gain and scalloping
+  double decibels;   // the tone's power re the spectrum's reference power
+};
+
+struct Tones {
+  int64_t samples;
+  double dcPower;
+  double referencePower;  // the power of 0 dB: 1, or re full scale X^2 / 2 (1/2 for X = 1)
+  std::vector<Tone> tones;
+};
+
+// The strongest peaks of the one-sided power spectrum read as tones: a full-scale sine is 0 dBFS
+// through any window, on a bin or between bins. options.everyBin and !options.interpolate are refused.
+inline Tones findTones(ArrayView<const double> samples, const SpectrumOptions& options) {
+  tolvm_spectrum_options given;
+  tolvm_spectrum_options_init(&given);
+  given.window = static_cast<int32_t>(options.window);
+  given.peaks = options.peaks;
+  given.interpolate = options.interpolate ? 1 : 0;
+  given.every_bin = options.everyBin ? 1 : 0;
+  given.sample_rate = detail::rateOrNan(options.sampleRate);
+  given.full_scale = options.fullScale ? 1 : 0;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
+  given.length = static_cast<int32_t>(options.length);
+  tolvm_spectrum_result result;
+  result.size = sizeof result;
+  const size_t bins = samples.size() / 2 + 1;
+  const size_t asked = static_cast<size_t>(options.peaks < 0 ? 0 : options.peaks);
+  std::vector<tolvm_tone> tones(asked > bins ? bins : asked);
+  detail::check(tolvm_find_tones(samples.data(), static_cast<int64_t>(samples.size()), &given, &result, tones.data(),
+                                 static_cast<int64_t>(tones.size())));
+  Tones found{result.samples, result.dc_power, result.reference_power, {}};
+  const size_t count = static_cast<size_t>(result.peak_count) < tones.size() ? static_cast<size_t>(result.peak_count) : tones.size();
+  found.tones.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const tolvm_tone& tone = tones[i];
+    found.tones.push_back({tone.bin, tone.position, tone.frequency, tone.bin_power, tone.power, tone.decibels});
+  }
+  return found;
 }
 
 // ---- Fits and their residuals -------------------------------------------------------------------

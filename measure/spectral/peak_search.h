@@ -21,6 +21,10 @@ enum class SpectrumWindow { kRectangular, kHanning, kBlackmanHarris, kBlackmanHa
 // Blackman-Harris windows.
 int64_t mainLobeHalfWidth(SpectrumWindow window);
 
+// The bins each side of a tone's own bin that its main lobe covers when `span` windowed samples are
+// padded with zeros to a transform of n: mainLobeHalfWidth times n / span, rounded up.
+int64_t paddedLobe(SpectrumWindow window, int64_t n, int64_t span);
+
 // The power of bin k as a one-sided spectrum has it, from the library's two-sided powers of n
 // samples: bins 1 .. n/2 - 1 stand for themselves and their mirror n - k, so they are doubled (an
 // exact step); DC and the Nyquist bin n/2 are not. A sine of amplitude A on a bin has A^2 / 2.
@@ -60,6 +64,24 @@ double kernelMagnitude(const std::vector<double>& a, int64_t n, double x);
 // of the upper (or lower) neighbour over the peak's, for n samples through the cosine window of the
 // coefficients a, is `ratio`: exact for one complex tone, found by bisection to the last bit.
 double kernelOffset(const std::vector<double>& a, int64_t n, double ratio, bool upper, double from, double to);
+
+// A tone fitted to the complex bins of its main lobe around bin k, from `transform`, the packed
+// real transform of the n windowed samples (Re X0 .. Re X(n/2), Im X(n/2 - 1) .. Im X1): the bins
+// are the tone's kernel at its position f plus its mirror's at -f (the same as n - f), and DC's
+// where its lobe reaches them, with a free complex amplitude, solved by least squares at each f; f
+// is the position of least residual within 0.6 of a bin of k (where the mirror's lobe or DC's
+// overlaps the tone's and may move the peak, from 1.5 bins below k to n/2, or from 0 to 1.5 bins
+// above k), found by a scan of cells an eighth of a bin wide and then golden sections, and
+// the tone's power A^2 / 2 is that of the fitted amplitude. Exact for one real tone anywhere, next
+// to DC and to n/2 as well, where a tone's lobe and its mirror's overlap and their sum depends on
+// the phase, so that no ratio of powers can tell them apart.
+// With `span` windowed samples padded with zeros to n, the kernel is that of the span in a
+// transform of n, its lobe paddedLobe bins each side; span = n without padding.
+struct FittedTone {
+  double position;
+  double power;
+};
+FittedTone fitTone(const std::vector<double>& transform, int64_t n, int64_t k, SpectrumWindow window, int64_t span);
 
 // The mean square of the window over its period, a0^2 + (a1^2 + a2^2 + ...) / 2: the factor by
 // which the window scales the power of a tone and of noise alike.

@@ -19,10 +19,19 @@
 // reference, so that it lies on the one-sided spectrum through the window, bin for bin. With K
 // records, the N samples are K records of N / K, each windowed and transformed, and the test reads
 // the mean of their power spectra, bin by bin; its figures are those of one record's length.
-// Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known and
-// scaled to 1): with PFS = 1/2 times the window's mean square, the power of a full-scale sine through
+// A record must hold DC's lobe, the fundamental's and a bin besides, n/2 + 1 >= 3 L + 2 for a lobe of
+// L bins each side (8, 16, 32 and 64 samples for no window, Hanning and the Blackman-Harris windows);
+// where the harmonics take every bin that is left, the noise is unmeasured and SNR, SINAD and ENOB
+// are NaN with a warning, not the infinities of a noise of zero; with no harmonic measured, THD is
+// NaN, not the -inf of a distortion of zero.
+// The fundamental's position is its peak's between bins (interpolatedBin); within a lobe of n/2,
+// where its mirror at n - f overlaps its lobe, the fit of the tone and its mirror to the first
+// record's complex bins (fitTone).
+// Re full scale (IEEE Std 1241's figures re full scale, where the samples' full scale is known: a
+// sine of amplitude X, 1 for samples scaled to full scale 1.0): with PFS = X^2 / 2 times the
+// window's mean square, the power of a full-scale sine through
 // the window, SINAD_FS = 10 log10(PFS / (the SINAD's noise and distortion)), SNR_FS = 10 log10(PFS /
-// PN), ENOB_FS = (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(1 / the amplitude) / 6.02.
+// PN), ENOB_FS = (SINAD_FS - 1.76) / 6.02 = ENOB + 20 log10(X / the amplitude) / 6.02.
 #include <math.h>
 #include <string.h>
 
@@ -130,19 +139,28 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->harmonics is " + std::to_string(options.harmonics) +
                                            ", not 0 to " + std::to_string(TOLVM_MOST_HARMONICS));
   }
-  if (options.full_scale != 0 && options.full_scale != 1) {
-    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
-  }
+  requireFullScale(options.full_scale, options.full_scale_amplitude, kFunction);
   if (options.skip_aliased != 0 && options.skip_aliased != 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->skip_aliased is neither 0 nor 1");
   }
   requireRate(options.sample_rate, kFunction);
-  if (options.records < 1 || count % options.records != 0) {
+  if (options.length == TOLVM_LENGTH_ZERO_PAD) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->length is zero-pad, which the sine-wave test refuses: the "
+                                           "padded bins share their noise, so the mean noise per bin is no longer the record's; take "
+                                           "the prefix");
+  }
+  if (options.records < 1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->records is " + std::to_string(options.records) +
                                            ", not a count of equal records of the " + countOf(count, "sample"));
   }
-  // The length of each record, whose spectrum the test reads.
-  const int64_t n = count / options.records;
+  // With the prefix, the records are the largest power of two that `records` of them fit in.
+  const RecordLength prefix = recordLength(count / options.records, options.length, kFunction);
+  const int64_t used = prefix.read < count / options.records ? prefix.read * options.records : count;
+  if (used % options.records != 0) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->records is " + std::to_string(options.records) +
+                                           ", not a count of equal records of the " + countOf(count, "sample"));
+  }
+  const int64_t n = used / options.records;
   const bool named = !isnan(options.fundamental);
   // The fundamental named in bins: a frequency f is bin f / rate * n.
   const double namedBin =
@@ -152,7 +170,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
                                            (isnan(options.sample_rate) ? " bins" : " Hz") + ", outside the first Nyquist zone");
   }
   // A NaN or an infinity spreads over every bin of the transform; it is named where it is.
-  for (int64_t i = 0; i < count; ++i) {
+  for (int64_t i = 0; i < used; ++i) {
     if (!isfinite(samples[i])) {
       fail(TOLVM_ERROR_BAD_INPUT, std::string("sample ") + std::to_string(i) + " is " + (isnan(samples[i]) ? "NaN" : "infinite") +
                                       ": no sine-wave test of a record that holds it");
@@ -163,13 +181,15 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   // by the records' count: the mean spectrum, whose noise per bin varies less, its mean the same.
   const std::string these = countOf(n, "sample");
   std::vector<double> powers;
+  std::vector<double> transform;  // the first record's, for a fundamental whose mirror shares its lobe
   for (int64_t r = 0; r < options.records; ++r) {
     std::vector<double> record(samples + r * n, samples + (r + 1) * n);
     if (window != SpectrumWindow::kRectangular) {
       const std::vector<double> coefficients = windowCoefficients(window);
       callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients); });
     }
-    callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(record); });
+    if (r == 0) transform = record;
+    callCore(these + " " + powerOfTwoChoices(n, false), [&] { tolvuxu::powerSpectrumInPlace(record); });
     if (r == 0) {
       powers = std::move(record);
     } else {
@@ -182,6 +202,17 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
 
   const int64_t half = n / 2;
   const int64_t lobe = mainLobeHalfWidth(window);
+  // Bins 0 .. n/2 must hold DC's lobe (lobe bins), the fundamental's (2 lobe + 1) and one bin more,
+  // for the noise or a spur: else no SFDR, no SNR, and the fundamental could not clear DC.
+  int64_t minimum = 1;
+  while (minimum < 6 * lobe + 2) minimum = minimum * 2;
+  if (n < minimum) {
+    const char* const names[] = {"no window", "the Hanning window", "the four-term Blackman-Harris window",
+                                 "the seven-term Blackman-Harris window"};
+    fail(TOLVM_ERROR_BAD_INPUT, std::string("a sine-wave test through ") + names[static_cast<int>(window)] +
+                                    " takes records of at least " + countOf(minimum, "sample") +
+                                    " (DC's main lobe, the fundamental's and a bin besides), not " + these);
+  }
   int64_t k1 = -1;
   if (named) {
     // The strongest bin next to the named one, so that a position between bins finds its peak.
@@ -213,7 +244,16 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
       }
     }
   }
-  const double position = interpolatedBin(powers, n, k1, window);
+  // Within a lobe of n/2 the fundamental's mirror at n - f overlaps its lobe, and their sum depends
+  // on the phase: the position is the fit of the tone and its mirror to the first record's complex
+  // bins. Elsewhere the ratio of the peak's neighbours tells it.
+  double position = 0.0;
+  if (half - k1 <= lobe) {
+    callCore(these, [&] { tolvuxu::realFFTInPlace(transform); });
+    position = fitTone(transform, n, k1, window, n).position;
+  } else {
+    position = interpolatedBin(powers, n, k1, window);
+  }
   const bool rated = !isnan(options.sample_rate);
 
   BinClaims claims(powers, n);
@@ -283,7 +323,13 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
 
   const double meanSquare = windowMeanSquare(window);
   const double amplitude = k1 == half ? sqrt(fundamental / meanSquare) : sqrt(2.0 * fundamental / meanSquare);
-  const double sinad = decibels(fundamental, noiseAndDistortion);
+  // With no bin left for noise, the noise is unmeasured, not zero: the figures built on it have no value.
+  const bool noiseMeasured = noiseWeight > 0.0;
+  if (!noiseMeasured) {
+    warn(TOLVM_SINE_WARNING_NO_NOISE_BINS, "the harmonics took every bin left for noise: SNR, SINAD and ENOB have no value "
+                                           "(fewer harmonics or a longer record)");
+  }
+  const double sinad = noiseMeasured ? decibels(fundamental, noiseAndDistortion) : NAN;
 
   tolvm_sine_result& result = test.result;
   result.size = sizeof result;
@@ -292,10 +338,11 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.fundamental_bin = position;
   result.fundamental_frequency = rated ? binFrequency(position, n, options.sample_rate) : NAN;
   result.amplitude = amplitude;
-  result.reference_power = referencePower(options.full_scale != 0);
+  result.reference_power = referencePower(options.full_scale != 0, options.full_scale_amplitude);
   result.fundamental_db = decibels(amplitude * amplitude / 2.0, result.reference_power);
-  result.thd_db = decibels(distortion, fundamental);
-  result.snr_db = decibels(fundamental, wholeNoise);
+  // With no harmonic measured (none asked for, or every one left out above Nyquist) THD has no parts.
+  result.thd_db = test.harmonics.empty() ? NAN : decibels(distortion, fundamental);
+  result.snr_db = noiseMeasured ? decibels(fundamental, wholeNoise) : NAN;
   result.sinad_db = sinad;
   result.enob = enobOf(sinad);
   result.sfdr_db = decibels(fundamental, spur);
@@ -304,9 +351,9 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   result.noise_floor_db = noiseBins > 0 ? decibels(noise / static_cast<double>(noiseBins), result.reference_power) : NAN;
   result.warnings = warnings;
   const bool fullScale = options.full_scale != 0;
-  const double fullScalePower = referencePower(true) * meanSquare;
-  result.sinad_dbfs = fullScale ? decibels(fullScalePower, noiseAndDistortion) : NAN;
-  result.snr_dbfs = fullScale ? decibels(fullScalePower, wholeNoise) : NAN;
+  const double fullScalePower = referencePower(true, options.full_scale_amplitude) * meanSquare;
+  result.sinad_dbfs = fullScale && noiseMeasured ? decibels(fullScalePower, noiseAndDistortion) : NAN;
+  result.snr_dbfs = fullScale && noiseMeasured ? decibels(fullScalePower, wholeNoise) : NAN;
   result.enob_fs = fullScale ? enobOf(result.sinad_dbfs) : NAN;
   const size_t kept = std::min(warningText.size(), sizeof result.warning_text - 1);
   memcpy(result.warning_text, warningText.data(), kept);

@@ -1,4 +1,4 @@
-// The C entry points of the "Spectra" section of tolvuxu_measure.h, thin wrappers over spectral.h.
+// The C entry points of the "Spectra" sections of tolvuxu_measure.h, thin wrappers over spectral.h.
 #include <math.h>
 #include <stddef.h>
 #include <string.h>
@@ -14,7 +14,7 @@ using namespace tolvuxu::measure::internal;
 namespace {
 
 // The first versions' sizes: a caller's struct may be larger, never smaller.
-constexpr size_t kSpectrumOptionsFirstSize = sizeof(tolvm_spectrum_options);
+constexpr size_t kSpectrumOptionsFirstSize = offsetof(tolvm_spectrum_options, full_scale_amplitude);
 constexpr size_t kSpectrumResultFirstSize = sizeof(tolvm_spectrum_result);
 constexpr size_t kSineOptionsFirstSize = offsetof(tolvm_sine_options, fundamental);
 constexpr size_t kSineResultFirstSize = offsetof(tolvm_sine_result, noise_bins);
@@ -55,6 +55,8 @@ void tolvm_spectrum_options_init(tolvm_spectrum_options* options) {
   options->every_bin = 0;
   options->sample_rate = NAN;
   options->full_scale = 0;
+  options->full_scale_amplitude = 1.0;
+  options->length = TOLVM_LENGTH_EXACT;
 }
 
 tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
@@ -72,6 +74,21 @@ tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_s
   });
 }
 
+tolvm_error tolvm_find_tones(const double* samples, int64_t count, const tolvm_spectrum_options* options,
+                             tolvm_spectrum_result* result, tolvm_tone* tones, int64_t capacity) {
+  return guarded([&] {
+    constexpr const char* kFunction = "tolvm_find_tones";
+    requireSamples(samples, count, kFunction);
+    const tolvm_spectrum_options read =
+        readStruct(options, tolvm_spectrum_options_init, kSpectrumOptionsFirstSize, kFunction, "options");
+    requireResult(result, kSpectrumResultFirstSize, kFunction, "result");
+    requireRoom(tones, capacity, kFunction, "tones");
+    const SpectrumTones found = findTones(samples, count, read);
+    writeStruct(result, found.result);
+    writeItems(found.tones, tones, capacity);
+  });
+}
+
 void tolvm_sine_options_init(tolvm_sine_options* options) {
   if (options == nullptr) return;
   memset(options, 0, sizeof *options);
@@ -83,6 +100,8 @@ void tolvm_sine_options_init(tolvm_sine_options* options) {
   options->fundamental = NAN;
   options->skip_aliased = 0;
   options->records = 1;
+  options->full_scale_amplitude = 1.0;
+  options->length = TOLVM_LENGTH_EXACT;
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,

@@ -19,7 +19,7 @@ needs_callers = pytest.mark.skipif(not all(CALLERS.values()),
                                    reason="needs TOLVUXU_TEST_C_CALLER and TOLVUXU_TEST_CPP_CALLER")
 
 # The tool's words for people, which the callers do not print.
-WORDS = {"window", "db_reference", "model", "method"}
+WORDS = {"window", "db_reference", "power_basis", "model", "method"}
 
 
 def caller_json(program, *arguments):

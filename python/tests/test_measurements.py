@@ -102,7 +102,7 @@ def test_statistics_have_the_tools_bits(captures):
 @pytest.mark.parametrize("window, extra", [("none", {}), ("hanning", {"interpolate": False}), ("none", {"every_bin": True})])
 def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
     flags = (["--hanning"] if window == "hanning" else []) + (["--no-interpolate"] if "interpolate" in extra else [])
-    flags += ["--all"] if extra.get("every_bin") else []
+    flags += ["--all"] if extra.get("every_bin") else ["--bin-power"]
     for label, path, tool_options, options in captures:
         capture = read(path, options)
         # A capture's own rate (the WAV file's) is taken where none is given; the others get one.
@@ -118,6 +118,53 @@ def test_spectrum_peaks_have_the_tools_bits(captures, window, extra):
         assert_figures(spectrum, table, {"bin": spectrum.peaks.bin, "position": spectrum.peaks.position,
                                          "frequency": spectrum.peaks.frequency, "power": spectrum.peaks.power,
                                          "db": spectrum.peaks.decibels}, label)
+
+
+@needs_tool
+@pytest.mark.parametrize("window", ["none", "hanning", "blackman-harris-7"])
+def test_spectrum_tones_have_the_tools_bits(captures, window):
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        rate = None if capture.rate else 1000.0
+        found = tolvuxu.find_tones(capture, window=window, peaks=3, rate=rate)
+        printed = tool_json("spectrum", "--peaks", 3, "--window", window, *(["--rate", 1000] if rate else []), *tool_options, path)
+        assert printed["power_basis"] == "tone (window gain and scalloping corrected)"
+        table = printed["peaks"]
+        assert len(table["power"]) == found.tones.power.size > 0, label
+        assert_figures(found, printed, {"dc_power": found.dc_power}, label)
+        assert_figures(found, table, {name: getattr(found.tones, name) for name in found.tones._fields if name != "decibels"}
+                       | {"db": found.tones.decibels}, label)
+
+
+@needs_tool
+def test_a_length_no_power_of_two_has_the_tools_bits(tmp_path):
+    path = tmp_path / "second.txt"
+    path.write_text("\n".join(map(repr, tone(n=3000).tolist())) + "\n")
+    for length in ("prefix", "zero-pad"):
+        found = tolvuxu.find_tones(tolvuxu.read_capture(path), peaks=2, window="hanning", length=length)
+        printed = tool_json("spectrum", "--peaks", 2, "--window", "hanning", "--length", length, path)
+        assert printed["samples"] == found.samples == {"prefix": 2048, "zero-pad": 4096}[length]
+        assert_figures(found, printed["peaks"], {"position": found.tones.position, "power": found.tones.power}, length)
+    test = tolvuxu.sine_test(tolvuxu.read_capture(path), length="prefix")
+    printed = tool_json("sine", "--length", "prefix", path)
+    assert printed["length"] == "the first 2048 of 3000 samples"
+    assert_figures(test, printed, {"enob": test.enob, "sinad_db": test.sinad_db}, "sine")
+
+
+@needs_tool
+def test_a_full_scale_given_for_text_has_the_tools_bits(captures):
+    for label, path, tool_options, options in captures:
+        capture = read(path, options)
+        if capture.full_scale:
+            continue  # scaled to full scale 1.0 already: the tool refuses --full-scale there
+        found = tolvuxu.find_tones(capture, window="hanning", peaks=2, full_scale=0.8)
+        printed = tool_json("spectrum", "--peaks", 2, "--window", "hanning", "--full-scale", 0.8, *tool_options, path)
+        assert value(printed["full_scale"]) == 0.8
+        assert_figures(found, printed["peaks"], {"power": found.tones.power, "db": found.tones.decibels}, label)
+        test = tolvuxu.sine_test(capture, harmonics=3, full_scale=0.8)
+        printed = tool_json("sine", "--harmonics", 3, "--full-scale", 0.8, *tool_options, path)
+        assert_figures(test, printed, {name: getattr(test, name) for name in ("sinad_dbfs", "snr_dbfs", "enob_fs", "fundamental_db")}, label)
+        assert test.enob_fs == pytest.approx(test.enob + 20 * math.log10(0.8 / test.amplitude) / 6.02, abs=1e-9)
 
 
 @needs_tool

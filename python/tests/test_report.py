@@ -279,10 +279,10 @@ def test_a_wav_file_and_a_csv_with_a_header_draw_the_sine_page_from_the_command_
 
 
 def test_samples_without_a_tone_have_no_sine_page(tmp_path):
-    (tmp_path / "flat.txt").write_text("1\n" * 8)
+    (tmp_path / "flat.txt").write_text("1\n" * 64)
     result = run_report(["flat.txt", "--sine"], tmp_path)
     assert result.returncode == 1 and result.stderr == (
-        "tolvuxu.report: flat.txt: no tone above DC for the sine-wave test in 8 samples (pure DC or silence)\n"), result.stderr
+        "tolvuxu.report: flat.txt: no tone above DC for the sine-wave test in 64 samples (pure DC or silence)\n"), result.stderr
     assert not (tmp_path / "report.png").exists()
 
 

@@ -16,7 +16,7 @@ GIL during every call and the library takes no lock, so calls from several threa
 ``scipy.fft``. Errors pickle, so process pools and Dask workers report a refused block as the
 `TolvuxuError` it is.
 
-The measurements (`read_capture`, `summarize`, `find_peaks`, `sine_test`, `sine_fit`,
+The measurements (`read_capture`, `summarize`, `find_peaks`, `find_tones`, `sine_test`, `sine_fit`,
 `pulse_measurements`, `fit_residuals`, `validate`) call the measurement library,
 ``libtolvuxu_measure.so.1``, loaded on the first of them
 and bound to the core that the package loaded; they give the figures that the tolvux tool prints for
@@ -34,7 +34,7 @@ from .capture import Capture, parse_number, read_capture, reads_wav
 from .fit import LineFit, linear_fit, polyfit
 from .residuals import FitResiduals, fit_residuals
 from .sine_fit import SineFit, sine_fit
-from .spectral import Harmonics, Peaks, SineTest, Spectrum, find_peaks, sine_test
+from .spectral import Harmonics, Peaks, SineTest, Spectrum, Tones, ToneTable, find_peaks, find_tones, sine_test
 from .pulse import Pulses, pulse_measurements
 from .spectrum import power_spectrum, real_fft
 from .statistics import StateLevels, duty_cycle, mean, state_levels, std
@@ -67,6 +67,8 @@ __all__ = [
     "Status",
     "Summary",
     "TolvuxuError",
+    "ToneTable",
+    "Tones",
     "ValidationRecord",
     "Version",
     "__version__",
@@ -76,6 +78,7 @@ __all__ = [
     "estimate_acdc",
     "estimate_dc",
     "find_peaks",
+    "find_tones",
     "fit_residuals",
     "hanning",
     "library",

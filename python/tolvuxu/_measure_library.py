@@ -112,11 +112,24 @@ class SpectrumOptions(ctypes.Structure):
         ("every_bin", _int32),
         ("sample_rate", _double),
         ("full_scale", _int32),
+        ("full_scale_amplitude", _double),
+        ("length", _int32),
     ]
 
 
 class Peak(ctypes.Structure):
     _fields_ = [("bin", _int64), ("position", _double), ("frequency", _double), ("power", _double), ("decibels", _double)]
+
+
+class Tone(ctypes.Structure):
+    _fields_ = [
+        ("bin", _int64),
+        ("position", _double),
+        ("frequency", _double),
+        ("bin_power", _double),
+        ("power", _double),
+        ("decibels", _double),
+    ]
 
 
 class SpectrumResult(ctypes.Structure):
@@ -139,6 +152,8 @@ class SineOptions(ctypes.Structure):
         ("fundamental", _double),
         ("skip_aliased", _int32),
         ("records", _int32),
+        ("full_scale_amplitude", _double),
+        ("length", _int32),
     ]
 
 
@@ -372,6 +387,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_bin_frequency": ((_double, _int64, _double), _double),
     "tolvm_spectrum_options_init": ((_p(SpectrumOptions),), None),
     "tolvm_find_peaks": ((_doubles, _int64, _p(SpectrumOptions), _p(SpectrumResult), _doubles, _int64), _int32),
+    "tolvm_find_tones": ((_doubles, _int64, _p(SpectrumOptions), _p(SpectrumResult), _doubles, _int64), _int32),
     "tolvm_sine_options_init": ((_p(SineOptions),), None),
     "tolvm_sine_test": ((_doubles, _int64, _p(SineOptions), _p(SineResult), _doubles, _int64), _int32),
     "tolvm_fit_options_init": ((_p(FitOptions),), None),

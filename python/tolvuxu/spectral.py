@@ -1,5 +1,5 @@
-"""Spectral measurements of the measurement library: the power spectrum's peaks, and the sine-wave
-test of IEEE Std 1241 (THD, SNR, SINAD, ENOB, SFDR and the harmonics table)."""
+"""Spectral measurements of the measurement library: the power spectrum's peaks, the peaks read as
+tones (their powers corrected for the window), and the sine-wave test of IEEE Std 1241 (THD, SNR, SINAD, ENOB, SFDR and the harmonics table)."""
 
 from __future__ import annotations
 
@@ -18,6 +18,7 @@ from ._measure_library import (
     SineResult,
     SpectrumOptions,
     SpectrumResult,
+    Tone,
     check,
     measure_library,
     sized,
@@ -27,10 +28,20 @@ from .capture import measured
 # "blackman-harris" is the four-term window, as it was before the seven-term one came.
 _WINDOWS = {"none": 0, "hanning": 1, "blackman-harris": 2, "blackman-harris-4": 2, "blackman-harris-7": 3}
 _SPECTRAL_WINDOWS = tuple(_WINDOWS)
+# What a count that is not a power of two becomes: refused, its prefix, or padded (spectra only).
+_LENGTHS = {"exact": 0, "prefix": 1, "zero-pad": 2}
+
+
+def _length(length: Any, allowed: tuple[str, ...]) -> int:
+    if not isinstance(length, str) or length not in allowed:
+        raise ValueError(f"length is {length!r}; it is one of {', '.join(map(repr, allowed))}")
+    return _LENGTHS[length]
 _PEAK = np.dtype(Peak)
 _HARMONIC = np.dtype(Harmonic)
+_TONE = np.dtype(Tone)
 # The C structs and the arrays that receive them must agree to the byte.
 assert _PEAK.itemsize == ctypes.sizeof(Peak) and _HARMONIC.itemsize == ctypes.sizeof(Harmonic)
+assert _TONE.itemsize == ctypes.sizeof(Tone)
 
 
 def _window(window: Any, allowed: tuple[str, ...]) -> int:
@@ -58,6 +69,35 @@ class Spectrum(NamedTuple):
     peaks: Peaks
 
 
+def _full_scale(full_scale: Any) -> tuple[bool | None, float]:
+    """A full_scale argument as the choice of dB re full scale and the amplitude of a full-scale sine:
+    True for samples scaled to full scale 1.0, or a number X, a sine of amplitude X being 0 dBFS."""
+    if full_scale is None or isinstance(full_scale, (bool, np.bool_)):
+        return None if full_scale is None else bool(full_scale), 1.0
+    return True, _arrays.real(full_scale, "full_scale")
+
+
+def _spectrum_options(
+    samples: Any, window: str, peaks: int, interpolate: bool, every_bin: bool, rate: float | None,
+    full_scale: bool | float | None, length: str,
+) -> tuple[Any, SpectrumOptions]:
+    chosen_scale, amplitude = _full_scale(full_scale)
+    array, chosen_rate, scale = measured(samples, rate, chosen_scale)
+    if array.ndim != 1:
+        raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
+    options = sized(SpectrumOptions)
+    measure_library.tolvm_spectrum_options_init(ctypes.byref(options))
+    options.window = _window(window, _SPECTRAL_WINDOWS)
+    options.peaks = _arrays.int32(peaks, "peaks")
+    options.interpolate = bool(interpolate)
+    options.every_bin = bool(every_bin)
+    options.sample_rate = chosen_rate
+    options.full_scale = scale
+    options.full_scale_amplitude = amplitude
+    options.length = _length(length, tuple(_LENGTHS))
+    return array, options
+
+
 def find_peaks(
     samples: Any,
     *,
@@ -66,7 +106,8 @@ def find_peaks(
     interpolate: bool = True,
     every_bin: bool = False,
     rate: float | None = None,
-    full_scale: bool | None = None,
+    full_scale: bool | float | None = None,
+    length: str = "exact",
 ) -> Spectrum:
     """The strongest peaks of the one-sided power spectrum, as ``tolvux spectrum`` prints them.
 
@@ -87,8 +128,16 @@ def find_peaks(
         Every bin from 0 to N/2 in place of the peaks.
     rate : float, optional
         Samples a second, for each peak's frequency; without it the frequencies are NaN.
-    full_scale : bool, optional
-        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared.
+    full_scale : bool or float, optional
+        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared: True for
+        samples scaled to full scale 1.0, or the amplitude X of a full-scale sine in the samples'
+        units (0 dBFS is then X^2 / 2).
+    length : {"exact", "prefix", "zero-pad"}, optional
+        For a count N that is not a power of two: ``"exact"`` refuses it (the refusal names the
+        choices), ``"prefix"`` takes the largest power-of-two prefix, ``"zero-pad"`` pads the
+        windowed samples with zeros to the next power of two M: bins of rate / M, a spectrum
+        interpolated between the samples' own bins, with no finer resolution. ``samples`` of the
+        result is the count transformed.
 
     Returns
     -------
@@ -112,20 +161,11 @@ def find_peaks(
     >>> spectrum.peaks.bin, spectrum.peaks.frequency, spectrum.peaks.power.round(12)
     (array([8]), array([8.]), array([0.5]))
     """
-    array, chosen_rate, scale = measured(samples, rate, full_scale)
-    if array.ndim != 1:
-        raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
-    options = sized(SpectrumOptions)
+    array, options = _spectrum_options(samples, window, peaks, interpolate, every_bin, rate, full_scale, length)
     lib = measure_library
-    lib.tolvm_spectrum_options_init(ctypes.byref(options))
-    options.window = _window(window, _SPECTRAL_WINDOWS)
-    options.peaks = _arrays.int32(peaks, "peaks")
-    options.interpolate = bool(interpolate)
-    options.every_bin = bool(every_bin)
-    options.sample_rate = chosen_rate
-    options.full_scale = scale
-    # Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
-    # than bins (so that a count of two billion asks for no 80 GiB table).
+    # Room for every peak there can be: every bin (measured again when zero padding makes more), or
+    # the peaks asked for, of which there are no more than bins (so that a count of two billion asks
+    # for no 80 GiB table).
     bins = array.size // 2 + 1
     capacity = bins if every_bin else min(max(options.peaks, 0), bins)
     while True:
@@ -142,6 +182,103 @@ def find_peaks(
         float(result.dc_power),
         float(result.reference_power),
         Peaks(*(np.array(found[name]) for name in Peaks._fields)),
+    )
+
+
+class ToneTable(NamedTuple):
+    """The peaks of a spectrum read as tones, strongest first, as arrays of one entry a tone."""
+
+    bin: npt.NDArray[np.int64]
+    position: npt.NDArray[np.float64]
+    frequency: npt.NDArray[np.float64]
+    bin_power: npt.NDArray[np.float64]
+    power: npt.NDArray[np.float64]
+    decibels: npt.NDArray[np.float64]
+
+
+class Tones(NamedTuple):
+    """The one-sided power spectrum's power at DC and its peaks read as tones."""
+
+    samples: int
+    dc_power: float
+    reference_power: float
+    tones: ToneTable
+
+
+def find_tones(
+    samples: Any,
+    *,
+    window: str = "none",
+    peaks: int = 5,
+    rate: float | None = None,
+    full_scale: bool | float | None = None,
+    length: str = "exact",
+) -> Tones:
+    """The strongest peaks of the one-sided power spectrum read as tones, as ``tolvux spectrum``
+    lists them: each tone's power is that of the sine, A^2 / 2 for amplitude A, whatever the window
+    and wherever between bins the tone lies (a full-scale sine is 0 dBFS).
+
+    The peaks are those of `find_peaks` with the same arguments, in its order; each tone's position
+    and power come from the least-squares fit of the window's exact kernel at the tone, its
+    mirror's and DC's leakage to the complex bins of its main lobe: the bin's power corrected for
+    the window's coherent gain and the scalloping, next to DC and N/2 as well.
+
+    Parameters
+    ----------
+    samples : array_like or Capture
+        N samples, N a power of two. A `Capture` gives its rate and full scale where they are not
+        given here.
+    window : {"none", "hanning", "blackman-harris-4", "blackman-harris-7"}, optional
+        The window applied first, as for `find_peaks`.
+    peaks : int, optional
+        How many of the strongest local maxima above DC's main lobe.
+    rate : float, optional
+        Samples a second, for each tone's frequency; without it the frequencies are NaN.
+    full_scale : bool or float, optional
+        dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared: True for
+        samples scaled to full scale 1.0, or the amplitude X of a full-scale sine in the samples'
+        units (0 dBFS is then X^2 / 2).
+    length : {"exact", "prefix", "zero-pad"}, optional
+        For a count N that is not a power of two: ``"exact"`` refuses it (the refusal names the
+        choices), ``"prefix"`` takes the largest power-of-two prefix, ``"zero-pad"`` pads the
+        windowed samples with zeros to the next power of two M: bins of rate / M, a spectrum
+        interpolated between the samples' own bins, with no finer resolution. ``samples`` of the
+        result is the count transformed.
+
+    Returns
+    -------
+    Tones
+        ``samples``, ``dc_power``, ``reference_power`` and ``tones``, a `ToneTable` of arrays
+        ``bin``, ``position``, ``frequency``, ``bin_power`` (as `find_peaks` gives it), ``power``
+        (the tone's) and ``decibels`` (the tone's power re the reference power).
+
+    Raises
+    ------
+    MeasurementError
+        As `find_peaks`.
+
+    Examples
+    --------
+    >>> import numpy as np, tolvuxu
+    >>> n = np.arange(1024)
+    >>> found = tolvuxu.find_tones(np.sin(2 * np.pi * 100.5 * n / 1024), window="hanning", peaks=1, full_scale=True)
+    >>> found.tones.position.round(9), found.tones.decibels.round(9)
+    (array([100.5]), array([0.]))
+    """
+    array, options = _spectrum_options(samples, window, peaks, True, False, rate, full_scale, length)
+    # No more tones than bins, of which zero padding (to the next power of two, below twice the count)
+    # makes at most count + 1.
+    capacity = min(max(options.peaks, 0), array.size + 1)
+    result = sized(SpectrumResult)
+    table: Any = np.zeros(max(capacity, 1), dtype=_TONE)
+    check(measure_library.tolvm_find_tones(address(array), array.size, ctypes.byref(options), ctypes.byref(result),
+                                           address(table), capacity))
+    found = table[: min(capacity, int(result.peak_count))]
+    return Tones(
+        int(result.samples),
+        float(result.dc_power),
+        float(result.reference_power),
+        ToneTable(*(np.array(found[name]) for name in ToneTable._fields)),
     )
 
 
@@ -196,11 +333,12 @@ def sine_test(
     window: str = "blackman-harris-7",
     harmonics: int = 5,
     rate: float | None = None,
-    full_scale: bool | None = None,
+    full_scale: bool | float | None = None,
     axis: int = -1,
     fundamental: float | None = None,
     skip_aliased: bool = False,
     records: int = 1,
+    length: str = "exact",
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -216,8 +354,9 @@ def sine_test(
         Harmonics 2 to ``harmonics + 1`` make the distortion; at most 65536.
     rate : float, optional
         Samples a second, for the frequencies; without it they are NaN.
-    full_scale : bool, optional
-        dB re full scale rather than re 1 unit squared.
+    full_scale : bool or float, optional
+        dB re full scale rather than re 1 unit squared: True for samples scaled to full scale 1.0,
+        or the amplitude X of a full-scale sine in the samples' units.
     axis : int, optional
         The axis of the samples of each test; default the last.
     fundamental : float, optional
@@ -228,6 +367,10 @@ def sine_test(
     records : int, optional
         Split the samples into this many equal records (each a power of two long) and test the mean
         of their power spectra, bin by bin; ``samples`` is then one record's length.
+    length : {"exact", "prefix"}, optional
+        For records that are not a power of two long: ``"exact"`` refuses them, ``"prefix"`` takes
+        the largest power of two that `records` of them fit in. Zero padding is the spectrum's
+        alone: padded bins share their noise, which the test measures bin by bin.
 
     Returns
     -------
@@ -240,7 +383,7 @@ def sine_test(
         noise bins), ``sinad_dbfs``, ``snr_dbfs`` and ``enob_fs`` (re a full-scale sine, ENOB re full
         scale (SINAD_FS - 1.76) / 6.02; NaN without a full scale), ``warnings`` (bits of
         ``TOLVM_SINE_WARNING_*``: 1 a harmonic on the fundamental's bins, 2 a second tone inside its
-        lobe) and ``warning_text``: floats (``noise_bins`` and ``warnings`` ints, ``warning_text`` a
+        lobe, 4 no bin left for noise, so that SNR, SINAD and ENOB are NaN) and ``warning_text``: floats (``noise_bins`` and ``warnings`` ints, ``warning_text`` a
         str) for 1-D samples, arrays of the block's shape without `axis` for a block. ``harmonics``
         is a `Harmonics` of
         arrays whose last axis runs over the harmonics measured (slices that measure fewer are padded
@@ -251,7 +394,9 @@ def sine_test(
     MeasurementError
         For the lowest slice the library refuses: ``TOLVM_ERROR_REFUSED`` with the core's status for
         a count that is not a power of two, ``TOLVM_ERROR_BAD_INPUT`` for samples with a NaN or an
-        infinity, no tone (pure DC or silence), or the strongest tone inside DC's lobe.
+        infinity, no tone (pure DC or silence), the strongest tone inside DC's lobe, or a record too
+        short for DC's lobe, the fundamental's and a bin besides (8, 16, 32 and 64 samples for no
+        window, Hanning and the Blackman-Harris windows).
     ValueError
         For a window this measurement does not take.
 
@@ -263,7 +408,8 @@ def sine_test(
     >>> test.fundamental_frequency, round(test.amplitude, 12), test.harmonics.order
     (37.0, 0.5, array([2, 3], dtype=int32))
     """
-    array, chosen_rate, scale = measured(samples, rate, full_scale, axis=axis)
+    chosen_scale, amplitude = _full_scale(full_scale)
+    array, chosen_rate, scale = measured(samples, rate, chosen_scale, axis=axis)
     options = sized(SineOptions)
     lib = measure_library
     lib.tolvm_sine_options_init(ctypes.byref(options))
@@ -274,14 +420,16 @@ def sine_test(
     options.harmonics = _arrays.int32(harmonics, "harmonics")
     options.sample_rate = chosen_rate
     options.full_scale = scale
+    options.full_scale_amplitude = amplitude
+    options.length = _length(length, ("exact", "prefix"))
     # Room for the usual few harmonics; a test that measures more is measured again into room for all
     # of them, and a count beyond what the library measures is refused by its first call, before any
     # table of that size is asked for.
     capacity = min(max(options.harmonics, 0), _HARMONICS_ROOM)
     batch = array.shape[:-1]
     total = int(np.prod(batch, dtype=np.int64))
-    length = array.shape[-1]
-    rows = array.reshape(total, length) if total else array.reshape(0, length)
+    count = array.shape[-1]
+    rows = array.reshape(total, count) if total else array.reshape(0, count)
     figures = np.empty((len(_FIGURES), total))
     tables: Any = np.zeros((total, max(capacity, 1)), dtype=_HARMONIC)
     counts = np.zeros(total, dtype=np.int64)
@@ -289,12 +437,12 @@ def sine_test(
     warnings = np.zeros(total, dtype=np.int32)
     texts = np.empty(total, dtype=object)
     lobe_bins = 0
-    record_length = length // max(int(records), 1)
+    record_length = count // max(int(records), 1)
     for k in range(total):
         row = rows[k]
         result = sized(SineResult)
         table = tables[k]
-        check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
+        check(lib.tolvm_sine_test(address(row), count, ctypes.byref(options), ctypes.byref(result),
                                   address(table), capacity))
         if result.harmonic_count > capacity:
             # More than asked for: measured again into room for all of them.
@@ -302,7 +450,7 @@ def sine_test(
             wider[:, :capacity] = tables[:, :capacity]
             tables, capacity = wider, int(result.harmonic_count)
             result = sized(SineResult)
-            check(lib.tolvm_sine_test(address(row), length, ctypes.byref(options), ctypes.byref(result),
+            check(lib.tolvm_sine_test(address(row), count, ctypes.byref(options), ctypes.byref(result),
                                       address(tables[k]), capacity))
         counts[k] = result.harmonic_count
         noise_bins[k] = result.noise_bins

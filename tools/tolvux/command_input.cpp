@@ -111,6 +111,70 @@ std::optional<double> readRate(const CommandLine& commandLine) {
   return rate;
 }
 
+const OptionSpec kFullScaleOption = {"--full-scale", "X",
+                                     "text or float input: a sine of amplitude X is full scale, 0 dBFS (WAV, raw integers: 1.0)"};
+
+void readFullScale(const CommandLine& commandLine, Series& samples) {
+  const std::optional<double> amplitude = commandLine.number("--full-scale");
+  if (!amplitude) return;
+  if (!(*amplitude > 0.0 && isfinite(*amplitude))) commandLine.fail("--full-scale takes a finite number above 0");
+  if (samples.fullScale) {
+    commandLine.fail("--full-scale is for text and floating-point input: the samples of " + samples.source +
+                     " are scaled to full scale 1.0 already");
+  }
+  samples.fullScale = true;
+  samples.fullScaleAmplitude = amplitude;
+}
+
+const OptionSpec kLengthOption = {"--length", "L",
+                                  "a count that is no power of two: prefix (the largest power-of-two prefix) or zero-pad"};
+
+tolvuxu::measure::Length readLength(const CommandLine& commandLine, bool padding) {
+  const std::optional<std::string_view> length = commandLine.text("--length");
+  if (!length) return tolvuxu::measure::Length::kExact;
+  if (*length == "prefix") return tolvuxu::measure::Length::kPrefix;
+  if (*length == "zero-pad" && padding) return tolvuxu::measure::Length::kZeroPad;
+  if (*length == "zero-pad") {
+    commandLine.fail("--length zero-pad is the spectrum's: padded bins share their noise, which the sine-wave test measures "
+                     "bin by bin; take --length prefix");
+  }
+  commandLine.fail(std::string("--length takes prefix") + (padding ? " or zero-pad" : "") + ", not " + quoted(*length));
+}
+
+std::optional<std::string> lengthWords(tolvuxu::measure::Length length, int64_t count, int64_t transformed) {
+  if (transformed == count) return std::nullopt;
+  if (length == tolvuxu::measure::Length::kZeroPad) {
+    return countOf(count, "sample") + " padded with zeros to " + std::to_string(transformed) +
+           " (an interpolated spectrum: no finer resolution)";
+  }
+  return "the first " + std::to_string(transformed) + " of " + countOf(count, "sample");
+}
+
+std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine) {
+  const std::optional<std::string_view> window = commandLine.text("--window");
+  if (!window) return std::nullopt;
+  if (*window == "blackman-harris-7") return tolvuxu::measure::Window::kBlackmanHarris7;
+  if (*window == "blackman-harris-4" || *window == "blackman-harris") return tolvuxu::measure::Window::kBlackmanHarris;
+  if (*window == "hanning") return tolvuxu::measure::Window::kHanning;
+  if (*window == "none") return tolvuxu::measure::Window::kNone;
+  commandLine.fail("--window takes blackman-harris-7, blackman-harris-4, hanning or none, not " + quoted(*window));
+}
+
+const char* windowName(tolvuxu::measure::Window window) {
+  switch (window) {
+    case tolvuxu::measure::Window::kHanning:
+      return "Hanning";
+    case tolvuxu::measure::Window::kBlackmanHarris:
+      return "Blackman-Harris (4 terms)";
+    case tolvuxu::measure::Window::kBlackmanHarris7:
+      return "Blackman-Harris (7 terms)";
+    case tolvuxu::measure::Window::kNone:
+      break;
+  }
+  return "none";
+}
+
+
 Series readSamples(const CommandLine& commandLine) {
   commandLine.requireOperands(1, "one FILE");
   return readSamplesOf(commandLine, commandLine.operands().front());
@@ -193,6 +257,7 @@ Column frequencyColumn(const std::vector<int64_t>& bins, int64_t n, double rate)
 }
 
 DecibelReference decibelReferenceFor(const Series& samples) {
+  if (samples.fullScaleAmplitude) return {"re full scale (a sine of the full scale's amplitude is 0 dBFS)", "dBFS"};
   if (samples.fullScale) return {"re full scale (a full-scale sine is 0 dBFS)", "dBFS"};
   return {"re 1 unit^2", "dB"};
 }

@@ -54,7 +54,9 @@ struct StatsSettings {
 Report statsReport(const Series& samples, const StatsSettings& settings);
 
 struct SpectrumSettings {
-  bool hanning = false;
+  tolvuxu::measure::Window window = tolvuxu::measure::Window::kNone;
+  bool binPower = false;       // each peak's bin power rather than its tone's
+  tolvuxu::measure::Length length = tolvuxu::measure::Length::kExact;
   std::optional<double> rate;  // samples per second, for a frequency column
   bool all = false;            // every bin rather than the strongest
   int32_t peaks = 5;           // how many of the strongest peaks above DC
@@ -90,6 +92,7 @@ struct SineSettings {
   std::optional<double> fundamental;  // Hz with a rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
+  tolvuxu::measure::Length length = tolvuxu::measure::Length::kExact;
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 // tolvux sine --method spectral|fit and the fit's --frequency, and the report of the fit
@@ -136,6 +139,25 @@ std::vector<ColumnChoice> readColumnList(const CommandLine& commandLine, std::st
 // --rate HZ, taken by the subcommands whose bins have a frequency: a finite number above 0.
 extern const OptionSpec kRateOption;
 std::optional<double> readRate(const CommandLine& commandLine);
+
+// --full-scale X of the spectral commands: a sine of amplitude X in the samples' units is 0 dBFS.
+// Taken for text and floating-point raw input, whose full scale is unknown; refused for a WAV file
+// and raw integers, whose samples are scaled to full scale 1.0 already.
+extern const OptionSpec kFullScaleOption;
+void readFullScale(const CommandLine& commandLine, Series& samples);
+
+// --length prefix|zero-pad of the spectral commands, for a count that is not a power of two (zero
+// padding when `padding`, the spectrum's alone); exact when absent. And the report's words for it.
+extern const OptionSpec kLengthOption;
+tolvuxu::measure::Length readLength(const CommandLine& commandLine, bool padding);
+// "the first 32768 of 48000 samples", "48000 samples padded with zeros to 65536": the samples
+// that `transformed`, the library's count of the transform (of a record), came from.
+std::optional<std::string> lengthWords(tolvuxu::measure::Length length, int64_t count, int64_t transformed);
+
+// --window W of the spectral commands: blackman-harris-7, blackman-harris-4 (or blackman-harris),
+// hanning or none; absent when not given. And the window's name in a report.
+std::optional<tolvuxu::measure::Window> readWindow(const CommandLine& commandLine);
+const char* windowName(tolvuxu::measure::Window window);
 
 // The series of the one FILE operand: all its numbers, or the column that --column chooses.
 // A WAV file is known by its first bytes, raw binary samples by --format.

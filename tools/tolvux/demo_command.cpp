@@ -70,7 +70,7 @@ std::vector<Report> runDemo(const CommandLine& commandLine) {
   const auto [x, y] = points();
 
   SpectrumSettings spectrum;
-  spectrum.hanning = true;
+  spectrum.window = tolvuxu::measure::Window::kHanning;
   spectrum.rate = kSampleRate;
   SineSettings sine;
   sine.rate = kSampleRate;

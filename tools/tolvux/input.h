@@ -19,7 +19,8 @@ struct Series {
   std::vector<double> values;
   std::string source;
   int64_t lastLine = 1;  // the line of the last number; 0 for binary input, which has no lines
-  bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0
+  bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0, or --full-scale's
+  std::optional<double> fullScaleAmplitude;  // --full-scale X: a sine of amplitude X is full scale
   std::optional<double> sampleRate;  // the rate a sound file states
   int64_t headerLine = 0;  // the header line passed over; 0 when there is none
   std::string header;      // its names joined by ","

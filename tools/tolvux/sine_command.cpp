@@ -14,22 +14,11 @@ namespace {
 
 SineSettings readSettings(const CommandLine& commandLine) {
   SineSettings settings;
-  if (const std::optional<std::string_view> window = commandLine.text("--window")) {
-    if (*window == "blackman-harris-7") {
-      settings.window = tolvuxu::measure::Window::kBlackmanHarris7;
-    } else if (*window == "blackman-harris-4" || *window == "blackman-harris") {
-      settings.window = tolvuxu::measure::Window::kBlackmanHarris;
-    } else if (*window == "hanning") {
-      settings.window = tolvuxu::measure::Window::kHanning;
-    } else if (*window == "none") {
-      settings.window = tolvuxu::measure::Window::kNone;
-    } else {
-      commandLine.fail("--window takes blackman-harris-7, blackman-harris-4, hanning or none, not " + quoted(*window));
-    }
-  }
+  if (const std::optional<tolvuxu::measure::Window> window = readWindow(commandLine)) settings.window = *window;
   settings.fundamental = commandLine.number("--fundamental");
   settings.skipAliased = commandLine.has("--no-aliased-harmonics");
   settings.records = commandLine.integer("--records", settings.records, 1);
+  settings.length = readLength(commandLine, false);
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
   readSineFitSettings(commandLine, settings);
@@ -38,7 +27,8 @@ SineSettings readSettings(const CommandLine& commandLine) {
 
 // The test of one file, at the rate it states when the command line gives none.
 Report sineOf(const CommandLine& commandLine, const std::string& path, SineSettings settings) {
-  const Series samples = readSamplesOf(commandLine, path);
+  Series samples = readSamplesOf(commandLine, path);
+  readFullScale(commandLine, samples);
   if (!settings.rate) settings.rate = samples.sampleRate;
   return settings.fit ? sineFitReport(samples, settings) : sineReport(samples, settings);
 }
@@ -52,20 +42,6 @@ std::vector<Report> runSine(const CommandLine& commandLine) {
 FileReport sineOfFile(const CommandLine& commandLine) {
   const SineSettings settings = readSettings(commandLine);
   return [&commandLine, settings](const std::string& path) { return sineOf(commandLine, path, settings); };
-}
-
-const char* windowName(tolvuxu::measure::Window window) {
-  switch (window) {
-    case tolvuxu::measure::Window::kHanning:
-      return "Hanning";
-    case tolvuxu::measure::Window::kBlackmanHarris:
-      return "Blackman-Harris (4 terms)";
-    case tolvuxu::measure::Window::kBlackmanHarris7:
-      return "Blackman-Harris (7 terms)";
-    case tolvuxu::measure::Window::kNone:
-      break;
-  }
-  return "none";
 }
 
 }  // namespace
@@ -84,17 +60,26 @@ const Command kSineCommand = {
     "SNR the fundamental's re the noise's, SINAD the fundamental's re the noise's and harmonics'\n"
     "together, SFDR the fundamental's re the strongest other tone's, summed over its lobe; ENOB =\n"
     "(SINAD - 1.76 dB) / 6.02 dB. The amplitude is the root of 2 P over the window's mean square (at\n"
-    "N/2, of P over it), the frequency the fundamental's position between bins (as spectrum finds\n"
-    "it; for Blackman-Harris from its window's kernel). The\n"
+    "N/2, of P over it), the frequency the fundamental's position between bins (as spectrum with\n"
+    "its bin powers finds it; for Blackman-Harris from its window's kernel; within a lobe of N/2,\n"
+    "where the tone's mirror overlaps its lobe, from the fit of the tone and its mirror to the\n"
+    "complex bins). The\n"
     "noise floor is the mean power of the bins that no tone takes, in dB. The windows, with the bins\n"
     "each side of a tone's main lobe and the level of their highest side lobe, below which the test\n"
     "sees no noise for a tone between bins: blackman-harris-7 7 bins, near -180 dB; blackman-harris-4\n"
     "(or blackman-harris) 4 bins, -92 dB; hanning 2 bins, -31 dB; none 1 bin, -13 dB, for coherent\n"
     "sampling only, a whole number of periods. Refused: a NaN or an infinity (its index named), no\n"
-    "tone (pure DC or silence), the strongest tone inside DC's lobe. Warned on standard error, exit\n"
-    "status 0: a harmonic on the fundamental's bins, a second tone inside its lobe. With a full scale\n"
-    "(a sound file, raw integers) also SINAD and SNR in dBFS, re a full-scale sine, and ENOB re full\n"
-    "scale, (SINAD_FS - 1.76) / 6.02: ENOB plus the full scale re the amplitude, in dB, over 6.02.\n"
+    "tone (pure DC or silence), the strongest tone inside DC's lobe, a record too short to hold DC's\n"
+    "lobe, the fundamental's and a bin besides (8, 16, 32 and 64 samples for none, hanning and the\n"
+    "Blackman-Harris windows). Warned on standard error, exit status 0: a harmonic on the\n"
+    "fundamental's bins, a second tone inside its lobe, no bin left for noise (SNR, SINAD and ENOB\n"
+    "then nan: no value); with no harmonic measured THD is nan. With a full scale (a sound file, raw\n"
+    "integers, or the amplitude that\n"
+    "--full-scale gives) also SINAD and SNR in dBFS, re a full-scale sine, and ENOB re full scale,\n"
+    "(SINAD_FS - 1.76) / 6.02: ENOB plus the full scale re the amplitude, in dB, over 6.02. Records\n"
+    "that are no power of two long are refused, naming --length prefix, which takes the largest\n"
+    "power of two that the records fit in; zero padding is refused, for padded bins share their\n"
+    "noise, which the test measures bin by bin.\n"
     "\n"
     "--method fit: the least-squares sine of IEEE Std 1057 and 1241 in the time domain, y = A cos(2 pi\n"
     "f n) + B sin(2 pi f n) + C: at the frequency --frequency gives, the three-parameter fit; without\n"
@@ -110,7 +95,9 @@ const Command kSineCommand = {
                        {"--no-aliased-harmonics", "", "leave out the harmonics above the Nyquist frequency, which alias"},
                        {"--records", "K", "split the samples into K equal records, a power of two long, and average their spectra"},
                        {"--frequency", "HZ", "with --method fit: the sine's known frequency (cycles a sample without a rate)"},
-                       kRateOption})),
+                       kRateOption,
+                       kFullScaleOption,
+                       kLengthOption})),
     runSine,
     sineOfFile,
 };
@@ -121,9 +108,11 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.harmonics = settings.harmonics;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.fullScaleAmplitude = samples.fullScaleAmplitude.value_or(1.0);
   options.fundamental = settings.fundamental;
   options.skipAliased = settings.skipAliased;
   options.records = settings.records;
+  options.length = settings.length;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.
@@ -136,15 +125,20 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   Report report = reportOn("sine", "sine-wave test (IEEE Std 1241, spectral method) of", samples);
   report.fields = {
       {"samples", "samples", test.samples},
-      {"window", "window", std::string(windowName(settings.window))},
-      {"lobe_bins", "bins each side of a tone", test.lobeBins},
   };
+  const int64_t read = test.samples * settings.records;
+  if (const std::optional<std::string> words = lengthWords(settings.length, static_cast<int64_t>(samples.values.size()), read)) {
+    report.fields.push_back({"length", "length", *words});
+  }
+  report.fields.push_back({"window", "window", std::string(windowName(settings.window))});
+  report.fields.push_back({"lobe_bins", "bins each side of a tone", test.lobeBins});
   if (settings.rate) report.fields.push_back({"rate", "sample rate", *settings.rate});
   report.fields.push_back({"fundamental_bin", "fundamental (bins)", test.fundamentalBin});
   if (settings.rate) report.fields.push_back({"fundamental_frequency", "fundamental (Hz)", test.fundamentalFrequency});
   report.fields.push_back({"amplitude", "amplitude", test.amplitude});
   report.fields.push_back({"fundamental_db", "fundamental (" + reference.heading + ")", test.fundamentalDb});
   report.fields.push_back({"db_reference", "dB reference", reference.name});
+  if (samples.fullScaleAmplitude) report.fields.push_back({"full_scale", "full scale (amplitude)", *samples.fullScaleAmplitude});
   const std::string harmonics = settings.harmonics == 0 ? "no harmonics"
                                : settings.harmonics == 1 ? "harmonic 2"
                                                          : "harmonics 2 to " + std::to_string(int64_t{settings.harmonics} + 1);

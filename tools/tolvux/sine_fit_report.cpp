@@ -18,7 +18,7 @@ void readSineFitSettings(const CommandLine& commandLine, SineSettings& settings)
   }
   settings.frequency = commandLine.number("--frequency");
   if (settings.fit) {
-    for (const char* spectral : {"--window", "--harmonics", "--fundamental", "--no-aliased-harmonics", "--records"}) {
+    for (const char* spectral : {"--window", "--harmonics", "--fundamental", "--no-aliased-harmonics", "--records", "--length"}) {
       if (commandLine.has(spectral)) commandLine.fail(std::string(spectral) + " is the spectral method's; --method fit takes none");
     }
   } else if (settings.frequency) {
@@ -31,6 +31,8 @@ Report sineFitReport(const Series& samples, const SineSettings& settings) {
   options.frequency = settings.frequency;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  // --full-scale X: the converter's range is 2X, peak to peak.
+  if (samples.fullScaleAmplitude) options.fullScaleRange = 2.0 * *samples.fullScaleAmplitude;
   const tolvuxu::measure::SineFit fit =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineFit(samples.values, options); });
 

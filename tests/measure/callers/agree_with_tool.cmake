@@ -2,7 +2,7 @@
 # --exact and each of CALLERS with the same options (through EMULATOR, when given), and fails unless
 # every member the tool prints is a caller's too with the same value: hexadecimal numbers compared
 # by their value, whatever digits a C runtime's %a writes for it, the rest as text. The tool's
-# words for people (the window's, the reference's and the fit method's names) are its own.
+# words for people (the window's, the reference's, the power basis' and the fit method's names) are its own.
 
 cmake_policy(VERSION 3.21)
 
@@ -23,7 +23,7 @@ foreach(value IN LISTS volts)
 endforeach()
 file(WRITE ${capture} "${text}")
 
-set(words window db_reference model method)
+set(words window db_reference power_basis model method)
 
 # A hexadecimal float as one text for its value: its odd integer mantissa and the power of two.
 function(exact_value text out)
@@ -109,7 +109,9 @@ endfunction()
 
 # 64 samples put the tone at bin 5, inside the seven-term window's DC lobe: the four-term window.
 set(runs "sine|--column|volts|--harmonics|3|--rate|1000|--window|blackman-harris-4" "sine|--column|volts|--window|hanning"
-         "sine|--column|volts|--method|fit|--rate|1000" "stats|--column|volts|--bins|20")
+         "sine|--column|volts|--method|fit|--rate|1000" "stats|--column|volts|--bins|20"
+         "spectrum|--column|volts|--window|blackman-harris-7|--peaks|2|--full-scale|0.75"
+         "sine|--column|volts|--window|hanning|--full-scale|0.75" "sine|--column|volts|--method|fit|--full-scale|0.75")
 foreach(arguments IN LISTS runs)
   string(REPLACE "|" ";" arguments "${arguments}")
   run(printed ${TOOL} ${arguments} --json --exact ${capture})

@@ -3,8 +3,9 @@
    (numbers as %a, "nan" and "inf" as strings), so that its bits can be held to the tool's.
 
    measure_c_caller COMMAND FILE [--column N|NAME] [--columns X,Y] [--format F] [--channel N] [--bins N]
-                    [--peaks K] [--hanning] [--all] [--no-interpolate] [--rate HZ] [--window W]
-                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] [--scaled] */
+                    [--peaks K] [--hanning] [--all] [--no-interpolate] [--bin-power] [--rate HZ] [--window W]
+                    [--harmonics H] [--method spectral|fit] [--frequency HZ] [--order K] [--residuals] [--scaled]
+                    [--full-scale X] */
 #include <inttypes.h>
 #include <math.h>
 #include <stddef.h>
@@ -29,9 +30,11 @@ typedef struct arguments {
   const char* order;
   const char* method;
   const char* frequency;
+  const char* full_scale;
   int hanning;
   int all;
   int no_interpolate;
+  int bin_power;
   int residuals;
   int scaled;
 } arguments;
@@ -71,11 +74,13 @@ static arguments parse(int argc, char** argv) {
       {"--rate", offsetof(arguments, rate)},       {"--window", offsetof(arguments, window)},
       {"--harmonics", offsetof(arguments, harmonics)}, {"--order", offsetof(arguments, order)},
       {"--method", offsetof(arguments, method)},   {"--frequency", offsetof(arguments, frequency)},
+      {"--full-scale", offsetof(arguments, full_scale)},
   };
   static const struct option flags[] = {
       {"--hanning", offsetof(arguments, hanning)},
       {"--all", offsetof(arguments, all)},
       {"--no-interpolate", offsetof(arguments, no_interpolate)},
+      {"--bin-power", offsetof(arguments, bin_power)},
       {"--residuals", offsetof(arguments, residuals)},
       {"--scaled", offsetof(arguments, scaled)},
   };
@@ -299,6 +304,14 @@ static double rate_of(const arguments* given, const series* read) {
   return given->rate != NULL ? strtod(given->rate, NULL) : read->info.sample_rate;
 }
 
+/* --full-scale X: a sine of amplitude X is full scale; else the capture's own full scale, 1.0. */
+static int32_t full_scale_of(const arguments* given, const series* read, double* amplitude) {
+  *amplitude = 1.0;
+  if (given->full_scale == NULL) return read->info.full_scale;
+  *amplitude = strtod(given->full_scale, NULL);
+  return 1;
+}
+
 static void stats(const arguments* given) {
   series read;
   tolvm_capture* capture = read_one(given, &read);
@@ -327,37 +340,69 @@ static void stats(const arguments* given) {
   tolvm_capture_free(capture);
 }
 
+/* The window --window names (--hanning for the Hanning window), else `otherwise`. */
+static int32_t window_of(const arguments* given, int32_t otherwise) {
+  if (given->hanning) return TOLVM_WINDOW_HANNING;
+  if (given->window == NULL) return otherwise;
+  if (strcmp(given->window, "hanning") == 0) return TOLVM_WINDOW_HANNING;
+  if (strcmp(given->window, "none") == 0) return TOLVM_WINDOW_NONE;
+  if (strcmp(given->window, "blackman-harris-4") == 0 || strcmp(given->window, "blackman-harris") == 0) {
+    return TOLVM_WINDOW_BLACKMAN_HARRIS;
+  }
+  if (strcmp(given->window, "blackman-harris-7") != 0) usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
+  return TOLVM_WINDOW_BLACKMAN_HARRIS_7;
+}
+
 static void spectrum(const arguments* given) {
   series read;
   tolvm_capture* capture = read_one(given, &read);
   tolvm_spectrum_options options;
   tolvm_spectrum_result result;
-  tolvm_peak* peaks;
   const int64_t capacity = read.count / 2 + 1;
+  /* Without a position between bins, or with every bin, the powers are the bins'. */
+  const int bins = given->bin_power || given->all || given->no_interpolate;
+  tolvm_peak* peaks = NULL;
+  tolvm_tone* tones = NULL;
   int64_t found;
   tolvm_spectrum_options_init(&options);
-  options.window = given->hanning ? TOLVM_WINDOW_HANNING : TOLVM_WINDOW_NONE;
+  options.window = window_of(given, TOLVM_WINDOW_NONE);
   if (given->peaks != NULL) options.peaks = (int32_t)strtol(given->peaks, NULL, 10);
   options.interpolate = !given->no_interpolate;
   options.every_bin = given->all;
   options.sample_rate = rate_of(given, &read);
-  options.full_scale = read.info.full_scale;
+  options.full_scale = full_scale_of(given, &read, &options.full_scale_amplitude);
   result.size = sizeof result;
-  peaks = (tolvm_peak*)room((size_t)capacity, sizeof *peaks);
-  check(tolvm_find_peaks(read.samples, read.count, &options, &result, peaks, capacity));
+  if (bins) {
+    peaks = (tolvm_peak*)room((size_t)capacity, sizeof *peaks);
+    check(tolvm_find_peaks(read.samples, read.count, &options, &result, peaks, capacity));
+  } else {
+    tones = (tolvm_tone*)room((size_t)capacity, sizeof *tones);
+    check(tolvm_find_tones(read.samples, read.count, &options, &result, tones, capacity));
+  }
   found = result.peak_count < capacity ? result.peak_count : capacity;
   begin("spectrum", &read.info);
   integer("samples", result.samples);
   if (!isnan(options.sample_rate)) number("rate", options.sample_rate);
   number("dc_power", result.dc_power);
+  if (given->full_scale != NULL) number("full_scale", options.full_scale_amplitude);
   table(given->all ? "bins" : "peaks");
-  column("bin", &peaks[0].bin, sizeof *peaks, found, CELL_INT64, 0);
-  if (!given->all && options.interpolate) column("position", &peaks[0].position, sizeof *peaks, found, CELL_DOUBLE, 0);
-  if (!isnan(options.sample_rate)) column("frequency", &peaks[0].frequency, sizeof *peaks, found, CELL_DOUBLE, 0);
-  column("power", &peaks[0].power, sizeof *peaks, found, CELL_DOUBLE, 0);
-  column("db", &peaks[0].decibels, sizeof *peaks, found, CELL_DOUBLE, 1);
+  if (bins) {
+    column("bin", &peaks[0].bin, sizeof *peaks, found, CELL_INT64, 0);
+    if (!given->all && options.interpolate) column("position", &peaks[0].position, sizeof *peaks, found, CELL_DOUBLE, 0);
+    if (!isnan(options.sample_rate)) column("frequency", &peaks[0].frequency, sizeof *peaks, found, CELL_DOUBLE, 0);
+    column("power", &peaks[0].power, sizeof *peaks, found, CELL_DOUBLE, 0);
+    column("db", &peaks[0].decibels, sizeof *peaks, found, CELL_DOUBLE, 1);
+  } else {
+    column("bin", &tones[0].bin, sizeof *tones, found, CELL_INT64, 0);
+    column("position", &tones[0].position, sizeof *tones, found, CELL_DOUBLE, 0);
+    if (!isnan(options.sample_rate)) column("frequency", &tones[0].frequency, sizeof *tones, found, CELL_DOUBLE, 0);
+    column("bin_power", &tones[0].bin_power, sizeof *tones, found, CELL_DOUBLE, 0);
+    column("power", &tones[0].power, sizeof *tones, found, CELL_DOUBLE, 0);
+    column("db", &tones[0].decibels, sizeof *tones, found, CELL_DOUBLE, 1);
+  }
   end();
   free(peaks);
+  free(tones);
   tolvm_capture_free(capture);
 }
 
@@ -370,7 +415,12 @@ static void sine_fit(const arguments* given) {
   tolvm_sine_fit_options_init(&options);
   if (given->frequency != NULL) options.frequency = strtod(given->frequency, NULL);
   options.sample_rate = rate_of(given, &read);
-  options.full_scale = read.info.full_scale;
+  {
+    double amplitude;
+    options.full_scale = full_scale_of(given, &read, &amplitude);
+    /* --full-scale X: the converter's range is 2X, peak to peak. */
+    if (given->full_scale != NULL) options.full_scale_range = 2.0 * amplitude;
+  }
   result.size = sizeof result;
   check(tolvm_sine_fit(read.samples, read.count, &options, &result, NULL));
   begin("sine", &read.info);
@@ -386,7 +436,7 @@ static void sine_fit(const arguments* given) {
   number("sine_term", result.b);
   number("residual_rms", result.residual_rms);
   number("enob_re_amplitude", result.enob);
-  if (read.info.full_scale) number("enob_re_full_scale", result.enob_full_scale);
+  if (options.full_scale) number("enob_re_full_scale", result.enob_full_scale);
   end();
   tolvm_capture_free(capture);
 }
@@ -399,20 +449,10 @@ static void sine(const arguments* given) {
   tolvm_harmonic* harmonics;
   int64_t found;
   tolvm_sine_options_init(&options);
-  if (given->window != NULL) {
-    if (strcmp(given->window, "hanning") == 0) {
-      options.window = TOLVM_WINDOW_HANNING;
-    } else if (strcmp(given->window, "none") == 0) {
-      options.window = TOLVM_WINDOW_NONE;
-    } else if (strcmp(given->window, "blackman-harris-4") == 0 || strcmp(given->window, "blackman-harris") == 0) {
-      options.window = TOLVM_WINDOW_BLACKMAN_HARRIS;
-    } else if (strcmp(given->window, "blackman-harris-7") != 0) {
-      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
-    }
-  }
+  options.window = window_of(given, options.window);
   if (given->harmonics != NULL) options.harmonics = (int32_t)strtol(given->harmonics, NULL, 10);
   options.sample_rate = rate_of(given, &read);
-  options.full_scale = read.info.full_scale;
+  options.full_scale = full_scale_of(given, &read, &options.full_scale_amplitude);
   result.size = sizeof result;
   harmonics = (tolvm_harmonic*)room((size_t)(options.harmonics < 0 ? 0 : options.harmonics), sizeof *harmonics);
   check(tolvm_sine_test(read.samples, read.count, &options, &result, harmonics, options.harmonics));
@@ -425,6 +465,7 @@ static void sine(const arguments* given) {
   if (!isnan(options.sample_rate)) number("fundamental_frequency", result.fundamental_frequency);
   number("amplitude", result.amplitude);
   number("fundamental_db", result.fundamental_db);
+  if (given->full_scale != NULL) number("full_scale", options.full_scale_amplitude);
   number("thd_db", result.thd_db);
   number("snr_db", result.snr_db);
   number("sinad_db", result.sinad_db);

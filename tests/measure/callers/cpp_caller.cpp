@@ -36,8 +36,8 @@ struct Arguments {
 Arguments parse(int argc, char** argv) {
   static const char* const valued[] = {"--column", "--columns", "--format", "--channel", "--bins",
                                        "--peaks", "--rate", "--window", "--harmonics", "--order",
-                                       "--method", "--frequency"};
-  static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--residuals", "--scaled"};
+                                       "--method", "--frequency", "--full-scale"};
+  static const char* const flags[] = {"--hanning", "--all", "--no-interpolate", "--bin-power", "--residuals", "--scaled"};
   Arguments given;
   std::vector<std::string> operands;
   for (int i = 1; i < argc; ++i) {
@@ -91,6 +91,11 @@ measure::Series readOne(const Arguments& given) {
 // The rate given, or the one the capture states.
 std::optional<double> rateOf(const Arguments& given, const measure::Series& series) {
   return given.has("--rate") ? std::optional<double>(std::stod(given.at("--rate"))) : series.sampleRate;
+}
+
+// --full-scale X: a sine of amplitude X is full scale; absent, the capture's own full scale, 1.0.
+std::optional<double> fullScaleOf(const Arguments& given) {
+  return given.has("--full-scale") ? std::optional<double>(std::stod(given.at("--full-scale"))) : std::nullopt;
 }
 
 // ---- JSON as the tool's --json --exact writes it ----
@@ -208,29 +213,59 @@ std::string stats(const Arguments& given) {
   return out.json();
 }
 
+// The window --window names (--hanning for the Hanning window), else `otherwise`.
+measure::Window windowOf(const Arguments& given, measure::Window otherwise) {
+  if (given.has("--hanning")) return measure::Window::kHanning;
+  if (!given.has("--window")) return otherwise;
+  const std::string& window = given.at("--window");
+  if (window == "hanning") return measure::Window::kHanning;
+  if (window == "none") return measure::Window::kNone;
+  if (window == "blackman-harris-4" || window == "blackman-harris") return measure::Window::kBlackmanHarris;
+  if (window != "blackman-harris-7") usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
+  return measure::Window::kBlackmanHarris7;
+}
+
 std::string spectrum(const Arguments& given) {
   const measure::Series series = readOne(given);
   measure::SpectrumOptions options;
-  options.window = given.has("--hanning") ? measure::Window::kHanning : measure::Window::kNone;
+  options.window = windowOf(given, measure::Window::kNone);
   options.peaks = given.integer("--peaks", options.peaks);
   options.interpolate = !given.has("--no-interpolate");
   options.everyBin = given.has("--all");
   options.sampleRate = rateOf(given, series);
-  options.fullScale = series.fullScale;
-  const measure::Spectrum result = measure::findPeaks(series.samples, options);
+  const std::optional<double> fullScale = fullScaleOf(given);
+  options.fullScale = series.fullScale || fullScale;
+  options.fullScaleAmplitude = fullScale.value_or(1.0);
   Object out("spectrum", series);
+  if (fullScale) out.number("full_scale", *fullScale);
+  const std::string table = options.everyBin ? "bins" : "peaks";
+  // Without a position between bins, or with every bin, the powers are the bins'.
+  if (given.has("--bin-power") || options.everyBin || !options.interpolate) {
+    const measure::Spectrum result = measure::findPeaks(series.samples, options);
+    out.integer("samples", result.samples);
+    if (options.sampleRate) out.number("rate", *options.sampleRate);
+    out.number("dc_power", result.dcPower);
+    using Peak = measure::Peak;
+    out.column(table, "bin", result.peaks, [](const Peak& peak) { return peak.bin; });
+    if (!options.everyBin && options.interpolate) {
+      out.column(table, "position", result.peaks, [](const Peak& peak) { return peak.position; });
+    }
+    if (options.sampleRate) out.column(table, "frequency", result.peaks, [](const Peak& peak) { return peak.frequency; });
+    out.column(table, "power", result.peaks, [](const Peak& peak) { return peak.power; });
+    out.column(table, "db", result.peaks, [](const Peak& peak) { return peak.decibels; });
+    return out.json();
+  }
+  const measure::Tones result = measure::findTones(series.samples, options);
   out.integer("samples", result.samples);
   if (options.sampleRate) out.number("rate", *options.sampleRate);
   out.number("dc_power", result.dcPower);
-  const std::string table = options.everyBin ? "bins" : "peaks";
-  using Peak = measure::Peak;
-  out.column(table, "bin", result.peaks, [](const Peak& peak) { return peak.bin; });
-  if (!options.everyBin && options.interpolate) {
-    out.column(table, "position", result.peaks, [](const Peak& peak) { return peak.position; });
-  }
-  if (options.sampleRate) out.column(table, "frequency", result.peaks, [](const Peak& peak) { return peak.frequency; });
-  out.column(table, "power", result.peaks, [](const Peak& peak) { return peak.power; });
-  out.column(table, "db", result.peaks, [](const Peak& peak) { return peak.decibels; });
+  using Tone = measure::Tone;
+  out.column(table, "bin", result.tones, [](const Tone& tone) { return tone.bin; });
+  out.column(table, "position", result.tones, [](const Tone& tone) { return tone.position; });
+  if (options.sampleRate) out.column(table, "frequency", result.tones, [](const Tone& tone) { return tone.frequency; });
+  out.column(table, "bin_power", result.tones, [](const Tone& tone) { return tone.binPower; });
+  out.column(table, "power", result.tones, [](const Tone& tone) { return tone.power; });
+  out.column(table, "db", result.tones, [](const Tone& tone) { return tone.decibels; });
   return out.json();
 }
 
@@ -240,7 +275,10 @@ std::string sineFit(const Arguments& given) {
   measure::SineFitOptions options;
   if (given.has("--frequency")) options.frequency = std::stod(given.at("--frequency"));
   options.sampleRate = rateOf(given, series);
-  options.fullScale = series.fullScale;
+  const std::optional<double> fullScale = fullScaleOf(given);
+  options.fullScale = series.fullScale || fullScale;
+  // --full-scale X: the converter's range is 2X, peak to peak.
+  if (fullScale) options.fullScaleRange = 2.0 * *fullScale;
   const measure::SineFit result = measure::sineFit(series.samples, options);
   Object out("sine", series);
   out.integer("samples", result.samples);
@@ -255,30 +293,22 @@ std::string sineFit(const Arguments& given) {
   out.number("sine_term", result.b);
   out.number("residual_rms", result.residualRms);
   out.number("enob_re_amplitude", result.enob);
-  if (series.fullScale) out.number("enob_re_full_scale", result.enobFullScale);
+  if (options.fullScale) out.number("enob_re_full_scale", result.enobFullScale);
   return out.json();
 }
 
 std::string sine(const Arguments& given) {
   const measure::Series series = readOne(given);
   measure::SineOptions options;
-  if (given.has("--window")) {
-    const std::string& window = given.at("--window");
-    if (window == "hanning") {
-      options.window = measure::Window::kHanning;
-    } else if (window == "none") {
-      options.window = measure::Window::kNone;
-    } else if (window == "blackman-harris-4" || window == "blackman-harris") {
-      options.window = measure::Window::kBlackmanHarris;
-    } else if (window != "blackman-harris-7") {
-      usage("--window takes blackman-harris-7, blackman-harris-4, hanning or none");
-    }
-  }
+  options.window = windowOf(given, options.window);
   options.harmonics = given.integer("--harmonics", options.harmonics);
   options.sampleRate = rateOf(given, series);
-  options.fullScale = series.fullScale;
+  const std::optional<double> fullScale = fullScaleOf(given);
+  options.fullScale = series.fullScale || fullScale;
+  options.fullScaleAmplitude = fullScale.value_or(1.0);
   const measure::SineTest result = measure::sineTest(series.samples, options);
   Object out("sine", series);
+  if (fullScale) out.number("full_scale", *fullScale);
   out.integer("samples", result.samples);
   out.integer("lobe_bins", result.lobeBins);
   if (options.sampleRate) out.number("rate", *options.sampleRate);

@@ -204,6 +204,105 @@ TEST(SpectralPeaks, ASineOnAndBetweenBinsThroughEachWindow) {
   }
 }
 
+// A full-scale sine read as a tone is 0 dBFS through every window, on a bin, half a bin off and in
+// between, and at the Nyquist bin; the bin's own power stays beside it, as findPeaks gives it.
+TEST(SpectralTones, AFullScaleSineReadsZeroDbfsAtAnyFrequency) {
+  const tm::Window windows[] = {tm::Window::kNone, tm::Window::kHanning, tm::Window::kBlackmanHarris,
+                                tm::Window::kBlackmanHarris7};
+  const double cycles[] = {100.0, 100.5, 100.25, 333.7, 37.1};
+  for (const tm::Window window : windows) {
+    for (const double c : cycles) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(window)) + " at " + std::to_string(c));
+      tm::SpectrumOptions options;
+      options.window = window;
+      options.peaks = 1;
+      options.fullScale = true;
+      const Samples samples = sineWave(1024, c, 1.0);
+      const tm::Tones found = tm::findTones(samples, options);
+      const tm::Spectrum peaks = tm::findPeaks(samples, options);
+      ASSERT_EQ(found.tones.size(), 1u);
+      EXPECT_EQ(found.tones[0].bin, peaks.peaks[0].bin);
+      EXPECT_NEAR(found.tones[0].position, c, 1e-6);
+      EXPECT_EQ(found.tones[0].binPower, peaks.peaks[0].power);
+      EXPECT_NEAR(found.tones[0].decibels, 0.0, 1e-6);
+      EXPECT_NEAR(found.tones[0].power, 0.5, 1e-6);
+    }
+  }
+  // At N/2 the samples are +-1 whatever the window: a tone of amplitude 1, power 1/2.
+  Samples nyquist;
+  for (int i = 0; i < 64; ++i) nyquist.push_back(i % 2 == 0 ? 1.0 : -1.0);
+  for (const tm::Window window : windows) {
+    tm::SpectrumOptions options;
+    options.window = window;
+    options.peaks = 1;
+    const tm::Tones found = tm::findTones(nyquist, options);
+    ASSERT_EQ(found.tones.size(), 1u);
+    EXPECT_EQ(found.tones[0].bin, 32);
+    EXPECT_NEAR(found.tones[0].power, 0.5, 1e-14) << static_cast<int>(window);
+  }
+}
+
+// Next to N/2 a tone's lobe and its mirror's overlap, and next to DC its mirror's and DC's: the
+// position and the power come from the fit of both to the complex bins, whatever the phase.
+TEST(SpectralTones, NextToTheNyquistBinAndToDcTheMirrorIsFittedToo) {
+  struct Case {
+    tm::Window window;
+    double cycles;
+  } cases[] = {
+      {tm::Window::kBlackmanHarris7, 511.0}, {tm::Window::kBlackmanHarris7, 511.3}, {tm::Window::kBlackmanHarris7, 511.7},
+      {tm::Window::kBlackmanHarris, 511.0},  {tm::Window::kBlackmanHarris, 511.3},  {tm::Window::kBlackmanHarris, 511.7},
+      {tm::Window::kHanning, 511.3},         {tm::Window::kNone, 511.7},            {tm::Window::kNone, 1.3},
+      {tm::Window::kNone, 2.6},              {tm::Window::kHanning, 2.6},           {tm::Window::kBlackmanHarris, 4.6},
+  };
+  for (const Case& c : cases) {
+    for (const double phase : {0.0, 1.0, 2.5}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.window)) + " at " + std::to_string(c.cycles) + ", phase " + std::to_string(phase));
+      Samples samples(1024);
+      for (size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.1 + 0.8 * std::cos(2.0 * std::numbers::pi * c.cycles * static_cast<double>(i) / 1024.0 + phase);
+      }
+      tm::SpectrumOptions options;
+      options.window = c.window;
+      options.peaks = 1;
+      const tm::Tones found = tm::findTones(samples, options);
+      ASSERT_EQ(found.tones.size(), 1u);
+      EXPECT_NEAR(found.tones[0].position, c.cycles, 1e-6);
+      EXPECT_NEAR(found.tones[0].power, 0.8 * 0.8 / 2.0, 1e-8);
+      if (c.cycles > 500.0 && c.window != tm::Window::kNone) {
+        tm::SineOptions sine = sineOptions(c.window, 0);
+        EXPECT_NEAR(tm::sineTest(samples, sine).fundamentalBin, c.cycles, 1e-6);
+      }
+    }
+  }
+}
+
+// Re a full scale of amplitude X a sine of amplitude X is 0 dBFS, and the sine-wave test's figures
+// re full scale move by 20 log10(X / 1) from those of samples scaled to full scale 1.0.
+TEST(SpectralTones, AFullScaleOfAnyAmplitude) {
+  const Samples unit = sineWave(1024, 100.37, 0.5);
+  Samples scaled = unit;
+  for (double& value : scaled) value = value * 8.0;  // exact: a power of two
+  tm::SpectrumOptions options;
+  options.window = tm::Window::kBlackmanHarris7;
+  options.peaks = 1;
+  options.fullScale = true;
+  options.fullScaleAmplitude = 8.0;
+  const tm::Tones found = tm::findTones(scaled, options);
+  EXPECT_EQ(found.referencePower, 32.0);
+  EXPECT_NEAR(found.tones[0].decibels, 20.0 * std::log10(0.5), 1e-6);
+
+  tm::SineOptions sine = sineOptions(tm::Window::kBlackmanHarris7);
+  sine.fullScale = true;
+  const tm::SineTest reUnit = tm::sineTest(unit, sine);
+  sine.fullScaleAmplitude = 8.0;
+  const tm::SineTest reEight = tm::sineTest(scaled, sine);
+  // Scaled by a power of two, every power is scaled exactly: the figures re full scale are the same bits.
+  EXPECT_EQ(reEight.sinadDbfs, reUnit.sinadDbfs);
+  EXPECT_EQ(reEight.enobFs, reUnit.enobFs);
+  EXPECT_EQ(reEight.fundamentalDb, reUnit.fundamentalDb);
+  EXPECT_NEAR(reUnit.enobFs - reUnit.enob, 20.0 * std::log10(1.0 / 0.5) / 6.02, 1e-9);
+}
+
 TEST(SpectralPeaks, WithoutInterpolationEachPeakIsAtItsBin) {
   tm::SpectrumOptions options;
   options.interpolate = false;
@@ -317,10 +416,42 @@ TEST(SineTest, TheNoiseFloorIsTheMeanOfTheSpectrumsNoiseBins) {
   one.peaks = 1;
   EXPECT_EQ(tm::findPeaks(kTone64, one).peaks.at(0).position, test.fundamentalBin);
 
-  // 16 samples: DC and the fundamental's lobe take every bin, and there is no floor to give.
-  const tm::SineTest crowded = tm::sineTest(sineWave(16, 6, 1.0), sineOptions(tm::Window::kBlackmanHarris, 0));
+  // 32 samples: DC's lobe, the fundamental's at bin 8 and its second harmonic's at 16 take every
+  // bin. The noise is unmeasured, not zero: the figures built on it have no value, and say so.
+  const tm::SineTest crowded = tm::sineTest(sineWave(32, 8, 1.0), sineOptions(tm::Window::kBlackmanHarris, 1));
   EXPECT_EQ(crowded.noiseBins, 0);
   EXPECT_TRUE(std::isnan(crowded.noiseFloorDb));
+  EXPECT_TRUE(std::isnan(crowded.snrDb) && std::isnan(crowded.sinadDb) && std::isnan(crowded.enob));
+  EXPECT_EQ(crowded.warnings, TOLVM_SINE_WARNING_NO_NOISE_BINS);
+  EXPECT_NE(crowded.warningText.find("SNR, SINAD and ENOB have no value"), std::string::npos);
+  // The harmonic is a spur still: THD and SFDR hold.
+  EXPECT_TRUE(std::isfinite(crowded.thdDb));
+  EXPECT_EQ(crowded.sfdrDb, -crowded.thdDb);
+}
+
+// A record holds DC's lobe, the fundamental's and a bin besides, or the test is refused naming the
+// shortest record that does; a sine at a quarter of the rate fits the shortest.
+TEST(SineTest, ARecordTooShortForTheLobesIsRefusedNamingTheMinimum) {
+  const struct {
+    tm::Window window;
+    int64_t minimum;
+  } cases[] = {{tm::Window::kNone, 8}, {tm::Window::kHanning, 16}, {tm::Window::kBlackmanHarris, 32}, {tm::Window::kBlackmanHarris7, 64}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.minimum);
+    const tm::SineTest test = tm::sineTest(sineWave(c.minimum, static_cast<double>(c.minimum) / 4.0, 1.0), sineOptions(c.window, 0));
+    EXPECT_NEAR(test.amplitude, 1.0, 1e-9);
+    EXPECT_FALSE(std::isnan(test.sfdrDb));
+    EXPECT_TRUE(std::isnan(test.thdDb));  // no harmonic asked for: no distortion to tell
+    const Samples half = sineWave(c.minimum / 2, static_cast<double>(c.minimum) / 8.0, 1.0);
+    try {
+      tm::sineTest(half, sineOptions(c.window, 0));
+      ADD_FAILURE() << "a record of " << half.size() << " samples was tested";
+    } catch (const tm::Error& error) {
+      EXPECT_EQ(error.code(), TOLVM_ERROR_BAD_INPUT);
+      EXPECT_NE(std::string(error.what()).find("takes records of at least " + std::to_string(c.minimum) + " samples"), std::string::npos)
+          << error.what();
+    }
+  }
 }
 
 // White noise of deviation sigma through a window of mean square w: each one-sided bin of N holds
@@ -647,6 +778,12 @@ TEST(SpectralInterface, FindPeaksRefusesWhatNoCallCouldTake) {
        sizeof(tolvm_spectrum_result), room, 4, "sample_rate is neither NaN nor finite above 0"},
       {"full scale 2", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale = 2; }, false,
        sizeof(tolvm_spectrum_result), room, 4, "full_scale is neither 0 nor 1"},
+      {"a full scale of 0", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale_amplitude = 0.0; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->full_scale_amplitude is 0.000000, not a finite number above 0"},
+      {"a full scale whose power overflows", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale_amplitude = 1e200; },
+       false, sizeof(tolvm_spectrum_result), room, 4, "whose square is finite and above 0"},
+      {"a NaN full scale", samples.data(), 16, [](tolvm_spectrum_options& o) { o.full_scale_amplitude = NAN; }, false,
+       sizeof(tolvm_spectrum_result), room, 4, "options->full_scale_amplitude is nan"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -703,7 +840,9 @@ TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
   tolvm_spectrum_result spectrum = untouched<tolvm_spectrum_result>();
   spectrum.size = sizeof spectrum;
   expectFailure(tolvm_find_peaks(six.data(), 6, nullptr, &spectrum, nullptr, 0), TOLVM_ERROR_REFUSED,
-                "nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two) with kStatusInvalidCount (-50008): ");
+                "nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two; the length option \"prefix\" takes the first 4, "
+                "\"zero-pad\" pads them with zeros to 8: bins of rate / 8, an interpolated spectrum with no finer resolution) with "
+                "kStatusInvalidCount (-50008): ");
   EXPECT_EQ(tolvm_last_error_status(), -50008);
   EXPECT_TRUE(isUntouched(spectrum, sizeof spectrum.size));
 
@@ -713,18 +852,71 @@ TEST(SpectralInterface, TheCoreRefusesACountNoPowerOfTwo) {
   } catch (const tm::Error& error) {
     EXPECT_EQ(error.code(), TOLVM_ERROR_REFUSED);
     EXPECT_EQ(error.status(), -50008);
-    EXPECT_EQ(std::string(error.what()).rfind("nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two)", 0), 0u)
+    EXPECT_EQ(std::string(error.what())
+                  .rfind("nTOLVUX100_computeSpectrum refused 6 samples (it takes a power of two; the length option \"prefix\" takes "
+                         "the first 4) with",
+                         0),
+              0u)
         << error.what();
   }
 }
 
+// A tenth of a second at 48 kHz, 4800 samples: its largest power-of-two prefix, 4096, or padded with
+// zeros to 8192, whose bins are rate / 8192 apart. The tone reads its frequency and power either way.
+TEST(SpectralInterface, ACountNoPowerOfTwoTakesItsPrefixOrZeroPadding) {
+  Samples samples(4800);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 1000.3 * static_cast<double>(i) / 48000.0);
+  tm::SpectrumOptions options;
+  options.window = tm::Window::kBlackmanHarris7;
+  options.peaks = 1;
+  options.sampleRate = 48000.0;
+  for (const auto& [length, transformed] : {std::pair{tm::Length::kPrefix, 4096}, std::pair{tm::Length::kZeroPad, 8192}}) {
+    SCOPED_TRACE(transformed);
+    options.length = length;
+    const tm::Tones found = tm::findTones(samples, options);
+    EXPECT_EQ(found.samples, transformed);
+    ASSERT_EQ(found.tones.size(), 1u);
+    EXPECT_NEAR(found.tones[0].frequency, 1000.3, 1e-6);
+    EXPECT_NEAR(found.tones[0].power, 0.125, 1e-9);
+    const tm::Spectrum peaks = tm::findPeaks(samples, options);
+    EXPECT_NEAR(peaks.peaks.at(0).frequency, 1000.3, length == tm::Length::kPrefix ? 1e-3 : 1e-6);
+    options.everyBin = true;
+    EXPECT_EQ(tm::findPeaks(samples, options).peaks.size(), static_cast<size_t>(transformed / 2 + 1));
+    options.everyBin = false;
+  }
+
+  tm::SineOptions sine = sineOptions(tm::Window::kBlackmanHarris7, 3);
+  sine.sampleRate = 48000.0;
+  sine.length = tm::Length::kPrefix;
+  const tm::SineTest test = tm::sineTest(samples, sine);
+  EXPECT_EQ(test.samples, 4096);
+  EXPECT_NEAR(test.amplitude, 0.5, 1e-9);
+  sine.records = 2;  // 2400 a record: two of 2048
+  EXPECT_EQ(tm::sineTest(samples, sine).samples, 2048);
+
+  tolvm_sine_options given;
+  tolvm_sine_options_init(&given);
+  given.length = TOLVM_LENGTH_ZERO_PAD;
+  tolvm_sine_result result;
+  result.size = sizeof result;
+  expectFailure(tolvm_sine_test(samples.data(), 4800, &given, &result, nullptr, 0), TOLVM_ERROR_INVALID_ARGUMENT,
+                "options->length is zero-pad, which the sine-wave test refuses");
+  tolvm_spectrum_options spectrum;
+  tolvm_spectrum_options_init(&spectrum);
+  spectrum.length = 3;
+  tolvm_spectrum_result peaks;
+  peaks.size = sizeof peaks;
+  expectFailure(tolvm_find_peaks(samples.data(), 4800, &spectrum, &peaks, nullptr, 0), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_find_peaks: options->length is 3, not a tolvm_length");
+}
+
 TEST(SpectralInterface, AFlatSeriesHasNoToneForTheSineWaveTest) {
-  const Samples flat(8, 1.0);
+  const Samples flat(64, 1.0);
   tolvm_sine_result result = untouched<tolvm_sine_result>();
   result.size = sizeof result;
-  expectFailure(tolvm_sine_test(flat.data(), 8, nullptr, &result, nullptr, 0), TOLVM_ERROR_BAD_INPUT,
-                "no tone above DC for the sine-wave test in 8 samples");
-  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 8 samples (pure DC or silence)");
+  expectFailure(tolvm_sine_test(flat.data(), 64, nullptr, &result, nullptr, 0), TOLVM_ERROR_BAD_INPUT,
+                "no tone above DC for the sine-wave test in 64 samples");
+  EXPECT_EQ(std::string(tolvm_last_error_message()), "no tone above DC for the sine-wave test in 64 samples (pure DC or silence)");
   EXPECT_TRUE(isUntouched(result, sizeof result.size));
 }
 
@@ -786,6 +978,26 @@ TEST(SpectralInterface, AResultOfTheFirstVersionGetsNoNoiseFloor) {
   EXPECT_EQ(first.size, offsetof(tolvm_sine_result, noise_bins));
   EXPECT_EQ(first.harmonic_count, 5);
   EXPECT_TRUE(isUntouched(first, offsetof(tolvm_sine_result, noise_bins)));
+}
+
+TEST(SpectralTones, ListsOfBinsOrPeaksAtTheirBinsAreNoTones) {
+  const Samples samples = sineWave(64, 5.0, 1.0);
+  tolvm_spectrum_result result;
+  result.size = sizeof result;
+  tolvm_tone room[2];
+  tolvm_spectrum_options options;
+  tolvm_spectrum_options_init(&options);
+  options.every_bin = 1;
+  expectFailure(tolvm_find_tones(samples.data(), 64, &options, &result, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_find_tones: options->every_bin lists bins, not tones");
+  tolvm_spectrum_options_init(&options);
+  options.interpolate = 0;
+  expectFailure(tolvm_find_tones(samples.data(), 64, &options, &result, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "a tone's power needs its position between bins");
+  tolvm_spectrum_options_init(&options);
+  options.peaks = -1;
+  expectFailure(tolvm_find_tones(samples.data(), 64, &options, &result, room, 2), TOLVM_ERROR_INVALID_ARGUMENT,
+                "tolvm_find_tones: options->peaks is negative");
 }
 
 }  // namespace
