@@ -11,14 +11,19 @@
 // factor's condition number with unit columns passes 1e8: half the digits of a double are then at
 // stake. As many points as coefficients leave no degrees of freedom, and s and the uncertainties no
 // value: NaN, and marked so.
+// A fit of p coefficients is determined only by points at p distinct values of x or more: fewer (a
+// line through points of one x, a quadratic through two) is refused, where the core would give NaN or
+// coefficients of rounding noise.
 #include "fit_residuals.h"
 
 #include <math.h>
 #include <stddef.h>
 #include <stdio.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "coefficient_covariance.h"
 #include "core_calls.h"
@@ -107,6 +112,22 @@ void addResiduals(tolvuxu::ArrayView<const double> xs, tolvuxu::ArrayView<const 
   fit.residualSquares = squares;
 }
 
+// Refuses points at fewer distinct values of x than the fit's `terms` coefficients; NaN values of x,
+// which the caller let through, are no value of their own.
+void requireDistinctX(tolvuxu::ArrayView<const double> x, int64_t terms, const std::string& model) {
+  std::vector<double> sorted;
+  sorted.reserve(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!isnan(x.data()[i])) sorted.push_back(x.data()[i]);
+  }
+  std::sort(sorted.begin(), sorted.end());
+  // -0.0 and +0.0 are one value of x.
+  const int64_t distinct = std::unique(sorted.begin(), sorted.end()) - sorted.begin();
+  if (distinct >= terms) return;
+  fail(TOLVM_ERROR_BAD_INPUT, model + " is not determined by " + countOf(static_cast<int64_t>(x.size()), "point") + " at " +
+                                  countOf(distinct, "value") + " of x: it takes " + countOf(terms, "distinct value"));
+}
+
 }  // namespace
 
 FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<const double> y, int32_t order,
@@ -122,6 +143,7 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   figures.warnings = 0;
   const std::string points = countOf(static_cast<int64_t>(x.size()), "point");
   if (order < 0) {
+    requireDistinctX(x, 2, "the line");
     const tolvuxu::Line line = callCore(points, [&] { return tolvuxu::linearFit(x, y); });
     figures.slope = line.slope;
     figures.intercept = line.intercept;
@@ -139,6 +161,9 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   figures.slope_uncertainty = NAN;
   figures.intercept_uncertainty = NAN;
   const std::string these = points + " for order " + std::to_string(order);
+  // Too few points for the order: the core's refusal comes first.
+  if (static_cast<int64_t>(x.size()) <= int64_t{order}) callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+  requireDistinctX(x, int64_t{order} + 1, "a polynomial of order " + std::to_string(order));
   if (!scaled) {
     result.coefficients = callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
     const int32_t terms = static_cast<int32_t>(result.coefficients.size());
@@ -149,8 +174,6 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
     return result;
   }
 
-  // Too few points for the order: the core's refusal comes first, with no range of x to scale.
-  if (static_cast<int64_t>(x.size()) <= int64_t{order}) callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
   // No more terms than points, which the core counts in int32_t: order + 1 does not overflow.
   const int32_t terms = order + 1;
   const ScaledBasis basis = scaledBasisOf(x);

@@ -96,14 +96,15 @@ def test_certified_standard_deviations_of_the_nist_sets(name, scaled, digits):
         assert "ill-conditioned" in tolvuxu.fit_residuals(x, y, order=degree).warning
 
 
-@pytest.mark.parametrize("call", [
-    lambda: tolvuxu.fit_residuals([0.0, 1.0, 2.0], [1.0, 2.0, 4.0], scaled=True),
-    lambda: tolvuxu.fit_residuals([2.0, 2.0, 2.0], [1.0, 2.0, 4.0], order=1, scaled=True),
+@pytest.mark.parametrize("call, name", [
+    (lambda: tolvuxu.fit_residuals([0.0, 1.0, 2.0], [1.0, 2.0, 4.0], scaled=True), "TOLVM_ERROR_INVALID_ARGUMENT"),
+    # Points at one x determine no fit, scaled or not.
+    (lambda: tolvuxu.fit_residuals([2.0, 2.0, 2.0], [1.0, 2.0, 4.0], order=1, scaled=True), "TOLVM_ERROR_BAD_INPUT"),
 ], ids=["scaled line", "x of no range"])
-def test_a_scaled_fit_needs_a_polynomial_and_a_range_of_x(call):
+def test_a_scaled_fit_needs_a_polynomial_and_a_range_of_x(call, name):
     with pytest.raises(tolvuxu.MeasurementError) as raised:
         call()
-    assert raised.value.name == "TOLVM_ERROR_INVALID_ARGUMENT"
+    assert raised.value.name == name
 
 
 def test_no_degrees_of_freedom_leave_the_uncertainty_undetermined():

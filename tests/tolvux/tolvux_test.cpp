@@ -664,22 +664,22 @@ TEST(TolvuxOutput, TableRowsLineUp) {
 }
 
 TEST(TolvuxOutput, JsonHasNoBareNaNOrInfinity) {
-  // All x equal: the line's slope and intercept divide zero by zero.
-  const ToolRun run = runTool({"fit", "--json", caseFile("vertical.txt", "2 1\n2 2\n2 3\n")});
+  // Finite samples whose sums overflow: the transform's bin 0 is infinite and bin 2 inf - inf.
+  const ToolRun run = runTool({"fft", "--json", caseFile("overflowing.txt", "1e308 1e308 1e308 1e308\n")});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
-  EXPECT_NE(run.out.find("\"slope\": \""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\"re\": [\"inf\", 0, \"nan\"]"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find(": nan"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find(": -nan"), std::string::npos) << run.out;
 }
 
 TEST(TolvuxOutput, EveryNaNPrintsAsNan) {
-  // NaNs of both signs: the processor's 0/0 of the vertical line (its sign bit set on x86) and the
-  // input's own, which the transform carries into every bin.
-  const std::string vertical = caseFile("vertical.txt", "2 1\n2 2\n2 3\n");
+  // NaNs of both signs: the processor's inf - inf of a transform whose sums overflow (its sign bit set
+  // on x86) and the input's own, which the transform carries into every bin.
+  const std::string overflowing = caseFile("overflowing.txt", "1e308 1e308 1e308 1e308\n");
   const std::string signedNaNs = caseFile("signed_nans.txt", "-nan 1\nnan 2\n");
   for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"--json"}, {"--exact"},
                                                  {"--json", "--exact"}}) {
-    for (std::vector<std::string> arguments : {std::vector<std::string>{"fit", vertical},
+    for (std::vector<std::string> arguments : {std::vector<std::string>{"fft", overflowing},
                                                {"fft", signedNaNs}, {"window", "--hanning", signedNaNs}}) {
       arguments.insert(arguments.begin() + 1, format.begin(), format.end());
       SCOPED_TRACE(describe(arguments));

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -194,6 +195,44 @@ TEST(FitInterface, RefusesWhatNoCallCouldTake) {
   EXPECT_THROW(tolvuxu::measure::fit(std::vector<double>{1, 2}, std::vector<double>{1, 2, 3}), std::invalid_argument);
 }
 
+// Points at fewer values of x than the fit has coefficients determine no fit: refused, where the core
+// would give NaN (a line through one x) or coefficients of rounding noise (a quadratic through two).
+TEST(FitInterface, PointsAtTooFewValuesOfXAreRefused) {
+  struct Case {
+    std::vector<double> x;
+    int32_t order;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{1.0, 1.0, 1.0}, -1, "the line is not determined by 3 points at 1 value of x: it takes 2 distinct values"},
+      {{5.0}, -1, "the line is not determined by 1 point at 1 value of x: it takes 2 distinct values"},
+      {{}, -1, "the line is not determined by 0 points at 0 values of x: it takes 2 distinct values"},
+      {{0.0, -0.0, NAN}, -1, "the line is not determined by 3 points at 1 value of x: it takes 2 distinct values"},
+      {{1.0, 2.0, 1.0, 2.0}, 2, "a polynomial of order 2 is not determined by 4 points at 2 values of x: it takes 3 "
+                                "distinct values"},
+      {{NAN, NAN}, 0, "a polynomial of order 0 is not determined by 2 points at 0 values of x: it takes 1 distinct "
+                      "value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    for (const bool scaled : {false, true}) {
+      if (scaled && c.order < 0) continue;
+      tolvm_fit_options options;
+      tolvm_fit_options_init(&options);
+      options.order = c.order;
+      options.scaled = scaled ? 1 : 0;
+      const std::vector<double> y(c.x.size(), 2.0);
+      tolvm_fit_result result{};
+      result.size = sizeof result;
+      double coefficients[3];
+      EXPECT_EQ(tolvm_fit(c.x.data(), y.data(), static_cast<int64_t>(c.x.size()), &options, &result, coefficients,
+                          nullptr, nullptr),
+                TOLVM_ERROR_BAD_INPUT);
+      EXPECT_STREQ(tolvm_last_error_message(), c.message);
+    }
+  }
+}
+
 // A refusal by the core names what it was given, and writes none of the caller's arrays.
 TEST(FitInterface, ARefusalWritesNothing) {
   const double x[] = {0, 1}, y[] = {1, 3};
@@ -232,7 +271,8 @@ TEST(FitInterface, ARefusalWritesNothing) {
 TEST(FitInterface, ACovarianceThatCannotBeHadIsSaidAsSuch) {
   tolvuxu::test::AddressSpaceCap cap;
   if (!cap.active()) GTEST_SKIP() << "no address-space cap here to refuse 4 GiB";
-  const std::vector<double> x(23171, 1.0);
+  std::vector<double> x(23171);
+  std::iota(x.begin(), x.end(), 0.0);
   tolvuxu::measure::FitOptions options;
   options.order = 23170;
   try {

@@ -212,21 +212,8 @@ TEST(FitInterface, FirstVersionSizesAndNoDegreesOfFreedom) {
 
 // The line always has its two coefficients' uncertainties, however few the points: no room is
 // taken from their count, and a singular basis warns with the line's own words.
-TEST(FitInterface, TheLineOfTooFewPointsHasItsTwoUndeterminedUncertainties) {
-  for (size_t count : {0u, 1u}) {
-    SCOPED_TRACE(count);
-    const std::vector<double> x(count, 1.0), y(count, 2.0);
-    const tolvuxu::measure::Fit line = tolvuxu::measure::fit(x, y);
-    ASSERT_EQ(line.uncertainties.size(), 2u);
-    ASSERT_EQ(line.covariance.size(), 4u);
-    EXPECT_TRUE(isnan(line.uncertainties[0]) && isnan(line.uncertainties[1]));
-    EXPECT_EQ(line.degreesOfFreedom, 0);
-    EXPECT_EQ(line.warning.rfind("the line's 1 and x are ill-conditioned", 0), 0u) << line.warning;
-  }
-}
-
 TEST(FitInterface, ScaledOptionsOutOfRange) {
-  const double x[] = {2.0, 2.0, 2.0}, y[] = {1.0, 2.0, 5.0};
+  const double x[] = {2.0, INFINITY, 3.0}, y[] = {1.0, 2.0, 5.0};
   struct Case {
     int32_t order, scaled;
     const char* message;
@@ -234,7 +221,7 @@ TEST(FitInterface, ScaledOptionsOutOfRange) {
   const Case cases[] = {
       {1, 2, "tolvm_fit_into: options->scaled is 2; 0 or 1"},
       {-1, 1, "tolvm_fit_into: options->scaled goes with a polynomial (order 0 and above), not the line"},
-      {1, 1, "a scaled fit maps the range of x onto [-1, 1], and x from 2 to 2 spans no finite range"},
+      {1, 1, "a scaled fit maps the range of x onto [-1, 1], and x from 2 to inf spans no finite range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
