@@ -89,6 +89,39 @@ TOLVM_API size_t tolvm_describe_status(int32_t status, char* text, size_t capaci
 /* This library's version, "1.0.0", and the major version its file name carries. */
 TOLVM_API const char* tolvm_version(void);
 
+/* ---- Samples that are NaN or infinite ------------------------------------------------------------ */
+
+/* What a measurement does with a record that holds a NaN or an infinity, the nan_policy field of every
+   measurement's options (named as scipy.stats names it):
+   - TOLVM_NAN_RAISE (0, the default, and what a caller whose options end before the field gets): the
+     record is refused with TOLVM_ERROR_BAD_INPUT, the message naming the first such sample by its
+     index, counting from 0 ("sample 2 (counting from 0) is NaN: ...").
+   - TOLVM_NAN_PROPAGATE: the samples go to the core as they are, whose results for them are its
+     defined IEEE ones (a NaN mean; a histogram counts a NaN in its first bin). The sine-wave test and
+     fit and the pulses, whose tone or states a NaN leaves without any value, refuse propagate
+     (TOLVM_ERROR_INVALID_ARGUMENT): they take raise alone.
+   - TOLVM_NAN_OMIT: such samples are dropped, the rest kept in their order, where no figure depends on
+     the samples' positions: the statistics (whose DC and AC levels through the Hanning window, which
+     do, are then NaN) and the fits, which drop each point whose x or y is one. A spectrum, the
+     sine-wave test and fit and the pulses refuse omit (TOLVM_ERROR_INVALID_ARGUMENT). */
+enum tolvm_nan_policy {
+  TOLVM_NAN_RAISE = 0,
+  TOLVM_NAN_PROPAGATE = 1,
+  TOLVM_NAN_OMIT = 2
+};
+
+/* The index of the first sample that is a NaN or an infinity, -1 when there is none (and for a null
+   array or a count below 1). */
+TOLVM_API int64_t tolvm_first_non_finite(const double* samples, int64_t count);
+/* The rule above for a caller that forms a figure of its own call of the core. `positional`: 1 when the
+   figure depends on the samples' positions (a transform, a window, DC and AC levels), which refuses
+   omit, and `measurement` then names it in the message ("realFFT"; may be null). The samples the figure
+   is formed over go to `kept` (room for `count`; may be null to check only), their number to
+   *kept_count (may be null). */
+TOLVM_API tolvm_error tolvm_apply_nan_policy(const double* samples, int64_t count, int32_t nan_policy,
+                                             int32_t positional, const char* measurement, double* kept,
+                                             int64_t* kept_count);
+
 /* ---- Captures ------------------------------------------------------------------------------------ */
 
 /* How a capture is read. TOLVM_CAPTURE_AUTO: a regular file that starts as a RIFF, RIFX or RF64 file
@@ -161,6 +194,7 @@ typedef struct tolvm_statistics_options {
   int32_t bins;             /* histogram bins for the state levels (100) */
   int32_t has_threshold;    /* 0: the duty cycle's threshold is the midpoint low + amplitude / 2 */
   double threshold;
+  int32_t nan_policy;       /* a tolvm_nan_policy (raise) */
 } tolvm_statistics_options;
 
 typedef struct tolvm_statistics_result {
@@ -211,6 +245,7 @@ typedef struct tolvm_spectrum_options {
   int32_t every_bin;        /* 1: every bin from 0 to n/2 in place of the peaks (0) */
   double sample_rate;       /* NaN: no frequencies (NaN) */
   int32_t full_scale;       /* 1: dB re full scale, a full-scale sine being 0 dBFS; 0: re 1 unit^2 (0) */
+  int32_t nan_policy;       /* raise or propagate: a spectrum refuses omit (raise) */
 } tolvm_spectrum_options;
 
 /* One peak, or one bin of every_bin. */
@@ -249,6 +284,7 @@ typedef struct tolvm_sine_options {
   int32_t skip_aliased;     /* 1: harmonics above the Nyquist frequency, which alias, are left out (0) */
   int32_t records;          /* the samples split into this many equal records, a power of two long each,
                                their power spectra averaged bin by bin (1) */
+  int32_t nan_policy;       /* raise only: the test refuses a NaN or an infinity under every policy (raise) */
 } tolvm_sine_options;
 
 /* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all
@@ -307,6 +343,7 @@ typedef struct tolvm_fit_options {
   int32_t order;            /* -1: the straight line y = slope x + intercept (default); K >= 0: a polynomial */
   int32_t scaled;           /* 1: a polynomial fitted in t = (2x - (max + min)) / (max - min), x mapped onto
                                [-1, 1], its coefficients converted to powers of x (0, the default: raw powers) */
+  int32_t nan_policy;       /* a tolvm_nan_policy; omit drops each point whose x or y is not finite (raise) */
 } tolvm_fit_options;
 
 typedef struct tolvm_fit_result {
@@ -375,6 +412,7 @@ typedef struct tolvm_sine_fit_options {
                                full_scale's 2; NaN: none, or full_scale's (NaN) */
   int32_t max_iterations;   /* the four-parameter fit's frequency steps at most (50) */
   double tolerance;         /* it has converged when a step moves the frequency by at most tolerance * f (1e-10) */
+  int32_t nan_policy;       /* raise only: the fit refuses a NaN or an infinity under every policy (raise) */
 } tolvm_sine_fit_options;
 
 typedef struct tolvm_sine_fit_result {
@@ -426,6 +464,7 @@ typedef struct tolvm_pulse_options {
                             /* that its aberrations are sought over; 0: back to the previous */
                             /* transition's edge and on to the next transition (0) */
   double sample_rate;       /* NaN: no times in seconds (NaN) */
+  int32_t nan_policy;       /* raise only: the pulses refuse a NaN or an infinity under every policy (raise) */
 } tolvm_pulse_options;
 
 /* One transition from one state's band to the other's. */

@@ -58,6 +58,36 @@ inline std::string describeStatus(int32_t status) {
   return text;
 }
 
+// ---- Samples that are NaN or infinite -----------------------------------------------------------
+
+// What a measurement does with a record that holds a NaN or an infinity (tolvm_nan_policy): refuse it
+// naming the first such sample (the default), let it through to the core's defined results, or drop
+// such samples where no figure depends on their positions.
+enum class NanPolicy : int32_t {
+  kRaise = TOLVM_NAN_RAISE,
+  kPropagate = TOLVM_NAN_PROPAGATE,
+  kOmit = TOLVM_NAN_OMIT,
+};
+
+// The index of the first sample that is a NaN or an infinity; absent when every one is finite.
+inline std::optional<int64_t> firstNonFinite(ArrayView<const double> samples) {
+  const int64_t first = tolvm_first_non_finite(samples.data(), static_cast<int64_t>(samples.size()));
+  return first < 0 ? std::nullopt : std::optional<int64_t>(first);
+}
+
+// The samples a figure of the caller's own call of the core is formed over under `policy`; with
+// `positional` (a transform, a window), omit is refused, `measurement` naming the figure.
+inline std::vector<double> applyNanPolicy(ArrayView<const double> samples, NanPolicy policy, bool positional = false,
+                                          const std::string& measurement = {}) {
+  std::vector<double> kept(samples.size());
+  int64_t count = 0;
+  detail::check(tolvm_apply_nan_policy(samples.data(), static_cast<int64_t>(samples.size()),
+                                       static_cast<int32_t>(policy), positional ? 1 : 0, measurement.c_str(),
+                                       kept.data(), &count));
+  kept.resize(static_cast<size_t>(count));
+  return kept;
+}
+
 // ---- Captures -----------------------------------------------------------------------------------
 
 enum class CaptureKind : int32_t {
@@ -141,6 +171,7 @@ inline bool readsWav() { return tolvm_capture_reads_wav() != 0; }
 struct StatisticsOptions {
   int32_t bins = 100;                // histogram bins for the state levels
   std::optional<double> threshold;   // the duty cycle's; absent: the midpoint low + amplitude / 2
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // omit: the figures over the finite samples, DC and AC NaN
 };
 
 struct Statistics {
@@ -167,6 +198,7 @@ inline Statistics statistics(ArrayView<const double> samples, const StatisticsOp
   given.bins = options.bins;
   given.has_threshold = options.threshold.has_value() ? 1 : 0;
   if (options.threshold) given.threshold = *options.threshold;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_statistics_result result{};
   result.size = sizeof result;
   detail::check(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), &given, &result));
@@ -194,6 +226,7 @@ struct SpectrumOptions {
   bool everyBin = false;           // every bin from 0 to n/2 in place of the peaks
   std::optional<double> sampleRate;
   bool fullScale = false;          // dB re full scale (a full-scale sine is 0 dBFS), else re 1 unit^2
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise or propagate
 };
 
 struct Peak {
@@ -221,6 +254,7 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   given.every_bin = options.everyBin ? 1 : 0;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_spectrum_result result;
   result.size = sizeof result;
   // Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
@@ -248,6 +282,7 @@ struct SineOptions {
   std::optional<double> fundamental;  // Hz with a sample rate, else bins; absent: the strongest lobe
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
 };
 
 struct Harmonic {
@@ -292,6 +327,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.fundamental = options.fundamental ? *options.fundamental : NAN;
   given.skip_aliased = options.skipAliased ? 1 : 0;
   given.records = options.records;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_sine_result result;
   result.size = sizeof result;
   std::vector<tolvm_harmonic> harmonics(static_cast<size_t>(options.harmonics < 0 ? 0 : options.harmonics));
@@ -318,6 +354,7 @@ struct FitOptions {
   std::optional<int32_t> order;  // a polynomial of this degree; absent: the straight line
   bool points = false;           // every point's fitted value and residual
   bool scaled = false;           // a polynomial fitted with x mapped onto [-1, 1]
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // omit: the points whose x and y are finite
 };
 
 struct Fit {
@@ -356,6 +393,7 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   tolvm_fit_options_init(&given);
   if (options.order) given.order = *options.order;
   given.scaled = options.scaled ? 1 : 0;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   Fit outcome{};
   // The core takes no more coefficients than points: a larger order is refused before any is
   // written, and needs no room of its own size. The line always has its two.
@@ -414,6 +452,7 @@ struct SineFitOptions {
   int32_t maxIterations = 50;
   double tolerance = 1e-10;              // converged when a step moves f by at most tolerance * f
   bool residuals = false;                // every sample's residual
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
 };
 
 // y[n] = a cos(2 pi f n) + b sin(2 pi f n) + offset = amplitude cos(2 pi f n + phase) + offset.
@@ -444,6 +483,7 @@ inline SineFit sineFit(ArrayView<const double> samples, const SineFitOptions& op
   given.full_scale_range = options.fullScaleRange ? *options.fullScaleRange : NAN;
   given.max_iterations = options.maxIterations;
   given.tolerance = options.tolerance;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   SineFit outcome{};
   if (options.residuals) outcome.residuals.resize(samples.size());
   tolvm_sine_fit_result result{};
@@ -477,6 +517,7 @@ struct PulseOptions {
   double stateBand = 2.0;               // percent of the amplitude either side of each state level
   int64_t window = 0;                   // samples beyond each side for the aberrations; 0: to the neighbours
   std::optional<double> sampleRate;
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
 };
 
 // One transition, as tolvm_transition describes it; instants in samples.
@@ -532,6 +573,7 @@ inline Pulses pulses(ArrayView<const double> samples, const PulseOptions& option
   given.state_band = options.stateBand;
   given.window = options.window;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_pulse_result result;
   result.size = sizeof result;
   // The transitions are counted first, then read into room for all of them.

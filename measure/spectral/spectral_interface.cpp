@@ -14,7 +14,7 @@ using namespace tolvuxu::measure::internal;
 namespace {
 
 // The first versions' sizes: a caller's struct may be larger, never smaller.
-constexpr size_t kSpectrumOptionsFirstSize = sizeof(tolvm_spectrum_options);
+constexpr size_t kSpectrumOptionsFirstSize = offsetof(tolvm_spectrum_options, nan_policy);
 constexpr size_t kSpectrumResultFirstSize = sizeof(tolvm_spectrum_result);
 constexpr size_t kSineOptionsFirstSize = offsetof(tolvm_sine_options, fundamental);
 constexpr size_t kSineResultFirstSize = offsetof(tolvm_sine_result, noise_bins);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core_calls.h"
+#include "non_finite_samples.h"
 #include "spectral.h"
 #include "tolvuxu.hpp"
 
@@ -48,6 +49,9 @@ SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectr
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
   }
   requireRate(options.sample_rate, kFunction);
+  requireNanPolicy(options.nan_policy, kFunction);
+  requirePositionalSamples({samples, static_cast<size_t>(count)}, options.nan_policy, kFunction,
+                           "a spectrum depends on the samples' positions, which dropping samples would move");
 
   const std::string these = countOf(count, "sample");
   std::vector<double> powers(samples, samples + count);

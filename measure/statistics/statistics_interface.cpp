@@ -3,15 +3,18 @@
 #include <stddef.h>
 
 #include <optional>
+#include <vector>
 
 #include "boundary.h"
+#include "non_finite_samples.h"
 #include "statistics_summary.h"
 
 using namespace tolvuxu::measure::internal;
 
 namespace {
 
-constexpr size_t kFirstOptionsSize = sizeof(tolvm_statistics_options);
+// The first version of the options ended at the threshold.
+constexpr size_t kFirstOptionsSize = offsetof(tolvm_statistics_options, nan_policy);
 // The first version ended at the duty cycle.
 constexpr size_t kFirstResultSize = offsetof(tolvm_statistics_result, sample_deviation);
 
@@ -39,7 +42,17 @@ tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_s
     if (count > 0) requirePointer(samples, kFunction, "samples");
     const std::optional<double> threshold =
         given.has_threshold != 0 ? std::optional<double>(given.threshold) : std::nullopt;
-    writeStruct(result, summarizeSamples({samples, static_cast<size_t>(count)}, given.bins, threshold));
+    requireNanPolicy(given.nan_policy, kFunction);
+    std::vector<double> kept;
+    const tolvuxu::ArrayView<const double> used =
+        samplesUnderNanPolicy({samples, static_cast<size_t>(count)}, given.nan_policy, kept);
+    tolvm_statistics_result figures = summarizeSamples(used, given.bins, threshold);
+    if (given.nan_policy == TOLVM_NAN_OMIT) {
+      // The Hanning window weighs each sample by its position, which dropping samples moves.
+      figures.dc = NAN;
+      figures.ac = NAN;
+    }
+    writeStruct(result, figures);
   });
 }
 

@@ -67,7 +67,7 @@ class CaptureInfo(ctypes.Structure):
 
 
 class StatisticsOptions(ctypes.Structure):
-    _fields_ = [("size", _size_t), ("bins", _int32), ("has_threshold", _int32), ("threshold", _double)]
+    _fields_ = [("size", _size_t), ("bins", _int32), ("has_threshold", _int32), ("threshold", _double), ("nan_policy", _int32)]
 
 
 class StatisticsResult(ctypes.Structure):
@@ -99,6 +99,7 @@ class SpectrumOptions(ctypes.Structure):
         ("every_bin", _int32),
         ("sample_rate", _double),
         ("full_scale", _int32),
+        ("nan_policy", _int32),
     ]
 
 
@@ -126,6 +127,7 @@ class SineOptions(ctypes.Structure):
         ("fundamental", _double),
         ("skip_aliased", _int32),
         ("records", _int32),
+        ("nan_policy", _int32),
     ]
 
 
@@ -168,6 +170,7 @@ class SineFitOptions(ctypes.Structure):
         ("full_scale_range", _double),
         ("max_iterations", _int32),
         ("tolerance", _double),
+        ("nan_policy", _int32),
     ]
 
 
@@ -191,7 +194,7 @@ class SineFitResult(ctypes.Structure):
 
 
 class FitOptions(ctypes.Structure):
-    _fields_ = [("size", _size_t), ("order", _int32), ("scaled", _int32)]
+    _fields_ = [("size", _size_t), ("order", _int32), ("scaled", _int32), ("nan_policy", _int32)]
 
 
 class FitResult(ctypes.Structure):
@@ -242,6 +245,7 @@ class PulseOptions(ctypes.Structure):
         ("state_band", _double),
         ("window", _int64),
         ("sample_rate", _double),
+        ("nan_policy", _int32),
     ]
 
 
@@ -323,6 +327,16 @@ class RecordCheck(ctypes.Structure):
     ]
 
 
+_NAN_POLICIES = {"raise": 0, "propagate": 1, "omit": 2}
+
+
+def nan_policy(value: Any) -> int:
+    """The library's code for a ``nan_policy`` as scipy.stats spells it: "raise", "propagate" or "omit"."""
+    if isinstance(value, str) and value in _NAN_POLICIES:
+        return _NAN_POLICIES[value]
+    raise ValueError(f"nan_policy must be 'raise', 'propagate' or 'omit', not {value!r}")
+
+
 def sized(struct: type[ctypes.Structure]) -> Any:
     """A struct of the interface with its leading size set, as every call requires."""
     value = struct()
@@ -342,6 +356,8 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_last_error_status": ((), _int32),
     "tolvm_describe_status": ((_int32, ctypes.c_char_p, _size_t), _size_t),
     "tolvm_version": ((), _text),
+    "tolvm_first_non_finite": ((_doubles, _int64), _int64),
+    "tolvm_apply_nan_policy": ((_doubles, _int64, _int32, _int32, _text, _doubles, _p(_int64)), _int32),
     "tolvm_capture_options_init": ((_p(CaptureOptions),), None),
     "tolvm_capture_read": ((_text, _p(CaptureOptions), _p(_handle)), _int32),
     "tolvm_capture_series_count": ((_handle,), _size_t),

@@ -11,6 +11,7 @@ import numpy.typing as npt
 
 from . import _arrays
 from ._calls import address
+from ._measure_library import nan_policy as _nan_policy
 from ._measure_library import (
     Harmonic,
     Peak,
@@ -67,6 +68,7 @@ def find_peaks(
     every_bin: bool = False,
     rate: float | None = None,
     full_scale: bool | None = None,
+    nan_policy: str = "raise",
 ) -> Spectrum:
     """The strongest peaks of the one-sided power spectrum, as ``tolvux spectrum`` prints them.
 
@@ -90,6 +92,10 @@ def find_peaks(
     full_scale : bool, optional
         dB re full scale (a full-scale sine is 0 dBFS) rather than re 1 unit squared.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` refuses the samples, naming the
+        first such sample's index; ``"propagate"`` hands them to the core's transform, over whose every
+        bin it spreads. ``"omit"`` is refused: a spectrum depends on where each sample lies.
     Returns
     -------
     Spectrum
@@ -118,6 +124,7 @@ def find_peaks(
     options = sized(SpectrumOptions)
     lib = measure_library
     lib.tolvm_spectrum_options_init(ctypes.byref(options))
+    options.nan_policy = _nan_policy(nan_policy)
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.peaks = _arrays.int32(peaks, "peaks")
     options.interpolate = bool(interpolate)
@@ -194,6 +201,7 @@ def sine_test(
     fundamental: float | None = None,
     skip_aliased: bool = False,
     records: int = 1,
+    nan_policy: str = "raise",
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -222,6 +230,9 @@ def sine_test(
         Split the samples into this many equal records (each a power of two long) and test the mean
         of their power spectra, bin by bin; ``samples`` is then one record's length.
 
+    nan_policy : {"raise"}, optional
+        A NaN or an infinity among the samples is refused, naming the first such sample's index;
+        ``"propagate"`` and ``"omit"`` are refused too, for a NaN leaves the spectrum no tone to measure.
     Returns
     -------
     SineTest
@@ -260,6 +271,7 @@ def sine_test(
     options = sized(SineOptions)
     lib = measure_library
     lib.tolvm_sine_options_init(ctypes.byref(options))
+    options.nan_policy = _nan_policy(nan_policy)
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.fundamental = float("nan") if fundamental is None else float(fundamental)
     options.skip_aliased = bool(skip_aliased)

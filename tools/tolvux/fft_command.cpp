@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "library_calls.h"
 #include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 std::vector<Report> runFft(const CommandLine& commandLine) {
   FftSettings settings;
   settings.rate = readRate(commandLine);
+  settings.nanPolicy = readNanPolicy(commandLine);
   const Series samples = readSamples(commandLine);
   if (!settings.rate) settings.rate = samples.sampleRate;
   return {fftReport(samples, settings)};
@@ -31,6 +33,8 @@ const Command kFftCommand = {
 
 Report fftReport(const Series& samples, const FftSettings& settings) {
   const int64_t count = static_cast<int64_t>(samples.values.size());
+  // A NaN or an infinity spreads over every bin: the library's rule for one, before the transform.
+  callMeasure(samples.where(), [&] { tolvuxu::measure::applyNanPolicy(samples.values, settings.nanPolicy, true, "fft"); });
   // The transform refuses a count that is no power of two.
   const std::vector<double> packed =
       callLibrary(samples.where(), countOf(samples.values.size(), "sample") + " (it takes a power of two)",

@@ -47,6 +47,7 @@ FitSettings readSettings(const CommandLine& commandLine) {
   if (commandLine.has("--order")) settings.order = commandLine.integer("--order", 0, 0);
   settings.residuals = commandLine.has("--residuals");
   settings.scaled = commandLine.has("--scaled");
+  settings.nanPolicy = readNanPolicy(commandLine);
   if (settings.scaled && !settings.order) commandLine.fail("--scaled goes with --order K; the line is fitted as it is");
   return settings;
 }
@@ -117,7 +118,8 @@ const Command kFitCommand = {
                      {"--columns", "X,Y", "the columns of x and y in one FILE, by number or name (default 1,2)"},
                      {"--column", "N|NAME", "with XFILE YFILE: read column N, or the one named NAME, of each"},
                      {"--residuals", "", "list every point's x, y, fitted value and residual"},
-                     {"--scaled", "", "with --order: fit in t, x mapped onto [-1, 1]"}},
+                     {"--scaled", "", "with --order: fit in t, x mapped onto [-1, 1]"},
+                     kNanPolicyOption},
                     false)),
     runFit,
     fitOfFile,
@@ -134,7 +136,7 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
   report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
   tolvuxu::measure::Fit fit = callMeasure(y.where(), [&] {
-    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled});
+    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled, settings.nanPolicy});
   });
   // A warning leaves the figures standing: it goes to standard error, in one write for the rows of a
   // batch run side by side.

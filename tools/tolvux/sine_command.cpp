@@ -32,6 +32,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
   settings.records = commandLine.integer("--records", settings.records, 1);
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
+  settings.nanPolicy = readNanPolicy(commandLine);
   readSineFitSettings(commandLine, settings);
   return settings;
 }
@@ -124,6 +125,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.fundamental = settings.fundamental;
   options.skipAliased = settings.skipAliased;
   options.records = settings.records;
+  options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineTest test =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.

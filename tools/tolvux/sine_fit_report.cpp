@@ -31,6 +31,7 @@ Report sineFitReport(const Series& samples, const SineSettings& settings) {
   options.frequency = settings.frequency;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineFit fit =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::sineFit(samples.values, options); });
 

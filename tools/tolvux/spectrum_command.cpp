@@ -15,6 +15,7 @@ SpectrumSettings readSettings(const CommandLine& commandLine) {
   settings.all = commandLine.has("--all");
   settings.peaks = commandLine.integer("--peaks", settings.peaks, 1);
   settings.interpolate = !commandLine.has("--no-interpolate");
+  settings.nanPolicy = readNanPolicy(commandLine);
   if (settings.all && commandLine.has("--peaks")) commandLine.fail("--all and --peaks exclude each other");
   if (settings.all && !settings.interpolate) commandLine.fail("--all and --no-interpolate exclude each other");
   return settings;
@@ -71,6 +72,7 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   options.everyBin = settings.all;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
+  options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::Spectrum spectrum =
       callMeasure(samples.where(), [&] { return tolvuxu::measure::findPeaks(samples.values, options); });
   const DecibelReference reference = decibelReferenceFor(samples);

@@ -14,6 +14,7 @@ StatsSettings readSettings(const CommandLine& commandLine) {
   StatsSettings settings;
   settings.bins = commandLine.integer("--bins", settings.bins, INT32_MIN);
   settings.threshold = commandLine.number("--threshold");
+  settings.nanPolicy = readNanPolicy(commandLine);
   return settings;
 }
 
@@ -45,7 +46,7 @@ const Command kStatsCommand = {
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
   const tolvuxu::measure::Statistics stats = callMeasure(samples.where(), [&] {
-    return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold});
+    return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold, settings.nanPolicy});
   });
   Report report = reportOn("stats", "stats of", samples);
   report.fields = {

@@ -59,7 +59,10 @@ TEST(FitResiduals, KnownResidualsOfALineAndAPolynomial) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const tolvuxu::measure::Fit fit = tolvuxu::measure::fit(x, c.y, {c.order, true});
+    // Under propagate, which the infinite y needs and which leaves finite points as they are.
+    tolvuxu::measure::FitOptions options{c.order, true};
+    options.nanPolicy = tolvuxu::measure::NanPolicy::kPropagate;
+    const tolvuxu::measure::Fit fit = tolvuxu::measure::fit(x, c.y, options);
     EXPECT_EQ(fit.points, 4);
     EXPECT_EQ(fit.order, c.order);
     if (!c.order) {

@@ -1,0 +1,99 @@
+#include "non_finite_samples.h"
+
+#include <math.h>
+
+#include "boundary.h"
+
+namespace tolvuxu::measure::internal {
+namespace {
+
+// The choices that a refusal names beside raise, where the measurement takes them.
+constexpr const char* kBothChoices = "propagate lets it through, omit drops such samples";
+constexpr const char* kPropagateChoice = "propagate lets it through";
+constexpr const char* kPointChoices = "propagate lets it through, omit drops such points";
+
+}  // namespace
+
+int64_t firstNonFinite(tolvuxu::ArrayView<const double> samples) {
+  const double* values = samples.data();
+  const int64_t count = static_cast<int64_t>(samples.size());
+  for (int64_t i = 0; i < count; ++i) {
+    if (!isfinite(values[i])) return i;
+  }
+  return -1;
+}
+
+std::string nanPolicyName(int32_t policy) {
+  switch (policy) {
+    case TOLVM_NAN_RAISE: return "raise";
+    case TOLVM_NAN_PROPAGATE: return "propagate";
+    case TOLVM_NAN_OMIT: return "omit";
+    default: return "policy " + std::to_string(policy);
+  }
+}
+
+void requireNanPolicy(int32_t policy, const char* function) {
+  if (policy == TOLVM_NAN_RAISE || policy == TOLVM_NAN_PROPAGATE || policy == TOLVM_NAN_OMIT) return;
+  fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->nan_policy is " + std::to_string(policy) +
+                                         "; 0 (raise), 1 (propagate) or 2 (omit)");
+}
+
+void refuseNonFinite(int64_t index, double value, const char* what, const char* choices) {
+  const char* kind = isnan(value) ? "nan" : value > 0.0 ? "inf" : "-inf";
+  std::string message = std::string(what) + " " + std::to_string(index) + " is " + kind + ", not a finite number";
+  if (choices != nullptr) message += std::string(" (nan_policy ") + choices + ")";
+  fail(TOLVM_ERROR_BAD_INPUT, message);
+}
+
+tolvuxu::ArrayView<const double> samplesUnderNanPolicy(tolvuxu::ArrayView<const double> samples, int32_t policy,
+                                                       std::vector<double>& kept) {
+  if (policy == TOLVM_NAN_PROPAGATE) return samples;
+  const int64_t first = firstNonFinite(samples);
+  if (first < 0) return samples;
+  if (policy != TOLVM_NAN_OMIT) refuseNonFinite(first, samples.data()[first], "sample", kBothChoices);
+  kept.clear();
+  kept.reserve(samples.size());
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (isfinite(samples.data()[i])) kept.push_back(samples.data()[i]);
+  }
+  return {kept.data(), kept.size()};
+}
+
+void requirePositionalSamples(tolvuxu::ArrayView<const double> samples, int32_t policy, const char* function,
+                              const char* reason, bool propagates) {
+  if (policy == TOLVM_NAN_OMIT || (policy == TOLVM_NAN_PROPAGATE && !propagates)) {
+    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": nan_policy " + nanPolicyName(policy) + " is refused: " + reason);
+  }
+  if (policy == TOLVM_NAN_PROPAGATE) return;
+  const int64_t first = firstNonFinite(samples);
+  if (first >= 0) refuseNonFinite(first, samples.data()[first], "sample", propagates ? kPropagateChoice : nullptr);
+}
+
+}  // namespace tolvuxu::measure::internal
+
+namespace tolvuxu::measure::internal {
+
+PointsUnderNanPolicy pointsUnderNanPolicy(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<const double> y,
+                                          int32_t policy) {
+  PointsUnderNanPolicy points{x, y, {}, {}, {}};
+  if (policy == TOLVM_NAN_PROPAGATE) return points;
+  const int64_t firstX = firstNonFinite(x);
+  const int64_t firstY = firstNonFinite(y);
+  if (firstX < 0 && firstY < 0) return points;
+  if (policy != TOLVM_NAN_OMIT) {
+    // The first point with either coordinate not finite, its x named before its y.
+    if (firstX >= 0 && (firstY < 0 || firstX <= firstY)) refuseNonFinite(firstX, x.data()[firstX], "x", kPointChoices);
+    refuseNonFinite(firstY, y.data()[firstY], "y", kPointChoices);
+  }
+  for (size_t i = 0; i < x.size(); ++i) {
+    if (!isfinite(x.data()[i]) || !isfinite(y.data()[i])) continue;
+    points.keptX.push_back(x.data()[i]);
+    points.keptY.push_back(y.data()[i]);
+    points.rows.push_back(i);
+  }
+  points.x = {points.keptX.data(), points.keptX.size()};
+  points.y = {points.keptY.data(), points.keptY.size()};
+  return points;
+}
+
+}  // namespace tolvuxu::measure::internal
