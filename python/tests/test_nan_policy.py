@@ -81,3 +81,95 @@ def test_the_issues_cases_are_refused_by_default():
     with pytest.raises(tolvuxu.MeasurementError, match="sample 1 is nan"):
         tolvuxu.summarize([1, math.nan, 2, 3])
     assert math.isnan(tolvuxu.summarize([1, math.nan, 2, 3], nan_policy="propagate").mean)
+
+
+# ---- The core's routines: 1-D and block paths, compiled and general ----------------------------
+
+LINE_X = np.arange(8.0)
+# (name, call of samples and a policy, whether omit is taken): every routine refuses by default.
+ROUTINES = [
+    ("mean", lambda s, p: tolvuxu.mean(s, nan_policy=p), True),
+    ("std", lambda s, p: tolvuxu.std(s, nan_policy=p), True),
+    ("duty_cycle", lambda s, p: tolvuxu.duty_cycle(s, 0.5, nan_policy=p), True),
+    ("state_levels", lambda s, p: tolvuxu.state_levels(s, 10, nan_policy=p), True),
+    ("linear_fit", lambda s, p: tolvuxu.linear_fit(LINE_X, s, nan_policy=p), True),
+    ("polyfit", lambda s, p: tolvuxu.polyfit(LINE_X, s, 2, nan_policy=p), True),
+    ("estimate_dc", lambda s, p: tolvuxu.estimate_dc(s, nan_policy=p), False),
+    ("estimate_acdc", lambda s, p: tolvuxu.estimate_acdc(s, nan_policy=p), False),
+    ("real_fft", lambda s, p: tolvuxu.real_fft(s, nan_policy=p), False),
+    ("power_spectrum", lambda s, p: tolvuxu.power_spectrum(s, nan_policy=p), False),
+    ("hanning", lambda s, p: tolvuxu.hanning(s, nan_policy=p), False),
+    ("cosine_window", lambda s, p: tolvuxu.cosine_window(s, [0.5, 0.5], nan_policy=p), False),
+]
+WAVE = np.array([0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0, 0.0])
+
+
+def with_nan(shape_rows):
+    """A block of `shape_rows` rows of the wave (none: 1-D), a NaN at sample 3 of its last row and an
+    infinity after it."""
+    block = np.tile(WAVE, (shape_rows or 1, 1))
+    block[-1, 3], block[-1, 6] = math.nan, -math.inf
+    return block if shape_rows else block[0]
+
+
+@pytest.fixture(params=["compiled", "general"])
+def path(request, monkeypatch):
+    if request.param == "general":
+        monkeypatch.setattr(tolvuxu._native, "fast", None)
+    elif tolvuxu._native.fast is None:
+        pytest.skip("the compiled calls are not built here")
+    return request.param
+
+
+@pytest.mark.parametrize("rows", [None, 3], ids=["1-D", "block"])
+@pytest.mark.parametrize("name, call, omits", ROUTINES, ids=[r[0] for r in ROUTINES])
+def test_every_routine_under_every_policy(path, rows, name, call, omits):
+    samples = with_nan(rows)
+    where = 3 if rows is None else (rows - 1, 3)
+    with pytest.raises(tolvuxu.NonFiniteError) as raised:
+        call(samples, "raise")
+    assert raised.value.index == where
+    what = "y" if "fit" in name else "sample"
+    assert f"{what} {where} is nan, not a finite number" in str(raised.value)
+    call(samples, "propagate")  # the library's IEEE results, as before
+    if omits:
+        kept = call(samples, "omit")
+        # Each slice's result is the one of its finite samples alone.
+        last = samples if rows is None else samples[-1]
+        finite = np.isfinite(last)
+        if "fit" in name:
+            alone = (tolvuxu.linear_fit(LINE_X[finite], last[finite]) if name == "linear_fit"
+                     else tolvuxu.polyfit(LINE_X[finite], last[finite], 2))
+        else:
+            alone = call(last[finite], "raise")
+        got = kept if rows is None else (type(kept)(*(np.asarray(f)[-1] for f in kept)) if isinstance(kept, tuple)
+                                         else np.asarray(kept)[-1])
+        for a, b in zip(np.atleast_1d(np.asarray(got, dtype=object)).ravel(), np.atleast_1d(np.asarray(alone, dtype=object)).ravel()):
+            assert_same_bits(np.asarray(a, dtype=float), np.asarray(b, dtype=float))
+    else:
+        with pytest.raises(ValueError, match=f"nan_policy='omit' is refused by {name}"):
+            call(samples, "omit")
+    # Finite samples are measured alike under every policy.
+    clean = np.tile(WAVE, (rows, 1)) if rows else WAVE
+    assert_same_bits(np.asarray(call(clean, "raise")[0] if isinstance(call(clean, "raise"), tuple) else call(clean, "raise")),
+                     np.asarray(call(clean, "propagate")[0] if isinstance(call(clean, "propagate"), tuple) else call(clean, "propagate")))
+
+
+def test_the_core_routines_name_the_first_position_in_the_callers_axes():
+    block = np.zeros((3, 4))
+    block[2, 1], block[1, 3] = math.nan, math.inf
+    # Along axis 0 the slices are the columns, scanned in their order: column 1 holds the first.
+    with pytest.raises(tolvuxu.NonFiniteError) as along_columns:
+        tolvuxu.mean(block, axis=0)
+    assert along_columns.value.index == (2, 1)
+    with pytest.raises(tolvuxu.NonFiniteError) as flattened:
+        tolvuxu.mean(block, axis=None)
+    assert flattened.value.index == 7
+    # The issue's case, with the NaN first: refused, not a NaN for every result.
+    with pytest.raises(tolvuxu.NonFiniteError, match="sample 0 is nan"):
+        tolvuxu.state_levels([math.nan, 0, 1, 0, 1], 10)
+    # x is named before y at the same point.
+    with pytest.raises(tolvuxu.NonFiniteError, match="x 1 is inf"):
+        tolvuxu.linear_fit([0, math.inf, 2], [0, math.nan, 2])
+    with pytest.raises(ValueError, match="nan_policy must be"):
+        tolvuxu.mean([1.0], nan_policy=None)

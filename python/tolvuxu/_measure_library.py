@@ -21,6 +21,7 @@ import sys
 from typing import Any
 
 from ._library import LibraryNotFoundError, find_module, library
+from ._non_finite import policy_code
 from ._status import MeasurementError
 
 if sys.platform == "win32":
@@ -327,14 +328,9 @@ class RecordCheck(ctypes.Structure):
     ]
 
 
-_NAN_POLICIES = {"raise": 0, "propagate": 1, "omit": 2}
-
-
 def nan_policy(value: Any) -> int:
     """The library's code for a ``nan_policy`` as scipy.stats spells it: "raise", "propagate" or "omit"."""
-    if isinstance(value, str) and value in _NAN_POLICIES:
-        return _NAN_POLICIES[value]
-    raise ValueError(f"nan_policy must be 'raise', 'propagate' or 'omit', not {value!r}")
+    return policy_code(value)
 
 
 def sized(struct: type[ctypes.Structure]) -> Any:
