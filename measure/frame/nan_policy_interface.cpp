@@ -14,7 +14,7 @@ extern "C" {
 
 int64_t tolvm_first_non_finite(const double* samples, int64_t count) {
   if (samples == nullptr || count < 1) return -1;
-  return firstNonFinite({samples, static_cast<size_t>(count)});
+  return firstNonFiniteIndex({samples, static_cast<size_t>(count)});
 }
 
 tolvm_error tolvm_apply_nan_policy(const double* samples, int64_t count, int32_t nan_policy, int32_t positional,

@@ -2,6 +2,8 @@
 
 #include <math.h>
 
+#include <optional>
+
 #include "boundary.h"
 
 namespace tolvuxu::measure::internal {
@@ -14,13 +16,9 @@ constexpr const char* kPointChoices = "propagate lets it through, omit drops suc
 
 }  // namespace
 
-int64_t firstNonFinite(tolvuxu::ArrayView<const double> samples) {
-  const double* values = samples.data();
-  const int64_t count = static_cast<int64_t>(samples.size());
-  for (int64_t i = 0; i < count; ++i) {
-    if (!isfinite(values[i])) return i;
-  }
-  return -1;
+int64_t firstNonFiniteIndex(tolvuxu::ArrayView<const double> samples) {
+  const std::optional<size_t> first = tolvuxu::firstNonFinite(samples);
+  return first ? static_cast<int64_t>(*first) : -1;
 }
 
 std::string nanPolicyName(int32_t policy) {
@@ -48,7 +46,7 @@ void refuseNonFinite(int64_t index, double value, const char* what, const char* 
 tolvuxu::ArrayView<const double> samplesUnderNanPolicy(tolvuxu::ArrayView<const double> samples, int32_t policy,
                                                        std::vector<double>& kept) {
   if (policy == TOLVM_NAN_PROPAGATE) return samples;
-  const int64_t first = firstNonFinite(samples);
+  const int64_t first = firstNonFiniteIndex(samples);
   if (first < 0) return samples;
   if (policy != TOLVM_NAN_OMIT) refuseNonFinite(first, samples.data()[first], "sample", kBothChoices);
   kept.clear();
@@ -65,7 +63,7 @@ void requirePositionalSamples(tolvuxu::ArrayView<const double> samples, int32_t 
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": nan_policy " + nanPolicyName(policy) + " is refused: " + reason);
   }
   if (policy == TOLVM_NAN_PROPAGATE) return;
-  const int64_t first = firstNonFinite(samples);
+  const int64_t first = firstNonFiniteIndex(samples);
   if (first >= 0) refuseNonFinite(first, samples.data()[first], "sample", propagates ? kPropagateChoice : nullptr);
 }
 
@@ -77,8 +75,8 @@ PointsUnderNanPolicy pointsUnderNanPolicy(tolvuxu::ArrayView<const double> x, to
                                           int32_t policy) {
   PointsUnderNanPolicy points{x, y, {}, {}, {}};
   if (policy == TOLVM_NAN_PROPAGATE) return points;
-  const int64_t firstX = firstNonFinite(x);
-  const int64_t firstY = firstNonFinite(y);
+  const int64_t firstX = firstNonFiniteIndex(x);
+  const int64_t firstY = firstNonFiniteIndex(y);
   if (firstX < 0 && firstY < 0) return points;
   if (policy != TOLVM_NAN_OMIT) {
     // The first point with either coordinate not finite, its x named before its y.

@@ -17,8 +17,13 @@
 
 namespace tolvuxu::measure::internal {
 
-// The index of the first sample that is a NaN or an infinity; -1 when every sample is finite.
-int64_t firstNonFinite(tolvuxu::ArrayView<const double> samples);
+// The policy of the measurements' calls of the core's throwing functions: each measurement has
+// applied its own rule to the samples first, so whatever reaches the core goes through as it is.
+constexpr tolvuxu::NanPolicy kLetThrough = tolvuxu::NanPolicy::kPropagate;
+
+// The index of the first sample that is a NaN or an infinity (tolvuxu::firstNonFinite, the core
+// header's scan); -1 when every sample is finite.
+int64_t firstNonFiniteIndex(tolvuxu::ArrayView<const double> samples);
 
 // "raise", "propagate", "omit"; "policy 7" for a value that names none.
 std::string nanPolicyName(int32_t policy);

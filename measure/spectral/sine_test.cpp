@@ -166,9 +166,9 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     std::vector<double> record(samples + r * n, samples + (r + 1) * n);
     if (window != SpectrumWindow::kRectangular) {
       const std::vector<double> coefficients = windowCoefficients(window);
-      callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients); });
+      callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients, kLetThrough); });
     }
-    callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(record); });
+    callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(record, kLetThrough); });
     if (r == 0) {
       powers = std::move(record);
     } else {

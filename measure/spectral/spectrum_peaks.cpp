@@ -55,13 +55,13 @@ SpectrumPeaks findPeaks(const double* samples, int64_t count, const tolvm_spectr
 
   const std::string these = countOf(count, "sample");
   std::vector<double> powers(samples, samples + count);
-  if (window == SpectrumWindow::kHanning) callCore(these, [&] { tolvuxu::hanningInPlace(powers); });
+  if (window == SpectrumWindow::kHanning) callCore(these, [&] { tolvuxu::hanningInPlace(powers, kLetThrough); });
   // Through the coefficients the sine-wave test uses, so that its spectrum is the test's bin for bin.
   if (window == SpectrumWindow::kBlackmanHarris || window == SpectrumWindow::kBlackmanHarris7) {
     const std::vector<double> coefficients = windowCoefficients(window);
-    callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients); });
+    callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients, kLetThrough); });
   }
-  callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(powers); });
+  callCore(these + " (it takes a power of two)", [&] { tolvuxu::powerSpectrumInPlace(powers, kLetThrough); });
 
   const int64_t n = count;
   std::vector<int64_t> bins;

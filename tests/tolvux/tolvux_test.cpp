@@ -1144,7 +1144,9 @@ TEST(TolvuxNanPolicy, RefusedByDefaultAndChosenByTheOption) {
     SCOPED_TRACE(describe(c.arguments));
     const ToolRun run = runTool(c.arguments);
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
-    if (c.message != nullptr) EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    if (c.message != nullptr) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
   }
 
   // Omit: the figures of the three finite samples, and DC and AC, which depend on positions, nan.

@@ -38,7 +38,7 @@ Report fftReport(const Series& samples, const FftSettings& settings) {
   // The transform refuses a count that is no power of two.
   const std::vector<double> packed =
       callLibrary(samples.where(), countOf(samples.values.size(), "sample") + " (it takes a power of two)",
-                  [&] { return tolvuxu::realFFT(samples.values); });
+                  [&] { return tolvuxu::realFFT(samples.values, tolvuxu::NanPolicy::kPropagate); });
 
   // The packed half-spectrum Re X0, Re X1, ..., Re X(N/2), Im X(N/2-1), ..., Im X1, unpacked into
   // bins; bins 0 and N/2 are real.

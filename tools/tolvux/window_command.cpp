@@ -40,10 +40,10 @@ Report windowReport(const Series& samples, const WindowSettings& settings) {
   std::vector<double> windowed =
       settings.hanning
           ? callLibrary(samples.where(), countOf(samples.values.size(), "sample"),
-                        [&] { return tolvuxu::hanning(samples.values); })
+                        [&] { return tolvuxu::hanning(samples.values, tolvuxu::NanPolicy::kPropagate); })
           : callLibrary(samples.where(),
                         std::to_string(count) + " samples and " + countOf(settings.coefficients.size(), "coefficient"),
-                        [&] { return tolvuxu::cosineWindow(samples.values, settings.coefficients); });
+                        [&] { return tolvuxu::cosineWindow(samples.values, settings.coefficients, tolvuxu::NanPolicy::kPropagate); });
 
   Report report = reportOn("window", "window over", samples);
   report.fields = {

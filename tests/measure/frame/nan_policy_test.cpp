@@ -130,7 +130,9 @@ TEST(NanPolicy, EveryEntryPointUnderEveryPolicy) {
     EXPECT_EQ(c.propagate, propagated.code) << propagated.message;
     const Outcome omitted = outcomeOf([&] { c.call(bad, tm::NanPolicy::kOmit); });
     EXPECT_EQ(c.omit, omitted.code) << omitted.message;
-    if (c.omit != TOLVM_OK) EXPECT_NE(std::string::npos, omitted.message.find("nan_policy omit is refused")) << omitted.message;
+    if (c.omit != TOLVM_OK) {
+      EXPECT_NE(std::string::npos, omitted.message.find("nan_policy omit is refused")) << omitted.message;
+    }
     // The finite record is measured under every policy the entry point takes.
     EXPECT_EQ(TOLVM_OK, outcomeOf([&] { c.call(tone(), tm::NanPolicy::kRaise); }).code);
   }
