@@ -81,6 +81,10 @@ TOLVM_API tolvm_error tolvm_last_error_code(void);
 /* The core's status code of the last failure on this thread, when it was TOLVM_ERROR_REFUSED; 0
    otherwise. */
 TOLVM_API int32_t tolvm_last_error_status(void);
+/* The index of the sample (or point) that the last failure on this thread names, a NaN or an infinity
+   refused under nan_policy raise, so that a caller can name its place in the file (a line); -1 for
+   every other failure, and when none has failed. */
+TOLVM_API int64_t tolvm_last_error_sample(void);
 /* A core status code as one text, "kStatusInvalidCount (-50008): a count argument is out of its
    range" ("status -7" for a code the core does not list), written to `text` as snprintf writes (at
    most `capacity` bytes with its terminating zero). Returns the length of the whole text. */
@@ -165,6 +169,8 @@ typedef struct tolvm_capture_info {
   int64_t last_line;        /* the line of the last number; 0 for binary input, which has no lines */
   const char* source;       /* the path, or "<stdin>" for "-"; owned by the capture */
   const char* name;         /* the column's name in the header line, "" when it has none */
+  int64_t first_non_finite_line; /* the line of the first number that is a NaN or an infinity; 0 when
+                                    there is none, and for binary input */
 } tolvm_capture_info;
 
 typedef struct tolvm_capture tolvm_capture;

@@ -26,24 +26,27 @@ namespace tolvuxu::measure {
 // A call of the measurement library that failed: what tolvm_last_error_* said of it.
 class Error : public std::runtime_error {
  public:
-  Error(tolvm_error code, const std::string& message, int32_t status)
-      : std::runtime_error(message), code_(code), status_(status) {}
+  Error(tolvm_error code, const std::string& message, int32_t status, int64_t sample = -1)
+      : std::runtime_error(message), code_(code), status_(status), sample_(sample) {}
 
   tolvm_error code() const noexcept { return code_; }
   const char* codeName() const noexcept { return tolvm_error_name(code_); }
   // The core's status when the core refused the call (code TOLVM_ERROR_REFUSED), 0 otherwise.
   int32_t status() const noexcept { return status_; }
+  // The index of the sample the failure names (a NaN or an infinity refused); -1 for any other.
+  int64_t sample() const noexcept { return sample_; }
 
  private:
   tolvm_error code_;
   int32_t status_;
+  int64_t sample_;
 };
 
 namespace detail {
 
 // Throws the calling thread's last error when `code` is not TOLVM_OK.
 inline void check(tolvm_error code) {
-  if (code != TOLVM_OK) throw Error(code, tolvm_last_error_message(), tolvm_last_error_status());
+  if (code != TOLVM_OK) throw Error(code, tolvm_last_error_message(), tolvm_last_error_status(), tolvm_last_error_sample());
 }
 
 inline std::optional<double> rateOrNone(double rate) { return isnan(rate) ? std::nullopt : std::optional<double>(rate); }
@@ -119,6 +122,7 @@ struct Series {
   std::string source;             // the path, or "<stdin>"
   std::string name;               // the column's name in the header line, "" when it has none
   int64_t lastLine = 0;           // the line of the last number; 0 for binary input
+  int64_t firstNonFiniteLine = 0; // the line of the first NaN or infinity; 0: none, or binary input
   bool fullScale = false;         // samples scaled so that full scale is 1.0
   std::optional<double> sampleRate;
   CaptureKind kind = CaptureKind::kText;
@@ -154,6 +158,7 @@ inline std::vector<Series> readCapture(const std::string& path, const CaptureOpt
     one.source = info.source;
     one.name = info.name;
     one.lastLine = info.last_line;
+    one.firstNonFiniteLine = info.first_non_finite_line;
     one.fullScale = info.full_scale != 0;
     one.sampleRate = detail::rateOrNone(info.sample_rate);
     one.kind = static_cast<CaptureKind>(info.kind);

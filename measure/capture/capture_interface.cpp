@@ -1,6 +1,7 @@
 // The C entry points of the captures: the options checked before anything is opened, the reader the
 // kind chooses, and the handle that owns what it read.
 #include <math.h>
+#include <stddef.h>
 
 #include <memory>
 #include <string>
@@ -151,7 +152,8 @@ tolvm_error tolvm_capture_info_of(const tolvm_capture* capture, size_t series, t
   return guarded([&] {
     constexpr const char* kInfoOf = "tolvm_capture_info_of";
     requirePointer(capture, kInfoOf, "capture");
-    requireResult(info, sizeof(tolvm_capture_info), kInfoOf, "info");
+    // The first version of the info ended at the column's name.
+    requireResult(info, offsetof(tolvm_capture_info, first_non_finite_line), kInfoOf, "info");
     const CapturedSeries* one = seriesAt(capture, series);
     if (one == nullptr) {
       fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kInfoOf) + ": series " + std::to_string(series) + " of a capture of " +
@@ -164,6 +166,7 @@ tolvm_error tolvm_capture_info_of(const tolvm_capture* capture, size_t series, t
     value.full_scale = one->fullScale ? 1 : 0;
     value.kind = one->kind;
     value.last_line = one->lastLine;
+    value.first_non_finite_line = one->firstNonFiniteLine;
     value.source = one->source.c_str();
     value.name = one->name.c_str();
     writeStruct(info, value);

@@ -4,6 +4,7 @@
 // line. A first line with a field that is not a number is the header line, whose fields name the
 // columns.
 #include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -273,6 +274,8 @@ class Collector {
     }
     values.push_back(value);
     series.lastLine = line;
+    // Where a refusal of a NaN or an infinity among the samples can name the line it stands on.
+    if (series.firstNonFiniteLine == 0 && !isfinite(value)) series.firstNonFiniteLine = line;
   }
 
   std::string name_;

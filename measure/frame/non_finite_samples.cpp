@@ -40,7 +40,7 @@ void refuseNonFinite(int64_t index, double value, const char* what, const char* 
   const char* kind = isnan(value) ? "nan" : value > 0.0 ? "inf" : "-inf";
   std::string message = std::string(what) + " " + std::to_string(index) + " is " + kind + ", not a finite number";
   if (choices != nullptr) message += std::string(" (nan_policy ") + choices + ")";
-  fail(TOLVM_ERROR_BAD_INPUT, message);
+  throw Error(TOLVM_ERROR_BAD_INPUT, message, 0, index);
 }
 
 tolvuxu::ArrayView<const double> samplesUnderNanPolicy(tolvuxu::ArrayView<const double> samples, int32_t policy,

@@ -64,6 +64,7 @@ class CaptureInfo(ctypes.Structure):
         ("last_line", _int64),
         ("source", _text),
         ("name", _text),
+        ("first_non_finite_line", _int64),
     ]
 
 
@@ -350,6 +351,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_last_error_message": ((), _text),
     "tolvm_last_error_code": ((), _int32),
     "tolvm_last_error_status": ((), _int32),
+    "tolvm_last_error_sample": ((), _int64),
     "tolvm_describe_status": ((_int32, ctypes.c_char_p, _size_t), _size_t),
     "tolvm_version": ((), _text),
     "tolvm_first_non_finite": ((_doubles, _int64), _int64),

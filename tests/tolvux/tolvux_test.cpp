@@ -1148,6 +1148,9 @@ TEST(TolvuxNanPolicy, RefusedByDefaultAndChosenByTheOption) {
       EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
   }
+  // The refusal names the line the sample stands on, not the last line of the file.
+  EXPECT_NE(runTool({"stats", withNan}).err.find(withNan + ":2: sample 1 is nan"), std::string::npos);
+  EXPECT_NE(runTool({"fit", "--columns", "1,2", points}).err.find(points + ":3: y 2 is nan"), std::string::npos);
 
   // Omit: the figures of the three finite samples, and DC and AC, which depend on positions, nan.
   const ToolRun omitted = runTool({"stats", "--json", "--exact", "--nan-policy", "omit", withNan});

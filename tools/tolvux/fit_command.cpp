@@ -1,4 +1,5 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
+#include <math.h>
 #include <stdio.h>
 
 #include <string>
@@ -135,9 +136,19 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
   Report& report = reports.front();
   report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
-  tolvuxu::measure::Fit fit = callMeasure(y.where(), [&] {
-    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled, settings.nanPolicy});
-  });
+  // A point refused for a NaN or an infinity is named at the line of its x when that is the one.
+  const auto place = [&](const tolvuxu::measure::Error& error) {
+    const int64_t point = error.sample();
+    const bool atX = point >= 0 && static_cast<size_t>(point) < x.values.size() && !isfinite(x.values[static_cast<size_t>(point)]);
+    return (atX ? x : y).whereOf(error);
+  };
+  tolvuxu::measure::Fit fit = [&] {
+    try {
+      return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled, settings.nanPolicy});
+    } catch (const tolvuxu::measure::Error& error) {
+      throw measureFailure(error, place(error));
+    }
+  }();
   // A warning leaves the figures standing: it goes to standard error, in one write for the rows of a
   // batch run side by side.
   if (!fit.warning.empty()) fputs(("tolvux: " + y.where() + ": warning: " + fit.warning + "\n").c_str(), stderr);

@@ -22,9 +22,14 @@ struct Series {
   bool fullScale = false;  // samples of a sound file, scaled so that full scale is 1.0
   std::optional<double> sampleRate;  // the rate a sound file states
 
+  int64_t firstNonFiniteLine = 0;  // the line of the first NaN or infinity; 0: none, or binary input
+
   // "source:line" of the last number (the source alone for binary input), the place that messages
   // about the whole series name.
   std::string where() const;
+  // The place of a failure of the measurement library on these samples: the line of the sample it
+  // names (a NaN or an infinity refused), else where().
+  std::string whereOf(const tolvuxu::measure::Error& error) const;
 };
 
 // A column by its number, counted from 1, or by its name in the header line. Neither: every number.

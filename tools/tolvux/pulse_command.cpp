@@ -90,7 +90,7 @@ Report pulseReport(const Series& samples, const PulseSettings& settings) {
   options.sampleRate = settings.rate;
   options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::Pulses pulses =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::pulses(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::pulses(samples.values, options); });
   const bool rated = settings.rate.has_value();
 
   Report report = reportOn("pulse", "transitions and pulses (IEEE Std 181) of", samples);

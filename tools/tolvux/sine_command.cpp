@@ -127,7 +127,7 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.records = settings.records;
   options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineTest test =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.
   if (test.warnings != 0) {
     const std::string line = "tolvux: " + samples.where() + ": warning: " + test.warningText + "\n";

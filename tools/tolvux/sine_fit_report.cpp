@@ -33,7 +33,7 @@ Report sineFitReport(const Series& samples, const SineSettings& settings) {
   options.fullScale = samples.fullScale;
   options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineFit fit =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::sineFit(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::sineFit(samples.values, options); });
 
   const char* method = fit.fourParameter ? "four-parameter" : "three-parameter";
   Report report = reportOn("sine", std::string("sine fit (IEEE Std 1057 and 1241, ") + method + ") of", samples);

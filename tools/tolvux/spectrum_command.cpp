@@ -74,7 +74,7 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   options.fullScale = samples.fullScale;
   options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::Spectrum spectrum =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::findPeaks(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::findPeaks(samples.values, options); });
   const DecibelReference reference = decibelReferenceFor(samples);
 
   Report report = reportOn("spectrum", "power spectrum of", samples);

@@ -45,7 +45,7 @@ const Command kStatsCommand = {
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
-  const tolvuxu::measure::Statistics stats = callMeasure(samples.where(), [&] {
+  const tolvuxu::measure::Statistics stats = callMeasure(samples, [&] {
     return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold, settings.nanPolicy});
   });
   Report report = reportOn("stats", "stats of", samples);

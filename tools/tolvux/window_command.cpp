@@ -35,7 +35,7 @@ const Command kWindowCommand = {
 Report windowReport(const Series& samples, const WindowSettings& settings) {
   const int64_t count = static_cast<int64_t>(samples.values.size());
   // Each product is of its sample and its position's weight: dropping samples would move the rest.
-  callMeasure(samples.where(),
+  callMeasure(samples,
               [&] { tolvuxu::measure::applyNanPolicy(samples.values, settings.nanPolicy, true, "window"); });
   std::vector<double> windowed =
       settings.hanning

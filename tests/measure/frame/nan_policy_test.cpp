@@ -124,6 +124,7 @@ TEST(NanPolicy, EveryEntryPointUnderEveryPolicy) {
     // Raise, the default, names the first of the two: the NaN at index 2.
     const Outcome raised = outcomeOf([&] { c.call(bad, tm::NanPolicy::kRaise); });
     EXPECT_EQ(TOLVM_ERROR_BAD_INPUT, raised.code);
+    EXPECT_EQ(2, tolvm_last_error_sample());
     EXPECT_NE(std::string::npos, raised.message.find(c.name == std::string("fit") ? "y 2 is nan" : "sample 2 is nan"))
         << raised.message;
     const Outcome propagated = outcomeOf([&] { c.call(bad, tm::NanPolicy::kPropagate); });
@@ -234,6 +235,7 @@ TEST(NanPolicy, OptionsOfTheFirstVersionGetRaise) {
   EXPECT_EQ(TOLVM_OK, tolvm_statistics(samples.data(), 4, &options, &result));
   options.nan_policy = 3;
   EXPECT_EQ(TOLVM_ERROR_INVALID_ARGUMENT, tolvm_statistics(samples.data(), 4, &options, &result));
+  EXPECT_EQ(-1, tolvm_last_error_sample());
   EXPECT_NE(std::string::npos, std::string(tolvm_last_error_message()).find("nan_policy is 3"));
 }
 
