@@ -73,7 +73,7 @@ def test_omit_gives_the_finite_samples_figures():
     assert np.isnan(fit.residuals[~kept]).all() and np.isfinite(fit.residuals[kept]).all()
 
 
-def test_the_issues_cases_are_refused_by_default():
+def test_the_reported_cases_are_refused_by_default():
     # The histogram counted the NaN in bin 0 and gave finite levels; stats of 1 nan 2 3 a NaN mean
     # beside a duty cycle of 0.75.
     with pytest.raises(tolvuxu.MeasurementError, match="sample 2 is nan"):
@@ -121,6 +121,13 @@ def path(request, monkeypatch):
     return request.param
 
 
+def flat(result, row=None):
+    """A routine's result as one float64 array, of slice `row` of a batch's (None: a 1-D block's)."""
+    parts = result if isinstance(result, tuple) else (result,)
+    return np.concatenate([np.ravel(np.asarray(part if row is None else np.asarray(part)[row], dtype=float))
+                           for part in parts])
+
+
 @pytest.mark.parametrize("rows", [None, 3], ids=["1-D", "block"])
 @pytest.mark.parametrize("name, call, omits", ROUTINES, ids=[r[0] for r in ROUTINES])
 def test_every_routine_under_every_policy(path, rows, name, call, omits):
@@ -133,8 +140,7 @@ def test_every_routine_under_every_policy(path, rows, name, call, omits):
     assert f"{what} {where} is nan, not a finite number" in str(raised.value)
     call(samples, "propagate")  # the library's IEEE results, as before
     if omits:
-        kept = call(samples, "omit")
-        # Each slice's result is the one of its finite samples alone.
+        # The last slice's result is the one of its finite samples alone (a fit: of the points kept).
         last = samples if rows is None else samples[-1]
         finite = np.isfinite(last)
         if "fit" in name:
@@ -142,17 +148,13 @@ def test_every_routine_under_every_policy(path, rows, name, call, omits):
                      else tolvuxu.polyfit(LINE_X[finite], last[finite], 2))
         else:
             alone = call(last[finite], "raise")
-        got = kept if rows is None else (type(kept)(*(np.asarray(f)[-1] for f in kept)) if isinstance(kept, tuple)
-                                         else np.asarray(kept)[-1])
-        for a, b in zip(np.atleast_1d(np.asarray(got, dtype=object)).ravel(), np.atleast_1d(np.asarray(alone, dtype=object)).ravel()):
-            assert_same_bits(np.asarray(a, dtype=float), np.asarray(b, dtype=float))
+        assert_same_bits(flat(call(samples, "omit"), None if rows is None else -1), flat(alone))
     else:
         with pytest.raises(ValueError, match=f"nan_policy='omit' is refused by {name}"):
             call(samples, "omit")
     # Finite samples are measured alike under every policy.
     clean = np.tile(WAVE, (rows, 1)) if rows else WAVE
-    assert_same_bits(np.asarray(call(clean, "raise")[0] if isinstance(call(clean, "raise"), tuple) else call(clean, "raise")),
-                     np.asarray(call(clean, "propagate")[0] if isinstance(call(clean, "propagate"), tuple) else call(clean, "propagate")))
+    assert_same_bits(flat(call(clean, "raise")), flat(call(clean, "propagate")))
 
 
 def test_the_core_routines_name_the_first_position_in_the_callers_axes():
@@ -165,7 +167,7 @@ def test_the_core_routines_name_the_first_position_in_the_callers_axes():
     with pytest.raises(tolvuxu.NonFiniteError) as flattened:
         tolvuxu.mean(block, axis=None)
     assert flattened.value.index == 7
-    # The issue's case, with the NaN first: refused, not a NaN for every result.
+    # The reported case, with the NaN first: refused, not a NaN for every result.
     with pytest.raises(tolvuxu.NonFiniteError, match="sample 0 is nan"):
         tolvuxu.state_levels([math.nan, 0, 1, 0, 1], 10)
     # x is named before y at the same point.

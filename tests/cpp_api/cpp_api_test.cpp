@@ -425,7 +425,7 @@ TEST(CppInterfaceTest, EveryThrowingFunctionUnderEveryNanPolicy) {
     EXPECT_TRUE(sameValues(row.call(clean, x, NanPolicy::kRaise), row.call(clean, x, NanPolicy::kPropagate)));
   }
 
-  // The case: the histogram counted the NaN in its first bin and gave finite levels.
+  // The reported case: the histogram counted the NaN in its first bin and gave finite levels.
   EXPECT_THROW(tolvuxu::stateLevels(std::vector<double>{0, 1, NAN, 0, 1}, 10), tolvuxu::NonFiniteError);
   StatusChain chain;
   EXPECT_TRUE(std::isfinite(chain.stateLevels(std::vector<double>{0, 1, NAN, 0, 1}, 10).low));

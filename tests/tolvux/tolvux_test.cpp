@@ -1114,7 +1114,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
 // ---- NaN and infinity ---------------------------------------------------------------------------
 
 // A NaN among the samples is refused by default, naming its index; --nan-policy lets it through or,
-// where no figure depends on positions, drops it. The case: stats of 1 nan 2 3 printed a NaN
+// where no figure depends on positions, drops it. The reported case: stats of 1 nan 2 3 printed a NaN
 // mean beside a finite low state and a duty cycle of 0.75, exit 0.
 TEST(TolvuxNanPolicy, RefusedByDefaultAndChosenByTheOption) {
   const std::string withNan = caseFile("one_nan.txt", "1\nnan\n2\n3\n");

@@ -167,7 +167,7 @@ TEST(NanPolicy, TheFirstNonFiniteSampleIsNamed) {
   EXPECT_NE(std::string::npos, outcomeOf([&] { tm::fit(x, y2); }).message.find("x 2 is nan"));
 }
 
-// The cases: a NaN that the histogram counts in its first bin gave finite state levels, and
+// The reported cases: a NaN that the histogram counts in its first bin gave finite state levels, and
 // a stats run of 1 nan 2 3 a duty cycle of 0.75 beside a NaN mean.
 TEST(NanPolicy, StatisticsRefuseByDefaultAndOmitIsTheFinitePartsFigures) {
   const std::vector<double> levels = {0, 1, NAN, 0, 1};
