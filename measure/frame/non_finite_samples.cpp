@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "boundary.h"
+#include "core_calls.h"
 
 namespace tolvuxu::measure::internal {
 namespace {
@@ -13,6 +14,13 @@ namespace {
 constexpr const char* kBothChoices = "propagate lets it through, omit drops such samples";
 constexpr const char* kPropagateChoice = "propagate lets it through";
 constexpr const char* kPointChoices = "propagate lets it through, omit drops such points";
+
+// Omit that drops every sample leaves nothing to measure, which is said as such rather than as the
+// core's refusal of an empty record.
+[[noreturn]] void refuseNothingLeft(size_t count, const char* what) {
+  fail(TOLVM_ERROR_BAD_INPUT, "every one of the " + countOf(static_cast<int64_t>(count), what) +
+                                  " is a NaN or an infinity: nan_policy omit leaves none to measure");
+}
 
 }  // namespace
 
@@ -54,6 +62,7 @@ tolvuxu::ArrayView<const double> samplesUnderNanPolicy(tolvuxu::ArrayView<const 
   for (size_t i = 0; i < samples.size(); ++i) {
     if (isfinite(samples.data()[i])) kept.push_back(samples.data()[i]);
   }
+  if (kept.empty()) refuseNothingLeft(samples.size(), "sample");
   return {kept.data(), kept.size()};
 }
 
@@ -89,6 +98,7 @@ PointsUnderNanPolicy pointsUnderNanPolicy(tolvuxu::ArrayView<const double> x, to
     points.keptY.push_back(y.data()[i]);
     points.rows.push_back(i);
   }
+  if (points.keptX.empty()) refuseNothingLeft(x.size(), "point");
   points.x = {points.keptX.data(), points.keptX.size()};
   points.y = {points.keptY.data(), points.keptY.size()};
   return points;

@@ -194,7 +194,9 @@ TEST(NanPolicy, StatisticsRefuseByDefaultAndOmitIsTheFinitePartsFigures) {
   EXPECT_TRUE(isNaN(omitted.dc));
   EXPECT_TRUE(isNaN(omitted.ac));
   // Everything dropped leaves nothing to measure.
-  EXPECT_NE(TOLVM_OK, outcomeOf([&] { tm::statistics(std::vector<double>{NAN, NAN}, {100, {}, tm::NanPolicy::kOmit}); }).code);
+  const Outcome none = outcomeOf([&] { tm::statistics(std::vector<double>{NAN, INFINITY}, {100, {}, tm::NanPolicy::kOmit}); });
+  EXPECT_EQ(TOLVM_ERROR_BAD_INPUT, none.code);
+  EXPECT_NE(std::string::npos, none.message.find("every one of the 2 samples is a NaN or an infinity")) << none.message;
 }
 
 TEST(NanPolicy, AFitUnderOmitDropsThePointsAndKeepsTheRows) {
