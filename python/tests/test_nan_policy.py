@@ -4,6 +4,7 @@ nan_policy="propagate", dropped with "omit" where no figure depends on the sampl
 "omit" refused where one does."""
 
 import math
+import pickle
 
 import numpy as np
 import pytest
@@ -35,6 +36,8 @@ def outcome(call):
     try:
         call()
     except tolvuxu.MeasurementError as error:
+        # A refused NaN is also the core routines' NonFiniteError, with its index.
+        assert isinstance(error, tolvuxu.NonFiniteError) == (error.name == BAD_INPUT)
         return error.name, error.message
     return OK, ""
 
@@ -43,6 +46,10 @@ def outcome(call):
 def test_every_measurement_under_every_policy(name, call, propagate, omit):
     code, message = outcome(lambda: call(BAD, "raise"))
     assert code == BAD_INPUT
+    with pytest.raises(tolvuxu.NonFiniteError) as raised:
+        call(BAD, "raise")
+    assert raised.value.index == 2
+    assert pickle.loads(pickle.dumps(raised.value)).index == 2
     assert ("y 2 is nan" if name == "fit_residuals" else "sample 2 is nan") in message
     assert outcome(lambda: call(BAD, "propagate"))[0] == propagate
     code, message = outcome(lambda: call(BAD, "omit"))

@@ -21,7 +21,7 @@ import sys
 from typing import Any
 
 from ._library import LibraryNotFoundError, find_module, library
-from ._non_finite import policy_code
+from ._non_finite import NonFiniteError, policy_code
 from ._status import MeasurementError
 
 if sys.platform == "win32":
@@ -445,12 +445,29 @@ def _decoded(text: bytes | None) -> str:
     return (text or b"").decode("utf-8", errors="replace")
 
 
+class NonFiniteMeasurementError(MeasurementError, NonFiniteError):
+    """A measurement's refusal of samples that hold a NaN or an infinity: a `MeasurementError`
+    (``TOLVM_ERROR_BAD_INPUT``) that is also a `NonFiniteError`, whose ``index`` is the sample's (or
+    point's) that the message names, as the core's routines raise it."""
+
+    def __init__(self, code: int, name: str, message: str, status: int = 0, index: int = -1) -> None:
+        MeasurementError.__init__(self, code, name, message, status)
+        self.index = index
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        return (type(self), (self.code, self.name, self.message, int(self.status), self.index))
+
+
 def last_error() -> MeasurementError:
     """The error of the last failed call on this thread, as the library words it."""
     lib = measure_library
     code = lib.tolvm_last_error_code()
     status = lib.tolvm_last_error_status()
-    return MeasurementError(code, _decoded(lib.tolvm_error_name(code)), _decoded(lib.tolvm_last_error_message()), status)
+    name, message = _decoded(lib.tolvm_error_name(code)), _decoded(lib.tolvm_last_error_message())
+    sample = lib.tolvm_last_error_sample()
+    if sample >= 0:
+        return NonFiniteMeasurementError(code, name, message, status, int(sample))
+    return MeasurementError(code, name, message, status)
 
 
 def check(code: int) -> None:
