@@ -205,11 +205,11 @@ typedef struct tolvm_statistics_options {
 
 typedef struct tolvm_statistics_result {
   size_t size;
-  int64_t samples;
+  int64_t samples;          /* those the figures are formed over: under nan_policy omit, the finite ones */
   double mean;
   double deviation;         /* population standard deviation */
-  double dc;                /* DC level through the Hanning window */
-  double ac;                /* AC (RMS) level through the Hanning window */
+  double dc;                /* DC level through the Hanning window; NaN under nan_policy omit */
+  double ac;                /* AC (RMS) level through the Hanning window; NaN under nan_policy omit */
   int32_t bins;
   double low;               /* state levels from the histogram */
   double high;
@@ -354,7 +354,7 @@ typedef struct tolvm_fit_options {
 
 typedef struct tolvm_fit_result {
   size_t size;
-  int64_t points;
+  int64_t points;           /* those fitted: under nan_policy omit, those whose x and y are finite */
   int32_t order;            /* -1 for the line */
   double slope;             /* the line's; NaN for a polynomial */
   double intercept;         /* the line's; NaN for a polynomial, whose c0 is coefficients[0] */

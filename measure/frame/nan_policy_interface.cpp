@@ -23,10 +23,7 @@ tolvm_error tolvm_apply_nan_policy(const double* samples, int64_t count, int32_t
     constexpr const char* kFunction = "tolvm_apply_nan_policy";
     if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": count is " + std::to_string(count));
     if (count > 0) requirePointer(samples, kFunction, "samples");
-    if (nan_policy != TOLVM_NAN_RAISE && nan_policy != TOLVM_NAN_PROPAGATE && nan_policy != TOLVM_NAN_OMIT) {
-      fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": nan_policy is " + std::to_string(nan_policy) +
-                                             "; 0 (raise), 1 (propagate) or 2 (omit)");
-    }
+    requireNanPolicy(nan_policy, kFunction, "nan_policy");
     const tolvuxu::ArrayView<const double> given{samples, static_cast<size_t>(count)};
     std::vector<double> dropped;
     tolvuxu::ArrayView<const double> use = given;

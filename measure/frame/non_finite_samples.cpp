@@ -38,9 +38,9 @@ std::string nanPolicyName(int32_t policy) {
   }
 }
 
-void requireNanPolicy(int32_t policy, const char* function) {
+void requireNanPolicy(int32_t policy, const char* function, const char* what) {
   if (policy == TOLVM_NAN_RAISE || policy == TOLVM_NAN_PROPAGATE || policy == TOLVM_NAN_OMIT) return;
-  fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->nan_policy is " + std::to_string(policy) +
+  fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": " + what + " is " + std::to_string(policy) +
                                          "; 0 (raise), 1 (propagate) or 2 (omit)");
 }
 

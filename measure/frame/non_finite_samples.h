@@ -28,8 +28,9 @@ int64_t firstNonFiniteIndex(tolvuxu::ArrayView<const double> samples);
 // "raise", "propagate", "omit"; "policy 7" for a value that names none.
 std::string nanPolicyName(int32_t policy);
 
-// Refuses a value of options->nan_policy that names no policy (TOLVM_ERROR_INVALID_ARGUMENT).
-void requireNanPolicy(int32_t policy, const char* function);
+// Refuses a value of options->nan_policy (or of the argument `what` names) that names no policy
+// (TOLVM_ERROR_INVALID_ARGUMENT).
+void requireNanPolicy(int32_t policy, const char* function, const char* what = "options->nan_policy");
 
 // The refusal of a record under nan_policy raise: "sample 2 is nan, not a finite number (nan_policy
 // <choices>)". `what` names the series ("sample", "x", "y"); `choices` the other policies the
