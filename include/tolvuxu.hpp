@@ -13,12 +13,20 @@
 //   - a result vector that cannot be allocated: tolvuxu::Error with kStatusOutOfMemory, its message
 //     naming the elements asked for ("cannot allocate 2147483647 int32 counts (8.0 GiB) for the
 //     histogram"). A StatusChain records the same status and never lets std::bad_alloc out.
+//   - samples (or points) that hold a NaN or an infinity: tolvuxu::NonFiniteError, before the call,
+//     naming the first, unless the call's last argument, a NanPolicy, lets them through (kPropagate,
+//     the library's defined IEEE results) or drops them (kOmit, where no result depends on the
+//     samples' positions: the mean, deviation, duty cycle, state levels and fits; a window, a
+//     transform and the DC and AC levels refuse kOmit with std::invalid_argument).
 // Everything else the library decides: an empty range reaches it as a count of 0, a count that is no
 // power of two reaches the transform, a negative order the polynomial fit, and each refuses with its
-// own status. A StatusChain runs calls on one status word without exceptions, as the C interface does.
+// own status. A StatusChain runs calls on one status word without exceptions, as the C interface does,
+// and gives the library's results for every input, NaN and infinity among them; firstNonFinite()
+// tells a caller of a chain where the first such sample is.
 #ifndef TOLVUXU_HPP
 #define TOLVUXU_HPP
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -27,6 +35,7 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -117,6 +126,19 @@ class ArrayView {
   size_t size_ = 0;
 };
 
+// What a throwing function does with samples that hold a NaN or an infinity: refuses them naming the
+// first (kRaise, the default), hands them to the library as they are (kPropagate), or drops them
+// first where no result depends on the samples' positions (kOmit).
+enum class NanPolicy { kRaise, kPropagate, kOmit };
+
+// The index of the first sample that is a NaN or an infinity; none when every one is finite.
+inline std::optional<size_t> firstNonFinite(ArrayView<const double> samples) noexcept {
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (!isfinite(samples.data()[i])) return i;
+  }
+  return std::nullopt;
+}
+
 // The low and high state levels, their difference and the histogram they came from.
 struct StateLevels {
   double low;
@@ -200,6 +222,28 @@ class Error : public std::runtime_error {
   int32_t code_;
   const char* function_;
   size_t detailAt_;
+};
+
+// Samples refused under NanPolicy::kRaise: "tolvuxu::mean: sample 2 is nan, not a finite number
+// (NanPolicy::kPropagate lets it through, kOmit drops such samples)".
+class NonFiniteError : public std::domain_error {
+ public:
+  // `function` must outlive the error (the wrapper passes literals); `what` names the range
+  // ("sample", "x", "y"); `omits`: whether the function takes kOmit.
+  NonFiniteError(const char* function, const char* what, size_t index, double value, bool omits)
+      : std::domain_error(std::string(function) + ": " + what + " " + std::to_string(index) + " is " +
+                          (isnan(value) ? "nan" : value > 0.0 ? "inf" : "-inf") + ", not a finite number (" +
+                          (omits ? "NanPolicy::kPropagate lets it through, kOmit drops such samples)"
+                                 : "NanPolicy::kPropagate lets it through)")),
+        function_(function),
+        index_(index) {}
+
+  const char* function() const noexcept { return function_; }
+  size_t index() const noexcept { return index_; }
+
+ private:
+  const char* function_;
+  size_t index_;
 };
 
 // Runs calls on one status word, as the C interface's status-chained entry points do: a call made while
@@ -580,7 +624,8 @@ class StatusChain {
 
 // ---- The operations, each a chain of one call ----------------------------------------------------
 // Each computes what the StatusChain member of its name computes, and throws where the chain would
-// fail: std::length_error or std::invalid_argument before the call, tolvuxu::Error after it.
+// fail: std::length_error or std::invalid_argument before the call, tolvuxu::Error after it. Those of
+// doubles take a NanPolicy last, kRaise by default: tolvuxu::NonFiniteError before the call.
 
 // The library's version and the oldest version it is compatible with.
 inline Version version() noexcept {
@@ -609,61 +654,150 @@ auto throwing(Call&& call) {
   }
 }
 
+// The samples a result that does not depend on positions is formed over under `policy`: all of them,
+// or their finite ones in order (kOmit), copied into `kept` only when some are dropped; kRaise refuses
+// a NaN or an infinity.
+// Whether a range is scanned: one the chain would refuse unread, longer than `Count` takes or without
+// its elements (a null pointer), goes to it as it is.
+template <typename Count>
+constexpr bool withinCount(ArrayView<const double> samples) noexcept {
+  return samples.data() != nullptr &&
+         static_cast<uintmax_t>(samples.size()) <= static_cast<uintmax_t>(std::numeric_limits<Count>::max());
+}
+
+template <typename Count>
+ArrayView<const double> underPolicy(ArrayView<const double> samples, NanPolicy policy, const char* function,
+                                    std::vector<double>& kept) {
+  if (policy == NanPolicy::kPropagate || !withinCount<Count>(samples)) return samples;
+  const std::optional<size_t> first = firstNonFinite(samples);
+  if (!first) return samples;
+  if (policy == NanPolicy::kRaise) throw NonFiniteError(function, "sample", *first, samples.data()[*first], true);
+  for (double value : samples) {
+    if (isfinite(value)) kept.push_back(value);
+  }
+  return {kept.data(), kept.size()};
+}
+
+// The check of a function whose results depend on where each sample lies: kOmit is refused.
+template <typename Count>
+void requirePositional(ArrayView<const double> samples, NanPolicy policy, const char* function) {
+  if (policy == NanPolicy::kOmit) {
+    throw std::invalid_argument(std::string(function) +
+                                " refuses NanPolicy::kOmit: its results depend on the samples' positions, which "
+                                "dropping samples would move");
+  }
+  if (policy == NanPolicy::kPropagate || !withinCount<Count>(samples)) return;
+  if (const std::optional<size_t> first = firstNonFinite(samples)) {
+    throw NonFiniteError(function, "sample", *first, samples.data()[*first], false);
+  }
+}
+
+// The points of a fit under `policy`: all of them, or those whose x and y are both finite (kOmit);
+// kRaise refuses the first point with either not finite, naming its x before its y. Points of unequal
+// lengths go to the chain as they are, which refuses them.
+struct Points {
+  ArrayView<const double> x, y;
+  std::vector<double> keptX, keptY;
+};
+template <typename Count>
+void pointsUnderPolicy(Points& points, NanPolicy policy, const char* function) {
+  if (policy == NanPolicy::kPropagate || points.x.size() != points.y.size() || !withinCount<Count>(points.x) || !withinCount<Count>(points.y)) return;
+  const size_t n = points.x.size();
+  for (size_t i = 0; i < n; ++i) {
+    const double x = points.x.data()[i], y = points.y.data()[i];
+    if (isfinite(x) && isfinite(y)) continue;
+    if (policy == NanPolicy::kRaise) {
+      throw isfinite(x) ? NonFiniteError(function, "y", i, y, true) : NonFiniteError(function, "x", i, x, true);
+    }
+    for (size_t k = 0; k < n; ++k) {
+      if (!isfinite(points.x.data()[k]) || !isfinite(points.y.data()[k])) continue;
+      points.keptX.push_back(points.x.data()[k]);
+      points.keptY.push_back(points.y.data()[k]);
+    }
+    points.x = {points.keptX.data(), points.keptX.size()};
+    points.y = {points.keptY.data(), points.keptY.size()};
+    return;
+  }
+}
+
 }  // namespace detail
 
-inline double mean(ArrayView<const double> samples) {
-  return detail::throwing([&](StatusChain& chain) { return chain.mean(samples); });
+inline double mean(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  std::vector<double> kept;
+  const ArrayView<const double> used = detail::underPolicy<uint32_t>(samples, policy, "tolvuxu::mean", kept);
+  return detail::throwing([&](StatusChain& chain) { return chain.mean(used); });
 }
 inline double mean(ArrayView<const int32_t> samples) {
   return detail::throwing([&](StatusChain& chain) { return chain.mean(samples); });
 }
-inline double standardDeviation(ArrayView<const double> samples) {
-  return detail::throwing([&](StatusChain& chain) { return chain.standardDeviation(samples); });
+inline double standardDeviation(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  std::vector<double> kept;
+  const ArrayView<const double> used = detail::underPolicy<uint32_t>(samples, policy, "tolvuxu::standardDeviation", kept);
+  return detail::throwing([&](StatusChain& chain) { return chain.standardDeviation(used); });
 }
-inline double dutyCycle(ArrayView<const double> samples, double threshold) {
-  return detail::throwing([&](StatusChain& chain) { return chain.dutyCycle(samples, threshold); });
+inline double dutyCycle(ArrayView<const double> samples, double threshold, NanPolicy policy = NanPolicy::kRaise) {
+  std::vector<double> kept;
+  const ArrayView<const double> used = detail::underPolicy<uint32_t>(samples, policy, "tolvuxu::dutyCycle", kept);
+  return detail::throwing([&](StatusChain& chain) { return chain.dutyCycle(used, threshold); });
 }
-inline StateLevels stateLevels(ArrayView<const double> samples, int32_t bins) {
-  return detail::throwing([&](StatusChain& chain) { return chain.stateLevels(samples, bins); });
+inline StateLevels stateLevels(ArrayView<const double> samples, int32_t bins, NanPolicy policy = NanPolicy::kRaise) {
+  std::vector<double> kept;
+  const ArrayView<const double> used = detail::underPolicy<int32_t>(samples, policy, "tolvuxu::stateLevels", kept);
+  return detail::throwing([&](StatusChain& chain) { return chain.stateLevels(used, bins); });
 }
 
-inline std::vector<double> cosineWindow(ArrayView<const double> samples, ArrayView<const double> coefficients) {
+inline std::vector<double> cosineWindow(ArrayView<const double> samples, ArrayView<const double> coefficients, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>(samples, policy, "tolvuxu::cosineWindow");
   return detail::throwing([&](StatusChain& chain) { return chain.cosineWindow(samples, coefficients); });
 }
-inline void cosineWindowInPlace(ArrayView<double> samples, ArrayView<const double> coefficients) {
+inline void cosineWindowInPlace(ArrayView<double> samples, ArrayView<const double> coefficients, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>({samples.data(), samples.size()}, policy, "tolvuxu::cosineWindowInPlace");
   detail::throwing([&](StatusChain& chain) { chain.cosineWindowInPlace(samples, coefficients); });
 }
-inline std::vector<double> hanning(ArrayView<const double> samples) {
+inline std::vector<double> hanning(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>(samples, policy, "tolvuxu::hanning");
   return detail::throwing([&](StatusChain& chain) { return chain.hanning(samples); });
 }
-inline void hanningInPlace(ArrayView<double> samples) {
+inline void hanningInPlace(ArrayView<double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>({samples.data(), samples.size()}, policy, "tolvuxu::hanningInPlace");
   detail::throwing([&](StatusChain& chain) { chain.hanningInPlace(samples); });
 }
-inline double estimateDC(ArrayView<const double> samples) {
+inline double estimateDC(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<uint32_t>(samples, policy, "tolvuxu::estimateDC");
   return detail::throwing([&](StatusChain& chain) { return chain.estimateDC(samples); });
 }
-inline AcDc estimateACDC(ArrayView<const double> samples) {
+inline AcDc estimateACDC(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<uint32_t>(samples, policy, "tolvuxu::estimateACDC");
   return detail::throwing([&](StatusChain& chain) { return chain.estimateACDC(samples); });
 }
 
-inline std::vector<double> realFFT(ArrayView<const double> samples) {
+inline std::vector<double> realFFT(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>(samples, policy, "tolvuxu::realFFT");
   return detail::throwing([&](StatusChain& chain) { return chain.realFFT(samples); });
 }
-inline void realFFTInPlace(ArrayView<double> data) {
+inline void realFFTInPlace(ArrayView<double> data, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>({data.data(), data.size()}, policy, "tolvuxu::realFFTInPlace");
   detail::throwing([&](StatusChain& chain) { chain.realFFTInPlace(data); });
 }
-inline std::vector<double> powerSpectrum(ArrayView<const double> samples) {
+inline std::vector<double> powerSpectrum(ArrayView<const double> samples, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>(samples, policy, "tolvuxu::powerSpectrum");
   return detail::throwing([&](StatusChain& chain) { return chain.powerSpectrum(samples); });
 }
-inline void powerSpectrumInPlace(ArrayView<double> data) {
+inline void powerSpectrumInPlace(ArrayView<double> data, NanPolicy policy = NanPolicy::kRaise) {
+  detail::requirePositional<int32_t>({data.data(), data.size()}, policy, "tolvuxu::powerSpectrumInPlace");
   detail::throwing([&](StatusChain& chain) { chain.powerSpectrumInPlace(data); });
 }
 
-inline Line linearFit(ArrayView<const double> x, ArrayView<const double> y) {
-  return detail::throwing([&](StatusChain& chain) { return chain.linearFit(x, y); });
+inline Line linearFit(ArrayView<const double> x, ArrayView<const double> y, NanPolicy policy = NanPolicy::kRaise) {
+  detail::Points points{x, y, {}, {}};
+  detail::pointsUnderPolicy<uint32_t>(points, policy, "tolvuxu::linearFit");
+  return detail::throwing([&](StatusChain& chain) { return chain.linearFit(points.x, points.y); });
 }
-inline std::vector<double> polyfit(ArrayView<const double> x, ArrayView<const double> y, int32_t order) {
-  return detail::throwing([&](StatusChain& chain) { return chain.polyfit(x, y, order); });
+inline std::vector<double> polyfit(ArrayView<const double> x, ArrayView<const double> y, int32_t order,
+                                   NanPolicy policy = NanPolicy::kRaise) {
+  detail::Points points{x, y, {}, {}};
+  detail::pointsUnderPolicy<int32_t>(points, policy, "tolvuxu::polyfit");
+  return detail::throwing([&](StatusChain& chain) { return chain.polyfit(points.x, points.y, order); });
 }
 
 inline void checkVersion(Version oldest, Version newest, const char* component = nullptr) {

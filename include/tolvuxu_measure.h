@@ -81,6 +81,10 @@ TOLVM_API tolvm_error tolvm_last_error_code(void);
 /* The core's status code of the last failure on this thread, when it was TOLVM_ERROR_REFUSED; 0
    otherwise. */
 TOLVM_API int32_t tolvm_last_error_status(void);
+/* The index of the sample (or point) that the last failure on this thread names, a NaN or an infinity
+   refused under nan_policy raise, so that a caller can name its place in the file (a line); -1 for
+   every other failure, and when none has failed. */
+TOLVM_API int64_t tolvm_last_error_sample(void);
 /* A core status code as one text, "kStatusInvalidCount (-50008): a count argument is out of its
    range" ("status -7" for a code the core does not list), written to `text` as snprintf writes (at
    most `capacity` bytes with its terminating zero). Returns the length of the whole text. */
@@ -96,6 +100,38 @@ TOLVM_API const char* tolvm_version(void);
    TOLVM_ERROR_BAD_INPUT ("\"1e\" is not a number", "... is out of the range of doubles"), and
    *value is untouched. */
 TOLVM_API tolvm_error tolvm_parse_number(const char* text, size_t length, double* value);
+/* ---- Samples that are NaN or infinite ------------------------------------------------------------ */
+
+/* What a measurement does with a record that holds a NaN or an infinity, the nan_policy field of every
+   measurement's options (named as scipy.stats names it):
+   - TOLVM_NAN_RAISE (0, the default, and what a caller whose options end before the field gets): the
+     record is refused with TOLVM_ERROR_BAD_INPUT, the message naming the first such sample by its
+     index, counting from 0 ("sample 2 (counting from 0) is NaN: ...").
+   - TOLVM_NAN_PROPAGATE: the samples go to the core as they are, whose results for them are its
+     defined IEEE ones (a NaN mean; a histogram counts a NaN in its first bin). The sine-wave test and
+     fit and the pulses, whose tone or states a NaN leaves without any value, refuse propagate
+     (TOLVM_ERROR_INVALID_ARGUMENT): they take raise alone.
+   - TOLVM_NAN_OMIT: such samples are dropped, the rest kept in their order, where no figure depends on
+     the samples' positions: the statistics (whose DC and AC levels through the Hanning window, which
+     do, are then NaN) and the fits, which drop each point whose x or y is one. A spectrum, the
+     sine-wave test and fit and the pulses refuse omit (TOLVM_ERROR_INVALID_ARGUMENT). */
+enum tolvm_nan_policy {
+  TOLVM_NAN_RAISE = 0,
+  TOLVM_NAN_PROPAGATE = 1,
+  TOLVM_NAN_OMIT = 2
+};
+
+/* The index of the first sample that is a NaN or an infinity, -1 when there is none (and for a null
+   array or a count below 1). */
+TOLVM_API int64_t tolvm_first_non_finite(const double* samples, int64_t count);
+/* The rule above for a caller that forms a figure of its own call of the core. `positional`: 1 when the
+   figure depends on the samples' positions (a transform, a window, DC and AC levels), which refuses
+   omit, and `measurement` then names it in the message ("realFFT"; may be null). The samples the figure
+   is formed over go to `kept` (room for `count`; may be null to check only), their number to
+   *kept_count (may be null). */
+TOLVM_API tolvm_error tolvm_apply_nan_policy(const double* samples, int64_t count, int32_t nan_policy,
+                                             int32_t positional, const char* measurement, double* kept,
+                                             int64_t* kept_count);
 
 /* ---- Captures ------------------------------------------------------------------------------------ */
 
@@ -160,6 +196,8 @@ typedef struct tolvm_capture_info {
   const char* header;       /* its names, joined by ","; "" when there is none; owned by the capture */
   int32_t truncated;        /* 1: a WAV file shorter than its header declares, read as allow_truncated asked */
   int64_t declared_count;   /* the frames a WAV file's header declares; -1 when it declares none */
+  int64_t first_non_finite_line; /* the line of the first number that is a NaN or an infinity; 0 when
+                                    there is none, and for binary input */
 } tolvm_capture_info;
 
 typedef struct tolvm_capture tolvm_capture;
@@ -197,6 +235,7 @@ typedef struct tolvm_statistics_options {
   int32_t bins;             /* histogram bins for the state levels (100), at most TOLVM_MOST_HISTOGRAM_BINS */
   int32_t has_threshold;    /* 0: the duty cycle's threshold is the midpoint low + (high / 2 - low / 2) */
   double threshold;
+  int32_t nan_policy;       /* a tolvm_nan_policy (raise) */
 } tolvm_statistics_options;
 
 /* The figures of tolvm_statistics_result that can be without a value, in the order of its members. */
@@ -217,11 +256,11 @@ enum tolvm_statistics_figure {
 
 typedef struct tolvm_statistics_result {
   size_t size;
-  int64_t samples;
+  int64_t samples;          /* those the figures are formed over: under nan_policy omit, the finite ones */
   double mean;
   double deviation;         /* population standard deviation */
-  double dc;                /* DC level through the Hanning window */
-  double ac;                /* AC (RMS) level through the Hanning window */
+  double dc;                /* DC level through the Hanning window; NaN under nan_policy omit */
+  double ac;                /* AC (RMS) level through the Hanning window; NaN under nan_policy omit */
   int32_t bins;
   double low;               /* state levels from the histogram */
   double high;
@@ -287,6 +326,7 @@ typedef struct tolvm_spectrum_options {
                                units, whose power X^2 / 2 is 0 dBFS; finite above 0, X^2 too (1: the
                                samples scaled to full scale 1.0, as a capture's are) */
   int32_t length;           /* a tolvm_length, for a count that is not a power of two (exact) */
+  int32_t nan_policy;       /* raise or propagate: a spectrum refuses omit (raise) */
 } tolvm_spectrum_options;
 
 /* One peak, or one bin of every_bin. */
@@ -335,6 +375,7 @@ typedef struct tolvm_sine_options {
   int32_t length;           /* TOLVM_LENGTH_EXACT or _PREFIX, for records that are not a power of two
                                long: with _PREFIX the records are the largest power of two that
                                `records` of them fit in (exact) */
+  int32_t nan_policy;       /* raise only: the test refuses a NaN or an infinity under every policy (raise) */
 } tolvm_sine_options;
 
 /* The warnings of a sine-wave test, bits of tolvm_sine_result's warnings; the test is measured all
@@ -421,11 +462,12 @@ typedef struct tolvm_fit_options {
   int32_t order;            /* -1: the straight line y = slope x + intercept (default); K >= 0: a polynomial */
   int32_t scaled;           /* 1: a polynomial fitted in t = (2x - (max + min)) / (max - min), x mapped onto
                                [-1, 1], its coefficients converted to powers of x (0, the default: raw powers) */
+  int32_t nan_policy;       /* a tolvm_nan_policy; omit drops each point whose x or y is not finite (raise) */
 } tolvm_fit_options;
 
 typedef struct tolvm_fit_result {
   size_t size;
-  int64_t points;
+  int64_t points;           /* those fitted: under nan_policy omit, those whose x and y are finite */
   int32_t order;            /* -1 for the line */
   double slope;             /* the line's; NaN for a polynomial */
   double intercept;         /* the line's; NaN for a polynomial, whose c0 is coefficients[0] */
@@ -497,6 +539,7 @@ typedef struct tolvm_sine_fit_options {
                                full_scale's 2; NaN: none, or full_scale's (NaN) */
   int32_t max_iterations;   /* the four-parameter fit's frequency steps at most (50) */
   double tolerance;         /* it has converged when a step moves the frequency by at most tolerance * f (1e-10) */
+  int32_t nan_policy;       /* raise only: the fit refuses a NaN or an infinity under every policy (raise) */
 } tolvm_sine_fit_options;
 
 typedef struct tolvm_sine_fit_result {
@@ -548,6 +591,7 @@ typedef struct tolvm_pulse_options {
                             /* that its aberrations are sought over; 0: back to the previous */
                             /* transition's edge and on to the next transition (0) */
   double sample_rate;       /* NaN: no times in seconds (NaN) */
+  int32_t nan_policy;       /* raise only: the pulses refuse a NaN or an infinity under every policy (raise) */
 } tolvm_pulse_options;
 
 /* One transition from one state's band to the other's. */

@@ -28,24 +28,27 @@ namespace tolvuxu::measure {
 // A call of the measurement library that failed: what tolvm_last_error_* said of it.
 class Error : public std::runtime_error {
  public:
-  Error(tolvm_error code, const std::string& message, int32_t status)
-      : std::runtime_error(message), code_(code), status_(status) {}
+  Error(tolvm_error code, const std::string& message, int32_t status, int64_t sample = -1)
+      : std::runtime_error(message), code_(code), status_(status), sample_(sample) {}
 
   tolvm_error code() const noexcept { return code_; }
   const char* codeName() const noexcept { return tolvm_error_name(code_); }
   // The core's status when the core refused the call (code TOLVM_ERROR_REFUSED), 0 otherwise.
   int32_t status() const noexcept { return status_; }
+  // The index of the sample the failure names (a NaN or an infinity refused); -1 for any other.
+  int64_t sample() const noexcept { return sample_; }
 
  private:
   tolvm_error code_;
   int32_t status_;
+  int64_t sample_;
 };
 
 namespace detail {
 
 // Throws the calling thread's last error when `code` is not TOLVM_OK.
 inline void check(tolvm_error code) {
-  if (code != TOLVM_OK) throw Error(code, tolvm_last_error_message(), tolvm_last_error_status());
+  if (code != TOLVM_OK) throw Error(code, tolvm_last_error_message(), tolvm_last_error_status(), tolvm_last_error_sample());
 }
 
 // `values` made `count` elements long; storage that cannot be had is TOLVM_ERROR_OUT_OF_MEMORY, saying
@@ -84,6 +87,36 @@ inline double parseNumber(std::string_view text) {
   return value;
 }
 
+// ---- Samples that are NaN or infinite -----------------------------------------------------------
+
+// What a measurement does with a record that holds a NaN or an infinity (tolvm_nan_policy): refuse it
+// naming the first such sample (the default), let it through to the core's defined results, or drop
+// such samples where no figure depends on their positions.
+enum class NanPolicy : int32_t {
+  kRaise = TOLVM_NAN_RAISE,
+  kPropagate = TOLVM_NAN_PROPAGATE,
+  kOmit = TOLVM_NAN_OMIT,
+};
+
+// The index of the first sample that is a NaN or an infinity; absent when every one is finite.
+inline std::optional<int64_t> firstNonFinite(ArrayView<const double> samples) {
+  const int64_t first = tolvm_first_non_finite(samples.data(), static_cast<int64_t>(samples.size()));
+  return first < 0 ? std::nullopt : std::optional<int64_t>(first);
+}
+
+// The samples a figure of the caller's own call of the core is formed over under `policy`; with
+// `positional` (a transform, a window), omit is refused, `measurement` naming the figure.
+inline std::vector<double> applyNanPolicy(ArrayView<const double> samples, NanPolicy policy, bool positional = false,
+                                          const std::string& measurement = {}) {
+  std::vector<double> kept(samples.size());
+  int64_t count = 0;
+  detail::check(tolvm_apply_nan_policy(samples.data(), static_cast<int64_t>(samples.size()),
+                                       static_cast<int32_t>(policy), positional ? 1 : 0, measurement.c_str(),
+                                       kept.data(), &count));
+  kept.resize(static_cast<size_t>(count));
+  return kept;
+}
+
 // ---- Captures -----------------------------------------------------------------------------------
 
 enum class CaptureKind : int32_t {
@@ -118,6 +151,7 @@ struct Series {
   std::string source;             // the path, or "<stdin>"
   std::string name;               // the column's name in the header line, "" when it has none
   int64_t lastLine = 0;           // the line of the last number; 0 for binary input
+  int64_t firstNonFiniteLine = 0; // the line of the first NaN or infinity; 0: none, or binary input
   bool fullScale = false;         // samples scaled so that full scale is 1.0
   std::optional<double> sampleRate;
   CaptureKind kind = CaptureKind::kText;
@@ -159,6 +193,7 @@ inline std::vector<Series> readCapture(const std::string& path, const CaptureOpt
     one.source = info.source;
     one.name = info.name;
     one.lastLine = info.last_line;
+    one.firstNonFiniteLine = info.first_non_finite_line;
     one.fullScale = info.full_scale != 0;
     one.sampleRate = detail::rateOrNone(info.sample_rate);
     one.kind = static_cast<CaptureKind>(info.kind);
@@ -182,6 +217,7 @@ inline bool readsWav() { return tolvm_capture_reads_wav() != 0; }
 struct StatisticsOptions {
   int32_t bins = 100;                // histogram bins for the state levels
   std::optional<double> threshold;   // the duty cycle's; absent: the midpoint low + (high / 2 - low / 2)
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // omit: the figures over the finite samples, DC and AC NaN
 };
 
 struct Statistics {
@@ -213,6 +249,7 @@ inline Statistics statistics(ArrayView<const double> samples, const StatisticsOp
   given.bins = options.bins;
   given.has_threshold = options.threshold.has_value() ? 1 : 0;
   if (options.threshold) given.threshold = *options.threshold;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_statistics_result result{};
   result.size = sizeof result;
   detail::check(tolvm_statistics(samples.data(), static_cast<int64_t>(samples.size()), &given, &result));
@@ -253,6 +290,7 @@ struct SpectrumOptions {
   bool fullScale = false;          // dB re full scale (a full-scale sine is 0 dBFS), else re 1 unit^2
   double fullScaleAmplitude = 1.0;  // with fullScale: a sine of this amplitude is 0 dBFS
   Length length = Length::kExact;   // for a count that is not a power of two
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise or propagate
 };
 
 struct Peak {
@@ -270,8 +308,10 @@ struct Spectrum {
   std::vector<Peak> peaks;
 };
 
-// The one-sided power spectrum of the samples and its strongest peaks, or every bin.
-inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions& options) {
+namespace detail {
+
+// The C options of findPeaks and findTones alike.
+inline tolvm_spectrum_options spectrumOptions(const SpectrumOptions& options) {
   tolvm_spectrum_options given;
   tolvm_spectrum_options_init(&given);
   given.window = static_cast<int32_t>(options.window);
@@ -282,6 +322,15 @@ inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions
   given.full_scale = options.fullScale ? 1 : 0;
   given.full_scale_amplitude = options.fullScaleAmplitude;
   given.length = static_cast<int32_t>(options.length);
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
+  return given;
+}
+
+}  // namespace detail
+
+// The one-sided power spectrum of the samples and its strongest peaks, or every bin.
+inline Spectrum findPeaks(ArrayView<const double> samples, const SpectrumOptions& options) {
+  const tolvm_spectrum_options given = detail::spectrumOptions(options);
   tolvm_spectrum_result result;
   result.size = sizeof result;
   // Room for every peak there can be: every bin, or the peaks asked for, of which there are no more
@@ -317,6 +366,7 @@ struct SineOptions {
   int32_t records = 1;                // equal records whose power spectra are averaged
   double fullScaleAmplitude = 1.0;    // with fullScale: a sine of this amplitude is 0 dBFS
   Length length = Length::kExact;     // kPrefix for records that are not a power of two long
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
 };
 
 struct Harmonic {
@@ -363,6 +413,7 @@ inline SineTest sineTest(ArrayView<const double> samples, const SineOptions& opt
   given.records = options.records;
   given.full_scale_amplitude = options.fullScaleAmplitude;
   given.length = static_cast<int32_t>(options.length);
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_sine_result result;
   result.size = sizeof result;
   // Room for every harmonic there can be: the library refuses more than TOLVM_MOST_HARMONICS.
@@ -406,16 +457,7 @@ struct Tones {
 // The strongest peaks of the one-sided power spectrum read as tones: a full-scale sine is 0 dBFS
 // through any window, on a bin or between bins. options.everyBin and !options.interpolate are refused.
 inline Tones findTones(ArrayView<const double> samples, const SpectrumOptions& options) {
-  tolvm_spectrum_options given;
-  tolvm_spectrum_options_init(&given);
-  given.window = static_cast<int32_t>(options.window);
-  given.peaks = options.peaks;
-  given.interpolate = options.interpolate ? 1 : 0;
-  given.every_bin = options.everyBin ? 1 : 0;
-  given.sample_rate = detail::rateOrNan(options.sampleRate);
-  given.full_scale = options.fullScale ? 1 : 0;
-  given.full_scale_amplitude = options.fullScaleAmplitude;
-  given.length = static_cast<int32_t>(options.length);
+  const tolvm_spectrum_options given = detail::spectrumOptions(options);
   tolvm_spectrum_result result;
   result.size = sizeof result;
   const size_t bins = samples.size() / 2 + 1;
@@ -439,6 +481,7 @@ struct FitOptions {
   std::optional<int32_t> order;  // a polynomial of this degree; absent: the straight line
   bool points = false;           // every point's fitted value and residual
   bool scaled = false;           // a polynomial fitted with x mapped onto [-1, 1]
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // omit: the points whose x and y are finite
 };
 
 struct Fit {
@@ -479,6 +522,7 @@ inline Fit fit(ArrayView<const double> x, ArrayView<const double> y, const FitOp
   tolvm_fit_options_init(&given);
   if (options.order) given.order = *options.order;
   given.scaled = options.scaled ? 1 : 0;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   Fit outcome{};
   // The core takes no more coefficients than points: a larger order is refused before any is
   // written, and needs no room of its own size. The line always has its two.
@@ -541,6 +585,7 @@ struct SineFitOptions {
   int32_t maxIterations = 50;
   double tolerance = 1e-10;              // converged when a step moves f by at most tolerance * f
   bool residuals = false;                // every sample's residual
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
 };
 
 // y[n] = a cos(2 pi f n) + b sin(2 pi f n) + offset = amplitude cos(2 pi f n + phase) + offset.
@@ -571,6 +616,7 @@ inline SineFit sineFit(ArrayView<const double> samples, const SineFitOptions& op
   given.full_scale_range = options.fullScaleRange ? *options.fullScaleRange : NAN;
   given.max_iterations = options.maxIterations;
   given.tolerance = options.tolerance;
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   SineFit outcome{};
   if (options.residuals) outcome.residuals.resize(samples.size());
   tolvm_sine_fit_result result{};
@@ -604,6 +650,7 @@ struct PulseOptions {
   double stateBand = 2.0;               // percent of the amplitude either side of each state level
   int64_t window = 0;                   // samples beyond each side for the aberrations; 0: to the neighbours
   std::optional<double> sampleRate;
+  NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
 };
 
 // One transition, as tolvm_transition describes it; instants in samples.
@@ -659,6 +706,7 @@ inline Pulses pulses(ArrayView<const double> samples, const PulseOptions& option
   given.state_band = options.stateBand;
   given.window = options.window;
   given.sample_rate = detail::rateOrNan(options.sampleRate);
+  given.nan_policy = static_cast<int32_t>(options.nanPolicy);
   tolvm_pulse_result result;
   result.size = sizeof result;
   // The transitions are counted first, then read into room for all of them.

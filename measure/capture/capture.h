@@ -22,6 +22,7 @@ struct CapturedSeries {
   std::string source;  // the path, or "<stdin>"
   std::string name;    // the chosen column's name in the header line; "" when there is none
   int64_t lastLine = 1;  // the line of the last number; 0 for binary input, which has no lines
+  int64_t firstNonFiniteLine = 0;  // the line of the first number that is a NaN or an infinity; 0: none
   bool fullScale = false;  // samples scaled so that full scale is 1.0
   std::optional<double> sampleRate;  // the rate a WAV file states
   tolvm_capture_kind kind = TOLVM_CAPTURE_TEXT;

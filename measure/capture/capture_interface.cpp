@@ -193,6 +193,7 @@ tolvm_error tolvm_capture_info_of(const tolvm_capture* capture, size_t series, t
     value.full_scale = one->fullScale ? 1 : 0;
     value.kind = one->kind;
     value.last_line = one->lastLine;
+    value.first_non_finite_line = one->firstNonFiniteLine;
     value.source = one->source.c_str();
     value.name = one->name.c_str();
     value.header_line = one->headerLine;

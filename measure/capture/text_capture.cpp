@@ -4,6 +4,7 @@
 // line. A first line whose first field does not start as a number does is the header line, whose
 // fields name the columns. Without a column chosen, a text of several columns is refused.
 #include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -319,6 +320,8 @@ class Collector {
     }
     values.push_back(value);
     series.lastLine = line;
+    // Where a refusal of a NaN or an infinity among the samples can name the line it stands on.
+    if (series.firstNonFiniteLine == 0 && !isfinite(value)) series.firstNonFiniteLine = line;
   }
 
   std::string name_;

@@ -1,11 +1,14 @@
 // The C entry points of the fits.
 #include <stddef.h>
+#include <math.h>
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "boundary.h"
 #include "fit_residuals.h"
+#include "non_finite_samples.h"
 
 using namespace tolvuxu::measure::internal;
 
@@ -22,6 +25,30 @@ void tolvm_fit_arrays_init(tolvm_fit_arrays* arrays) {
 
 void copyOut(const std::vector<double>& values, double* to) {
   if (to != nullptr && !values.empty()) memcpy(to, values.data(), values.size() * sizeof(double));
+}
+
+// The fit of the points a policy keeps. Where omit dropped some, every point's f(x) and residual still
+// go to the caller's arrays at its own row, a dropped point's as NaN.
+FittedPoints fitKept(const PointsUnderNanPolicy& points, size_t n, const tolvm_fit_options& given,
+                     const tolvm_fit_arrays& arrays) {
+  if (points.rows.empty() && points.x.size() == n) {
+    return fitPoints(points.x, points.y, given.order, given.scaled == 1, arrays.fitted, arrays.residuals);
+  }
+  const size_t kept = points.x.size();
+  std::vector<double> fitted(arrays.fitted != nullptr ? kept : 0);
+  std::vector<double> residuals(arrays.residuals != nullptr ? kept : 0);
+  FittedPoints fit = fitPoints(points.x, points.y, given.order, given.scaled == 1,
+                               arrays.fitted != nullptr ? fitted.data() : nullptr,
+                               arrays.residuals != nullptr ? residuals.data() : nullptr);
+  for (size_t i = 0; i < n; ++i) {
+    if (arrays.fitted != nullptr) arrays.fitted[i] = NAN;
+    if (arrays.residuals != nullptr) arrays.residuals[i] = NAN;
+  }
+  for (size_t k = 0; k < kept; ++k) {
+    if (arrays.fitted != nullptr) arrays.fitted[points.rows[k]] = fitted[k];
+    if (arrays.residuals != nullptr) arrays.residuals[points.rows[k]] = residuals[k];
+  }
+  return fit;
 }
 
 // The fit of both entry points. tolvm_fit needs room for a polynomial's coefficients and leaves it
@@ -47,8 +74,10 @@ void fitInto(const char* function, const double* x, const double* y, int64_t cou
     requirePointer(y, function, "y");
   }
   if (given.order >= 0 && !intoArrays) requirePointer(arrays.coefficients, function, "coefficients");
+  requireNanPolicy(given.nan_policy, function);
   const size_t n = static_cast<size_t>(count);
-  const FittedPoints fit = fitPoints({x, n}, {y, n}, given.order, given.scaled == 1, arrays.fitted, arrays.residuals);
+  const PointsUnderNanPolicy points = pointsUnderNanPolicy({x, n}, {y, n}, given.nan_policy);
+  const FittedPoints fit = fitKept(points, n, given, arrays);
   if (given.order >= 0 || intoArrays) copyOut(fit.coefficients, arrays.coefficients);
   copyOut(fit.uncertainties, arrays.uncertainties);
   copyOut(fit.covariance, arrays.covariance);

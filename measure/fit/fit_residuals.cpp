@@ -27,6 +27,7 @@
 
 #include "coefficient_covariance.h"
 #include "core_calls.h"
+#include "non_finite_samples.h"
 #include "scaled_basis.h"
 
 namespace tolvuxu::measure::internal {
@@ -144,7 +145,7 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   const std::string points = countOf(static_cast<int64_t>(x.size()), "point");
   if (order < 0) {
     requireDistinctX(x, 2, "the line");
-    const tolvuxu::Line line = callCore(points, [&] { return tolvuxu::linearFit(x, y); });
+    const tolvuxu::Line line = callCore(points, [&] { return tolvuxu::linearFit(x, y, kLetThrough); });
     figures.slope = line.slope;
     figures.intercept = line.intercept;
     result.coefficients = {line.intercept, line.slope};
@@ -162,10 +163,10 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   figures.intercept_uncertainty = NAN;
   const std::string these = points + " for order " + std::to_string(order);
   // Too few points for the order: the core's refusal comes first.
-  if (static_cast<int64_t>(x.size()) <= int64_t{order}) callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+  if (static_cast<int64_t>(x.size()) <= int64_t{order}) callCore(these, [&] { return tolvuxu::polyfit(x, y, order, kLetThrough); });
   requireDistinctX(x, int64_t{order} + 1, "a polynomial of order " + std::to_string(order));
   if (!scaled) {
-    result.coefficients = callCore(these, [&] { return tolvuxu::polyfit(x, y, order); });
+    result.coefficients = callCore(these, [&] { return tolvuxu::polyfit(x, y, order, kLetThrough); });
     const int32_t terms = static_cast<int32_t>(result.coefficients.size());
     const std::vector<double>& c = result.coefficients;
     addResiduals(x, y, [&c](double at) { return horner(c, at); }, fitted, residuals, result);
@@ -182,7 +183,7 @@ FittedPoints fitPoints(tolvuxu::ArrayView<const double> x, tolvuxu::ArrayView<co
   figures.scaled_high = basis.high;
   std::vector<double> t(x.size());
   for (size_t i = 0; i < x.size(); ++i) t[i] = basis.at(x.data()[i]);
-  result.scaledCoefficients = callCore(these, [&] { return tolvuxu::polyfit(t, y, order); });
+  result.scaledCoefficients = callCore(these, [&] { return tolvuxu::polyfit(t, y, order, kLetThrough); });
   const std::vector<double>& b = result.scaledCoefficients;
   addResiduals(x, y, [&b, &basis](double at) { return horner(b, basis.at(at)); }, fitted, residuals, result);
   addUncertainty(t, terms, result);

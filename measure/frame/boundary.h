@@ -23,20 +23,23 @@ namespace tolvuxu::measure::internal {
 // core's status.
 class Error : public std::runtime_error {
  public:
-  Error(tolvm_error code, const std::string& message, int32_t status = 0)
-      : std::runtime_error(message), code_(code), status_(status) {}
+  Error(tolvm_error code, const std::string& message, int32_t status = 0, int64_t sample = -1)
+      : std::runtime_error(message), code_(code), status_(status), sample_(sample) {}
   tolvm_error code() const { return code_; }
   int32_t status() const { return status_; }
+  // The index of the sample the failure names (a NaN or an infinity refused); -1 for any other.
+  int64_t sample() const { return sample_; }
 
  private:
   tolvm_error code_;
   int32_t status_;
+  int64_t sample_;
 };
 
 [[noreturn]] inline void fail(tolvm_error code, const std::string& message) { throw Error(code, message); }
 
 // The thread's last error, which the next failed call replaces.
-void setLastError(tolvm_error code, const char* message, int32_t status);
+void setLastError(tolvm_error code, const char* message, int32_t status, int64_t sample = -1);
 
 // Runs `body` and returns TOLVM_OK, or the code of what it threw (after storing its message).
 template <typename Body>
@@ -46,7 +49,7 @@ tolvm_error guarded(Body&& body) noexcept {
     body();
     return TOLVM_OK;
   } catch (const Error& error) {
-    setLastError(error.code(), error.what(), error.status());
+    setLastError(error.code(), error.what(), error.status(), error.sample());
     return error.code();
   } catch (const std::bad_alloc&) {
     setLastError(TOLVM_ERROR_OUT_OF_MEMORY, "out of memory", 0);

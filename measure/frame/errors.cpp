@@ -15,6 +15,7 @@ namespace {
 struct LastError {
   tolvm_error code = TOLVM_OK;
   int32_t status = 0;
+  int64_t sample = -1;
   std::string message;
 };
 
@@ -25,10 +26,11 @@ LastError& lastError() {
 
 }  // namespace
 
-void setLastError(tolvm_error code, const char* message, int32_t status) {
+void setLastError(tolvm_error code, const char* message, int32_t status, int64_t sample) {
   LastError& last = lastError();
   last.code = code;
   last.status = status;
+  last.sample = sample;
   try {
     last.message = message;
   } catch (const std::bad_alloc&) {
@@ -78,6 +80,7 @@ const char* tolvm_error_name(tolvm_error code) {
 const char* tolvm_last_error_message(void) { return lastError().message.c_str(); }
 tolvm_error tolvm_last_error_code(void) { return lastError().code; }
 int32_t tolvm_last_error_status(void) { return lastError().status; }
+int64_t tolvm_last_error_sample(void) { return lastError().sample; }
 
 size_t tolvm_describe_status(int32_t status, char* text, size_t capacity) {
   std::string description;

@@ -1,5 +1,6 @@
 // The C entry points of the "Pulses" section of tolvuxu_measure.h, thin wrappers over pulse.h.
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@ using namespace tolvuxu::measure::internal;
 
 namespace {
 
-constexpr size_t kOptionsFirstSize = sizeof(tolvm_pulse_options);
+constexpr size_t kOptionsFirstSize = offsetof(tolvm_pulse_options, nan_policy);
 constexpr size_t kResultFirstSize = sizeof(tolvm_pulse_result);
 
 }  // namespace

@@ -35,6 +35,7 @@
 
 #include "core_calls.h"
 #include "histogram_levels.h"
+#include "non_finite_samples.h"
 #include "number_text.h"
 #include "pulse.h"
 
@@ -64,14 +65,6 @@ void checkOptions(const tolvm_pulse_options& options) {
   if (options.has_levels != 0 && !(isfinite(options.low) && isfinite(options.high) && options.low < options.high)) {
     badOption("low and high are " + shortest(options.low) + " and " + shortest(options.high) +
               ", not finite levels with low below high");
-  }
-}
-
-void requireFinite(tolvuxu::ArrayView<const double> samples) {
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const double value = samples.data()[i];
-    if (isfinite(value)) continue;
-    fail(TOLVM_ERROR_BAD_INPUT, "sample " + std::to_string(i) + " is " + shortest(value));
   }
 }
 
@@ -207,7 +200,10 @@ int64_t measureTransition(tolvuxu::ArrayView<const double> x, std::vector<tolvm_
 
 Pulses measurePulses(tolvuxu::ArrayView<const double> samples, const tolvm_pulse_options& options) {
   checkOptions(options);
-  requireFinite(samples);
+  requireNanPolicy(options.nan_policy, kFunction);
+  requirePositionalSamples(samples, options.nan_policy, kFunction,
+                           "a NaN or an infinity lies in no state, and dropping samples would move the transitions",
+                           false);
   const Levels levels = stateLevels(samples, options);
 
   Pulses pulses{};

@@ -24,6 +24,7 @@
 #include "boundary.h"
 #include "core_calls.h"
 #include "givens_least_squares.h"
+#include "non_finite_samples.h"
 #include "number_text.h"
 #include "spectral.h"
 
@@ -91,6 +92,7 @@ double spectralStart(const double* samples, int64_t count) {
 }
 
 void requireOptions(const tolvm_sine_fit_options& options) {
+  requireNanPolicy(options.nan_policy, kFunction);
   const double rate = options.sample_rate;
   if (!isnan(rate) && !(isfinite(rate) && rate > 0.0)) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->sample_rate is neither NaN nor finite above 0");
@@ -131,11 +133,9 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
     fail(TOLVM_ERROR_BAD_INPUT, std::string(fourParameter ? "the four" : "the three") + "-parameter sine fit takes " +
                                     std::to_string(least) + " samples or more, not " + std::to_string(count));
   }
-  for (int64_t n = 0; n < count; ++n) {
-    if (!isfinite(samples[n])) {
-      fail(TOLVM_ERROR_BAD_INPUT, "sample " + std::to_string(n) + " (counting from 0) is " + shown(samples[n]) + ", not a finite number");
-    }
-  }
+  requirePositionalSamples({samples, static_cast<size_t>(count)}, options.nan_policy, kFunction,
+                           "the fit's sine has no value over a NaN or an infinity, and dropping samples would move "
+                           "the rest", false);
   if (std::all_of(samples, samples + count, [&](double y) { return y == samples[0]; })) {
     fail(TOLVM_ERROR_BAD_INPUT, "no tone for the sine fit: every sample is " + shown(samples[0]));
   }

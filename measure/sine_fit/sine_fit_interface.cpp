@@ -1,5 +1,6 @@
 // The C entry points of the "Sine fit" section of tolvuxu_measure.h, thin wrappers over sine_fit.h.
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 
 #include <string>
@@ -12,7 +13,7 @@ using namespace tolvuxu::measure::internal;
 namespace {
 
 // The first versions' sizes: a caller's struct may be larger, never smaller.
-constexpr size_t kOptionsFirstSize = sizeof(tolvm_sine_fit_options);
+constexpr size_t kOptionsFirstSize = offsetof(tolvm_sine_fit_options, nan_policy);
 constexpr size_t kResultFirstSize = sizeof(tolvm_sine_fit_result);
 
 }  // namespace

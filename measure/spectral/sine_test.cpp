@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core_calls.h"
+#include "non_finite_samples.h"
 #include "spectral.h"
 #include "tolvuxu.hpp"
 
@@ -169,13 +170,11 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->fundamental is " + std::to_string(options.fundamental) +
                                            (isnan(options.sample_rate) ? " bins" : " Hz") + ", outside the first Nyquist zone");
   }
-  // A NaN or an infinity spreads over every bin of the transform; it is named where it is.
-  for (int64_t i = 0; i < used; ++i) {
-    if (!isfinite(samples[i])) {
-      fail(TOLVM_ERROR_BAD_INPUT, std::string("sample ") + std::to_string(i) + " is " + (isnan(samples[i]) ? "NaN" : "infinite") +
-                                      ": no sine-wave test of a record that holds it");
-    }
-  }
+  // A NaN or an infinity spreads over every bin of the transform, leaving no tone to measure.
+  requireNanPolicy(options.nan_policy, kFunction);
+  requirePositionalSamples({samples, static_cast<size_t>(used)}, options.nan_policy, kFunction,
+                           "a NaN or an infinity spreads over every bin of the spectrum, and dropping samples would "
+                           "move the rest", false);
 
   // Each record's power spectrum through the window, summed bin by bin in record order and divided
   // by the records' count: the mean spectrum, whose noise per bin varies less, its mean the same.
@@ -186,10 +185,10 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
     std::vector<double> record(samples + r * n, samples + (r + 1) * n);
     if (window != SpectrumWindow::kRectangular) {
       const std::vector<double> coefficients = windowCoefficients(window);
-      callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients); });
+      callCore(these, [&] { tolvuxu::cosineWindowInPlace(record, coefficients, kLetThrough); });
     }
     if (r == 0) transform = record;
-    callCore(these + " " + powerOfTwoChoices(n, false), [&] { tolvuxu::powerSpectrumInPlace(record); });
+    callCore(these + " " + powerOfTwoChoices(n, false), [&] { tolvuxu::powerSpectrumInPlace(record, kLetThrough); });
     if (r == 0) {
       powers = std::move(record);
     } else {
@@ -249,7 +248,7 @@ SineTest sineTest(const double* samples, int64_t count, const tolvm_sine_options
   // bins. Elsewhere the ratio of the peak's neighbours tells it.
   double position = 0.0;
   if (half - k1 <= lobe) {
-    callCore(these, [&] { tolvuxu::realFFTInPlace(transform); });
+    callCore(these, [&] { tolvuxu::realFFTInPlace(transform, kLetThrough); });
     position = fitTone(transform, n, k1, window, n).position;
   } else {
     position = interpolatedBin(powers, n, k1, window);

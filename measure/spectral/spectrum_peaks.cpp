@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core_calls.h"
+#include "non_finite_samples.h"
 #include "spectral.h"
 #include "tolvuxu.hpp"
 
@@ -106,16 +107,19 @@ PeakSearch searchPeaks(const double* samples, int64_t count, const tolvm_spectru
   if (options.peaks < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": options->peaks is negative");
   requireFullScale(options.full_scale, options.full_scale_amplitude, function);
   requireRate(options.sample_rate, function);
+  requireNanPolicy(options.nan_policy, function);
+  requirePositionalSamples({samples, static_cast<size_t>(count)}, options.nan_policy, function,
+                           "a spectrum depends on the samples' positions, which dropping samples would move");
 
   const RecordLength length = recordLength(count, options.length, function);
   const bool padded = length.read < length.transformed;
   const std::string these = countOf(length.read, "sample");
   std::vector<double> powers(samples, samples + length.read);
-  if (window == SpectrumWindow::kHanning) callCore(these, [&] { tolvuxu::hanningInPlace(powers); });
+  if (window == SpectrumWindow::kHanning) callCore(these, [&] { tolvuxu::hanningInPlace(powers, kLetThrough); });
   // Through the coefficients the sine-wave test uses, so that its spectrum is the test's bin for bin.
   if (window == SpectrumWindow::kBlackmanHarris || window == SpectrumWindow::kBlackmanHarris7) {
     const std::vector<double> coefficients = windowCoefficients(window);
-    callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients); });
+    callCore(these, [&] { tolvuxu::cosineWindowInPlace(powers, coefficients, kLetThrough); });
   }
   // Padded after the window, which spans the samples read alone.
   powers.resize(static_cast<size_t>(length.transformed), 0.0);
@@ -124,8 +128,8 @@ PeakSearch searchPeaks(const double* samples, int64_t count, const tolvm_spectru
   transformed = transformed || padded;
   std::vector<double> transform;
   if (transformed) transform = powers;
-  callCore(transformedCount + " " + powerOfTwoChoices(length.transformed, true), [&] { tolvuxu::powerSpectrumInPlace(powers); });
-  if (transformed) callCore(transformedCount, [&] { tolvuxu::realFFTInPlace(transform); });
+  callCore(transformedCount + " " + powerOfTwoChoices(length.transformed, true), [&] { tolvuxu::powerSpectrumInPlace(powers, kLetThrough); });
+  if (transformed) callCore(transformedCount, [&] { tolvuxu::realFFTInPlace(transform, kLetThrough); });
 
   const int64_t n = length.transformed;
   PeakSearch search{};

@@ -3,15 +3,18 @@
 #include <stddef.h>
 
 #include <optional>
+#include <vector>
 
 #include "boundary.h"
+#include "non_finite_samples.h"
 #include "statistics_summary.h"
 
 using namespace tolvuxu::measure::internal;
 
 namespace {
 
-constexpr size_t kFirstOptionsSize = sizeof(tolvm_statistics_options);
+// The first version of the options ended at the threshold.
+constexpr size_t kFirstOptionsSize = offsetof(tolvm_statistics_options, nan_policy);
 // The first version ended at the duty cycle.
 constexpr size_t kFirstResultSize = offsetof(tolvm_statistics_result, sample_deviation);
 // The versions before the marks of figures without a value: a struct that ends before them cannot
@@ -43,7 +46,11 @@ tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_s
     if (count > 0) requirePointer(samples, kFunction, "samples");
     const std::optional<double> threshold =
         given.has_threshold != 0 ? std::optional<double>(given.threshold) : std::nullopt;
-    const Summary summary = summarizeSamples({samples, static_cast<size_t>(count)}, given.bins, threshold);
+    requireNanPolicy(given.nan_policy, kFunction);
+    std::vector<double> kept;
+    const tolvuxu::ArrayView<const double> used =
+        samplesUnderNanPolicy({samples, static_cast<size_t>(count)}, given.nan_policy, kept);
+    const Summary summary = summarizeSamples(used, given.bins, threshold, given.nan_policy == TOLVM_NAN_OMIT);
     if (summary.statesRefusal && result->size < kMarkedResultSize) throw *summary.statesRefusal;
     writeStruct(result, summary.figures);
   });

@@ -39,7 +39,8 @@ void markUnavailable(tolvm_statistics_result& result, std::initializer_list<tolv
 
 }  // namespace
 
-Summary summarizeSamples(tolvuxu::ArrayView<const double> samples, int32_t bins, std::optional<double> threshold) {
+Summary summarizeSamples(tolvuxu::ArrayView<const double> samples, int32_t bins, std::optional<double> threshold,
+                         bool omitted) {
   const std::string these = countOf(static_cast<int64_t>(samples.size()), "sample");
   // The mean, the deviation and the levels take every record that the core takes at all: their
   // refusal (an empty record, one too long for the core's count) is the call's.
@@ -82,6 +83,12 @@ Summary summarizeSamples(tolvuxu::ArrayView<const double> samples, int32_t bins,
   result.deviation = deviation;
   result.dc = levels.dc;
   result.ac = levels.ac;
+  if (omitted) {
+    result.dc = NAN;
+    result.ac = NAN;
+    markUnavailable(result, {TOLVM_STATISTICS_DC, TOLVM_STATISTICS_AC},
+                    "the Hanning window weighs each sample by its position, which omitting samples moves");
+  }
   result.bins = bins;
   result.low = states.low;
   result.high = states.high;

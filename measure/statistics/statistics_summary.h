@@ -23,8 +23,11 @@ struct Summary {
 // cycle about `threshold`, or about the midpoint of the state levels when none is given. A record
 // without spread has no state levels, and without a threshold of its own no duty cycle: those
 // figures are marked as having no value and the others are kept. Throws an Error for every other
-// refusal by the core, and for a histogram that cannot be stored.
-Summary summarizeSamples(tolvuxu::ArrayView<const double> samples, int32_t bins, std::optional<double> threshold);
+// refusal by the core, and for a histogram that cannot be stored. `omitted`: samples were dropped
+// (nan_policy omit), which moves the rest, so the DC and AC levels through the Hanning window, which
+// weighs each sample by its position, are marked as having no value.
+Summary summarizeSamples(tolvuxu::ArrayView<const double> samples, int32_t bins, std::optional<double> threshold,
+                         bool omitted = false);
 
 }  // namespace tolvuxu::measure::internal
 

@@ -385,14 +385,16 @@ def test_the_report_reads_numbers_as_the_tool_does(spelling, expected):
 
 @pytest.mark.skipif(not os.path.exists(TOOL), reason="needs the tolvux tool of TOLVUXU_TEST_BUILD_DIR")
 def test_the_tool_reads_the_table_of_spellings_alike(tmp_path):
-    """The same table held against the tool: a window of the single coefficient 1 prints its samples' bits.
+    """The same table held against the tool: a window of the single coefficient 1 prints its samples' bits,
+    the non-finite ones let through.
 
     Each spelling follows a line holding a number, so that the tool never takes it for a header line."""
     mismatched = []
     for spelling, expected in SPELLINGS:
         (tmp_path / "one.txt").write_text("0\n" + spelling + "\n", encoding="utf-8")
         done = subprocess.run(
-            [TOOL, "window", "--coefficients", "1", "--exact", "--json", "one.txt"], cwd=tmp_path, capture_output=True,
+            [TOOL, "window", "--coefficients", "1", "--nan-policy", "propagate", "--exact", "--json", "one.txt"], cwd=tmp_path,
+            capture_output=True,
             text=True, timeout=30,
         )
         if isinstance(expected, float) or expected == "not finite":

@@ -65,7 +65,7 @@ def test_frequency_in_hertz_and_full_scale():
 @pytest.mark.parametrize("call, error, message", [
     (lambda: tolvuxu.sine_fit([1.0, 0.0, -1.0]), tolvuxu.MeasurementError, "takes 5 samples or more, not 3"),
     (lambda: tolvuxu.sine_fit([0.0, 1.0, math.nan, 1.0, 0.0, -1.0]), tolvuxu.MeasurementError,
-     "sample 2 (counting from 0) is nan"),
+     "sample 2 is nan, not a finite number"),
     (lambda: tolvuxu.sine_fit(np.ones(64)), tolvuxu.MeasurementError, "no tone for the sine fit"),
     (lambda: tolvuxu.sine_fit(noisy_sine(), 0.6), tolvuxu.MeasurementError, "below the Nyquist frequency 0.5"),
     (lambda: tolvuxu.sine_fit(noisy_sine(), max_iterations=1, tolerance=1e-300), tolvuxu.MeasurementError,

@@ -18,7 +18,7 @@ CASES = [
     ("integer mean without overflow", lambda: tolvuxu.mean(np.array([2**31 - 1] * 2, dtype=np.int32)), 2147483647.0),
     ("population deviation", lambda: tolvuxu.std(LEVELS), float.fromhex("0x1.783ddb1a48e37p+0")),
     ("duty cycle counts equal samples as high", lambda: tolvuxu.duty_cycle(LEVELS, 2.0), 0.6),
-    ("NaN samples count as high", lambda: tolvuxu.duty_cycle([np.nan, 0.0], 1.0), 0.5),
+    ("NaN samples count as high, let through", lambda: tolvuxu.duty_cycle([np.nan, 0.0], 1.0, nan_policy="propagate"), 0.5),
     ("state levels are bin centres", lambda: tolvuxu.state_levels(LEVELS, 4)[:3], (-0.625, 1.625, 2.25)),
 ]
 

@@ -27,6 +27,7 @@ package serves; another library, or one of another major version, raises `Librar
 """
 
 from ._library import LIBRARY_NAME, IncompatibleLibraryError, LibraryNotFoundError, library
+from ._non_finite import NonFiniteError
 from ._status import MeasurementError, Status, TolvuxuError
 from ._version import __version__
 from ._measure_library import MEASURE_LIBRARY_NAME, measure_library
@@ -57,6 +58,7 @@ __all__ = [
     "LineFit",
     "MEASURE_LIBRARY_NAME",
     "MeasurementError",
+    "NonFiniteError",
     "Peaks",
     "Pulses",
     "RecordEntry",

@@ -229,17 +229,23 @@ def reduce_slices(
     outputs: int,
     workers: Any,
     thresholds: npt.NDArray[np.float64] | None = None,
+    screen: Any = None,
 ) -> list[npt.NDArray[Any]]:
     """A reduction of every slice: `function(slice, *before, count, output..., status)`, `outputs` doubles each.
 
     Returns one float64 array of the batch's shape for each output. `thresholds`, one per slice,
-    takes the place of `before` for the duty cycle.
+    takes the place of `before` for the duty cycle. `screen`, a `_non_finite.Screen`, refuses a batch
+    that holds a NaN or an infinity under nan_policy raise: the compiled loop scans each slice.
     """
     results = [np.empty(rows.total) for _ in range(outputs)]
     fast = _native.fast
     if fast is not None:
-        fast.reduce_rows(name, rows.block(), tuple(results), thresholds, worker_count(workers))
+        check = screen is not None and screen.check
+        if fast.reduce_rows(name, rows.block(), tuple(results), thresholds, worker_count(workers), check) is not None:
+            screen.refuse(rows.array)
         return [result.reshape(rows.batch) for result in results]
+    if screen is not None:
+        screen.block(rows.array)
     n = count(rows.length)
     if outputs == 1:
         (first,) = results
@@ -273,22 +279,32 @@ def transform_slices(
     after: tuple[Any, ...],
     workers: Any,
     terms: npt.NDArray[np.float64] | None = None,
+    screen: Any = None,
 ) -> None:
     """An in-place routine on every slice of `work`: `function(slice, count, *after, status)`; `terms`
-    the cosine window's coefficients, which `after` also holds for the ctypes loop."""
+    the cosine window's coefficients, which `after` also holds for the ctypes loop; `screen` as for
+    `reduce_slices`."""
     if work.ndim == 1:
+        if screen is not None:
+            screen.block(work)
         in_place(function, name, work, len(work), *after)
         return
     rows = Rows(work)
     fast = _native.fast
     if fast is not None:
-        fast.transform_rows(name, rows.block(), terms, worker_count(workers))
+        check = screen is not None and screen.check
+        if fast.transform_rows(name, rows.block(), terms, worker_count(workers), None, check) is not None:
+            screen.refuse(work)
         return
+    if screen is not None:
+        screen.block(work)
     n = count(rows.length)
     each_slice(function, name, rows.total, lambda k, local: (rows[k], n, *after), None, workers)
 
 
-def transform_copy(name: str, source: npt.NDArray[Any], terms: npt.NDArray[np.float64] | None, workers: Any) -> Any:
+def transform_copy(
+    name: str, source: npt.NDArray[Any], terms: npt.NDArray[np.float64] | None, workers: Any, screen: Any = None
+) -> Any:
     """A new array holding an in-place routine's result on every slice of `source`, each slice
     copied in by the compiled loop just before its call (one pass over memory, not two); None
     without the compiled calls."""
@@ -297,5 +313,7 @@ def transform_copy(name: str, source: npt.NDArray[Any], terms: npt.NDArray[np.fl
         return None
     work = np.empty_like(source)
     shape = (int(np.prod(source.shape[:-1], dtype=np.int64)), source.shape[-1])
-    fast.transform_rows(name, work.reshape(shape), terms, worker_count(workers), source.reshape(shape))
+    check = screen is not None and screen.check
+    if fast.transform_rows(name, work.reshape(shape), terms, worker_count(workers), source.reshape(shape), check) is not None:
+        screen.refuse(source)
     return work

@@ -7,7 +7,12 @@
    it serves (another type, shape, layout or axis, a count beyond the entry point's type, an unfit
    out=): the caller then takes the general path, which refuses what must be refused before any call.
    A status below 0 raises TolvuxuError(code, entry point) as the general path does. No arithmetic
-   is done on a result: the doubles are the library's. */
+   is done on a result: the doubles are the library's.
+
+   Each call takes a last, optional `check`: when true, samples that hold a NaN or an infinity are not
+   handed over. A 1-D call returns None for them, a block the index of the lowest row that holds one,
+   and the general path then applies the package's nan_policy, whose message names the first such
+   sample. The scan is made here so that finite samples, the common case, cost no pass in Python. */
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 #ifndef NPY_NO_DEPRECATED_API
@@ -81,6 +86,31 @@ static PyObject* named(int which, PyObject** items, Py_ssize_t n) {
 #define UINT32_COUNT 0xFFFFFFFFu
 #define INT32_COUNT 0x7FFFFFFF
 
+/* Whether any of the n doubles is a NaN or an infinity, those whose exponent bits are all ones: with
+   the other bits masked off, adding one unit of the exponent's lowest bit carries into the sign bit
+   for them alone. Integer operations without a branch, which the compiler vectorises: the scan costs
+   a fraction of the reductions it guards. */
+static int any_non_finite(const double* data, npy_intp n) {
+  const uint64_t exponent = 0x7FF0000000000000u, unit = 0x0010000000000000u;
+  uint64_t seen = 0;
+  for (npy_intp i = 0; i < n; ++i) {
+    uint64_t bits;
+    memcpy(&bits, &data[i], sizeof bits);
+    seen |= (bits & exponent) + unit;
+  }
+  return (seen >> 63) != 0;
+}
+
+/* The optional `check` argument at args[at]: true when given and true. */
+static int checked(PyObject* const* args, Py_ssize_t nargs, Py_ssize_t at) {
+  return nargs > at && PyObject_IsTrue(args[at]) == 1;
+}
+
+/* Whether a 1-D double array is to be left to the general path: checked, and not all finite. */
+static int unscreened(PyArrayObject* array, int check) {
+  return check && any_non_finite((const double*)PyArray_DATA(array), PyArray_DIM(array, 0));
+}
+
 static PyObject* refused(int32_t status, int which) {
   PyObject* error = PyObject_CallFunction(error_class, "is", (int)status, kNames[which]);
   if (error != NULL) {
@@ -137,18 +167,21 @@ static PyObject* one_result(int which, PyArrayObject* array) {
 /* mean(samples, axis): the mean of doubles, or the integer mean of an int32 block. */
 static PyObject* fast_mean(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 2 || !last_axis(args[1])) Py_RETURN_NONE;
+  if ((nargs != 2 && nargs != 3) || !last_axis(args[1])) Py_RETURN_NONE;
   PyArrayObject* array = block(args[0], NPY_DOUBLE, UINT32_COUNT);
-  if (array != NULL) return one_result(kDoubleMean, array);
+  if (array != NULL) {
+    if (unscreened(array, checked(args, nargs, 2))) Py_RETURN_NONE;
+    return one_result(kDoubleMean, array);
+  }
   array = block(args[0], NPY_INT32, UINT32_COUNT);
   if (array != NULL) return one_result(kInt32Mean, array);
   Py_RETURN_NONE;
 }
 
 static PyObject* reduction(int which, npy_intp limit, PyObject* const* args, Py_ssize_t nargs) {
-  if (nargs != 2 || !last_axis(args[1])) Py_RETURN_NONE;
+  if ((nargs != 2 && nargs != 3) || !last_axis(args[1])) Py_RETURN_NONE;
   PyArrayObject* array = block(args[0], NPY_DOUBLE, limit);
-  if (array == NULL) Py_RETURN_NONE;
+  if (array == NULL || unscreened(array, checked(args, nargs, 2))) Py_RETURN_NONE;
   return one_result(which, array);
 }
 
@@ -167,9 +200,9 @@ static PyObject* fast_estimate_dc(PyObject* self, PyObject* const* args, Py_ssiz
 /* duty_cycle(samples, threshold, axis): threshold a float, as the general path has made it. */
 static PyObject* fast_duty_cycle(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 3 || !PyFloat_CheckExact(args[1]) || !last_axis(args[2])) Py_RETURN_NONE;
+  if ((nargs != 3 && nargs != 4) || !PyFloat_CheckExact(args[1]) || !last_axis(args[2])) Py_RETURN_NONE;
   PyArrayObject* array = block(args[0], NPY_DOUBLE, UINT32_COUNT);
-  if (array == NULL) Py_RETURN_NONE;
+  if (array == NULL || unscreened(array, checked(args, nargs, 3))) Py_RETURN_NONE;
   double threshold = PyFloat_AS_DOUBLE(args[1]), result = 0.0;
   int32_t status = 0;
   uint32_t n = (uint32_t)PyArray_DIM(array, 0);
@@ -185,9 +218,9 @@ static PyObject* fast_duty_cycle(PyObject* self, PyObject* const* args, Py_ssize
 /* estimate_acdc(samples, axis): the pair (ac, dc). */
 static PyObject* fast_estimate_acdc(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 2 || !last_axis(args[1])) Py_RETURN_NONE;
+  if ((nargs != 2 && nargs != 3) || !last_axis(args[1])) Py_RETURN_NONE;
   PyArrayObject* array = block(args[0], NPY_DOUBLE, INT32_COUNT);
-  if (array == NULL) Py_RETURN_NONE;
+  if (array == NULL || unscreened(array, checked(args, nargs, 2))) Py_RETURN_NONE;
   double ac = 0.0, dc = 0.0;
   int32_t status = 0;
   uint32_t n = (uint32_t)PyArray_DIM(array, 0);
@@ -204,9 +237,9 @@ static PyObject* fast_estimate_acdc(PyObject* self, PyObject* const* args, Py_ss
 /* The array an in-place routine works on for (data, out), with a new reference: a new array holding
    the data when out is None (the one copy the result needs), else out holding it, copied in unless
    out is data itself. NULL with no error set when the case is not served here. */
-static PyArrayObject* work_array(PyObject* data, PyObject* out) {
+static PyArrayObject* work_array(PyObject* data, PyObject* out, int check) {
   PyArrayObject* source = block(data, NPY_DOUBLE, INT32_COUNT);
-  if (source == NULL) return NULL;
+  if (source == NULL || unscreened(source, check)) return NULL;
   npy_intp n = PyArray_DIM(source, 0);
   PyArrayObject* work;
   if (out == Py_None) {
@@ -223,8 +256,8 @@ static PyArrayObject* work_array(PyObject* data, PyObject* out) {
 }
 
 static PyObject* in_place(int which, PyObject* const* args, Py_ssize_t nargs) {
-  if (nargs != 3 || !last_axis(args[1])) Py_RETURN_NONE;
-  PyArrayObject* work = work_array(args[0], args[2]);
+  if ((nargs != 3 && nargs != 4) || !last_axis(args[1])) Py_RETURN_NONE;
+  PyArrayObject* work = work_array(args[0], args[2], checked(args, nargs, 3));
   if (work == NULL) {
     if (PyErr_Occurred()) return NULL;
     Py_RETURN_NONE;
@@ -273,10 +306,10 @@ static PyObject* fast_hanning(PyObject* self, PyObject* const* args, Py_ssize_t 
 /* cosine_window(samples, coefficients, axis, out) */
 static PyObject* fast_cosine_window(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 4 || !last_axis(args[2])) Py_RETURN_NONE;
+  if ((nargs != 4 && nargs != 5) || !last_axis(args[2])) Py_RETURN_NONE;
   PyArrayObject* terms = block(args[1], NPY_DOUBLE, INT32_COUNT);
   if (terms == NULL) Py_RETURN_NONE;
-  PyArrayObject* work = work_array(args[0], args[3]);
+  PyArrayObject* work = work_array(args[0], args[3], checked(args, nargs, 4));
   if (work == NULL) {
     if (PyErr_Occurred()) return NULL;
     Py_RETURN_NONE;
@@ -299,9 +332,10 @@ static PyObject* fast_cosine_window(PyObject* self, PyObject* const* args, Py_ss
 static PyObject* fast_state_levels(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
   int32_t bins = 0;
-  if (nargs != 3 || !int32_in(args[1], -INT32_COUNT - 1L, &bins) || !last_axis(args[2])) Py_RETURN_NONE;
+  if ((nargs != 3 && nargs != 4) || !int32_in(args[1], -INT32_COUNT - 1L, &bins) || !last_axis(args[2]))
+    Py_RETURN_NONE;
   PyArrayObject* array = block(args[0], NPY_DOUBLE, INT32_COUNT);
-  if (array == NULL) Py_RETURN_NONE;
+  if (array == NULL || unscreened(array, checked(args, nargs, 3))) Py_RETURN_NONE;
   npy_intp size = bins > 0 ? bins : 0;
   PyArrayObject* histogram = (PyArrayObject*)PyArray_ZEROS(1, &size, NPY_INT32, 0);
   if (histogram == NULL) return NULL;
@@ -333,7 +367,8 @@ static int points(PyObject* x, PyObject* y, npy_intp limit, PyArrayObject** xs, 
 static PyObject* fast_linear_fit(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
   PyArrayObject *xs, *ys;
-  if (nargs != 2 || !points(args[0], args[1], UINT32_COUNT, &xs, &ys)) Py_RETURN_NONE;
+  if ((nargs != 2 && nargs != 3) || !points(args[0], args[1], UINT32_COUNT, &xs, &ys)) Py_RETURN_NONE;
+  if (unscreened(xs, checked(args, nargs, 2)) || unscreened(ys, checked(args, nargs, 2))) Py_RETURN_NONE;
   double slope = 0.0, intercept = 0.0;
   int32_t status = 0;
   uint32_t n = (uint32_t)PyArray_DIM(xs, 0);
@@ -352,10 +387,11 @@ static PyObject* fast_polyfit(PyObject* self, PyObject* const* args, Py_ssize_t 
   (void)self;
   PyArrayObject *xs, *ys;
   int32_t order = 0;
-  if (nargs != 3 || !int32_in(args[2], 0, &order) || !points(args[0], args[1], INT32_COUNT, &xs, &ys))
+  if ((nargs != 3 && nargs != 4) || !int32_in(args[2], 0, &order) || !points(args[0], args[1], INT32_COUNT, &xs, &ys))
     Py_RETURN_NONE;
   /* More coefficients than points: Python refuses the order before its coefficients are allocated. */
   if ((npy_intp)order >= PyArray_DIM(xs, 0)) Py_RETURN_NONE;
+  if (unscreened(xs, checked(args, nargs, 3)) || unscreened(ys, checked(args, nargs, 3))) Py_RETURN_NONE;
   npy_intp size = (npy_intp)order + 1;
   PyArrayObject* result = (PyArrayObject*)PyArray_ZEROS(1, &size, NPY_DOUBLE, 0);
   if (result == NULL) return NULL;
@@ -399,7 +435,11 @@ typedef struct {
   int32_t* histograms;    /* state levels: row k at histograms + k * bins */
   double* coefficients;   /* polyfit: row k at coefficients + k * (order + 1) */
   const char* source;     /* in-place routines: row k copied in from here first, when not NULL */
+  int check;              /* a run whose rows hold a NaN or an infinity is not worked on (kNonFinite) */
 } Slices;
+
+/* The status of a row left unmeasured for holding a NaN or an infinity; no status of the library's. */
+#define kNonFinite INT32_MIN
 
 /* The status of the entry point on row k, its results stored. */
 static int32_t one_slice(const Slices* s, npy_intp k) {
@@ -471,13 +511,52 @@ typedef struct {
   int32_t status;
 } Run;
 
+/* Whether row k holds a NaN or an infinity: its samples (as copied in, for a routine with a source),
+   or its x. */
+static int row_non_finite(const Slices* s, npy_intp k) {
+  const char* base = s->source != NULL ? s->source : s->data;
+  return any_non_finite((const double*)(base + k * s->stride), s->length) ||
+         (s->x != NULL && any_non_finite((const double*)(s->x + k * s->x_stride), s->length));
+}
+
+/* With `check`, the rows are scanned a span at a time just before they are worked on, so that each
+   span is read from memory once and scanned in one vectorised pass while it stays in the cache: a
+   span of about kScanSpan samples, whole rows. A span that holds a NaN or an infinity stops the run at
+   the lowest row holding one, with kNonFinite and that row unmeasured. */
+#define kScanSpan ((npy_intp)4096)
+
+static int span_non_finite(const Slices* s, npy_intp from, npy_intp to) {
+  const char* base = s->source != NULL ? s->source : s->data;
+  npy_intp rows = to - from;
+  if (any_non_finite((const double*)(base + from * s->stride), rows * s->length)) return 1;
+  if (s->x == NULL) return 0;
+  return s->x_stride == 0 ? any_non_finite((const double*)s->x, s->length)
+                          : any_non_finite((const double*)(s->x + from * s->x_stride), rows * s->length);
+}
+
 static void do_run(Run* run) {
-  for (npy_intp k = run->start; k < run->stop; ++k) {
-    int32_t status = one_slice(run->slices, k);
-    if (status < 0) {
-      run->refused = k;
-      run->status = status;
-      return;
+  const Slices* s = run->slices;
+  int scan = s->check && s->which != kInt32Mean;
+  npy_intp chunk = run->stop - run->start;
+  if (scan) chunk = s->length > 0 && s->length < kScanSpan ? kScanSpan / s->length : 1;
+  for (npy_intp from = run->start; from < run->stop; from += chunk) {
+    npy_intp to = from + chunk < run->stop ? from + chunk : run->stop;
+    if (scan && span_non_finite(s, from, to)) {
+      for (npy_intp k = from; k < to; ++k) {
+        if (row_non_finite(s, k)) {
+          run->refused = k;
+          run->status = kNonFinite;
+          return;
+        }
+      }
+    }
+    for (npy_intp k = from; k < to; ++k) {
+      int32_t status = one_slice(s, k);
+      if (status < 0) {
+        run->refused = k;
+        run->status = status;
+        return;
+      }
     }
   }
 }
@@ -609,14 +688,15 @@ static long workers_of(PyObject* object) {
   return workers < 1 ? 1 : workers;
 }
 
-/* Runs every row and raises the lowest refusal, as one 1-D call would raise it. */
+/* Runs every row and raises the lowest refusal, as one 1-D call would raise it; returns None, or the
+   index of the lowest row, when that row holds a NaN or an infinity and the rows were checked. */
 static PyObject* run_rows(const Slices* s, npy_intp rows, long workers) {
   npy_intp row = 0; /* the lowest refused row; the error names the entry point, as a 1-D call's does */
   int32_t status = 0;
   Py_BEGIN_ALLOW_THREADS
   status = all_slices(s, rows, workers, &row);
   Py_END_ALLOW_THREADS
-  (void)row;
+  if (status == kNonFinite) return PyLong_FromSsize_t((Py_ssize_t)row);
   if (status < 0) return refused(status, s->which);
   Py_RETURN_NONE;
 }
@@ -625,7 +705,7 @@ static PyObject* run_rows(const Slices* s, npy_intp rows, long workers) {
    the 1-D float64 arrays of `outputs` (one per result); `thresholds` one per row for the duty cycle. */
 static PyObject* fast_reduce_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 5) return misused("reduce_rows takes 5 arguments");
+  if (nargs != 5 && nargs != 6) return misused("reduce_rows takes 5 or 6 arguments");
   Slices s;
   memset(&s, 0, sizeof s);
   s.which = entry_named(args[0]);
@@ -654,6 +734,7 @@ static PyObject* fast_reduce_rows(PyObject* self, PyObject* const* args, Py_ssiz
   }
   long workers = workers_of(args[4]);
   if (workers < 0) return NULL;
+  s.check = checked(args, nargs, 5);
   return run_rows(&s, rows, workers);
 }
 
@@ -662,7 +743,7 @@ static PyObject* fast_reduce_rows(PyObject* self, PyObject* const* args, Py_ssiz
    same shape, copied into each row before its call. */
 static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 4 && nargs != 5) return misused("transform_rows takes 4 or 5 arguments");
+  if (nargs < 4 || nargs > 6) return misused("transform_rows takes 4 to 6 arguments");
   Slices s;
   memset(&s, 0, sizeof s);
   s.which = entry_named(args[0]);
@@ -678,7 +759,7 @@ static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_s
     s.terms = (const double*)PyArray_DATA(terms);
     s.term_count = (int32_t)PyArray_DIM(terms, 0);
   }
-  if (nargs == 5 && args[4] != Py_None) {
+  if (nargs >= 5 && args[4] != Py_None) {
     PyArrayObject* source = rows_of(args[4], 2, NPY_DOUBLE, PyArray_DIM(block, 0), 0, "the source block");
     if (source == NULL) return NULL;
     if (PyArray_DIM(source, 1) != s.length) return misused("a source block of the block's shape");
@@ -689,6 +770,7 @@ static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_s
   while (s.m < 31 && ((int64_t)1 << (s.m + 1)) <= s.length) ++s.m;
   long workers = workers_of(args[3]);
   if (workers < 0) return NULL;
+  s.check = checked(args, nargs, 5);
   return run_rows(&s, PyArray_DIM(block, 0), workers);
 }
 
@@ -696,7 +778,7 @@ static PyObject* fast_transform_rows(PyObject* self, PyObject* const* args, Py_s
    its histogram the row of the int32 (rows, max(bins, 0)) array `histograms`. */
 static PyObject* fast_state_levels_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 7) return misused("state_levels_rows takes 7 arguments");
+  if (nargs != 7 && nargs != 8) return misused("state_levels_rows takes 7 or 8 arguments");
   Slices s;
   memset(&s, 0, sizeof s);
   s.which = kStateLevels;
@@ -715,6 +797,7 @@ static PyObject* fast_state_levels_rows(PyObject* self, PyObject* const* args, P
   s.histograms = (int32_t*)PyArray_DATA(histograms);
   long workers = workers_of(args[6]);
   if (workers < 0) return NULL;
+  s.check = checked(args, nargs, 7);
   return run_rows(&s, rows, workers);
 }
 
@@ -723,7 +806,7 @@ static PyObject* fast_state_levels_rows(PyObject* self, PyObject* const* args, P
    (rows, order + 1) for a polynomial. */
 static PyObject* fast_fit_rows(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
   (void)self;
-  if (nargs != 6) return misused("fit_rows takes 6 arguments");
+  if (nargs != 6 && nargs != 7) return misused("fit_rows takes 6 or 7 arguments");
   Slices s;
   memset(&s, 0, sizeof s);
   s.which = entry_named(args[0]);
@@ -756,6 +839,7 @@ static PyObject* fast_fit_rows(PyObject* self, PyObject* const* args, Py_ssize_t
   }
   long workers = workers_of(args[5]);
   if (workers < 0) return NULL;
+  s.check = checked(args, nargs, 6);
   return run_rows(&s, rows, workers);
 }
 
@@ -808,32 +892,32 @@ static PyObject* fast_result_type(PyObject* self, PyObject* args) {
 static PyMethodDef methods[] = {
     {"result_type", fast_result_type, METH_VARARGS, "result_type(routine, named_tuple): its results' class."},
     {"bind", fast_bind, METH_VARARGS, "bind(error_class, addresses): the entry points this module calls."},
-    {"mean", (PyCFunction)(void (*)(void))fast_mean, METH_FASTCALL, "mean(samples, axis), or None."},
-    {"std", (PyCFunction)(void (*)(void))fast_std, METH_FASTCALL, "std(samples, axis), or None."},
+    {"mean", (PyCFunction)(void (*)(void))fast_mean, METH_FASTCALL, "mean(samples, axis[, check]), or None."},
+    {"std", (PyCFunction)(void (*)(void))fast_std, METH_FASTCALL, "std(samples, axis[, check]), or None."},
     {"duty_cycle", (PyCFunction)(void (*)(void))fast_duty_cycle, METH_FASTCALL,
-     "duty_cycle(samples, threshold, axis), or None."},
-    {"estimate_dc", (PyCFunction)(void (*)(void))fast_estimate_dc, METH_FASTCALL, "estimate_dc(samples, axis), or None."},
+     "duty_cycle(samples, threshold, axis[, check]), or None."},
+    {"estimate_dc", (PyCFunction)(void (*)(void))fast_estimate_dc, METH_FASTCALL, "estimate_dc(samples, axis[, check]), or None."},
     {"estimate_acdc", (PyCFunction)(void (*)(void))fast_estimate_acdc, METH_FASTCALL,
-     "estimate_acdc(samples, axis): (ac, dc), or None."},
-    {"real_fft", (PyCFunction)(void (*)(void))fast_real_fft, METH_FASTCALL, "real_fft(data, axis, out), or None."},
+     "estimate_acdc(samples, axis[, check]): (ac, dc), or None."},
+    {"real_fft", (PyCFunction)(void (*)(void))fast_real_fft, METH_FASTCALL, "real_fft(data, axis, out[, check]), or None."},
     {"power_spectrum", (PyCFunction)(void (*)(void))fast_power_spectrum, METH_FASTCALL,
-     "power_spectrum(data, axis, out), or None."},
-    {"hanning", (PyCFunction)(void (*)(void))fast_hanning, METH_FASTCALL, "hanning(samples, axis, out), or None."},
+     "power_spectrum(data, axis, out[, check]), or None."},
+    {"hanning", (PyCFunction)(void (*)(void))fast_hanning, METH_FASTCALL, "hanning(samples, axis, out[, check]), or None."},
     {"cosine_window", (PyCFunction)(void (*)(void))fast_cosine_window, METH_FASTCALL,
-     "cosine_window(samples, coefficients, axis, out), or None."},
+     "cosine_window(samples, coefficients, axis, out[, check]), or None."},
     {"state_levels", (PyCFunction)(void (*)(void))fast_state_levels, METH_FASTCALL,
-     "state_levels(samples, bins, axis): (low, high, amplitude, histogram), or None."},
+     "state_levels(samples, bins, axis[, check]): (low, high, amplitude, histogram), or None."},
     {"linear_fit", (PyCFunction)(void (*)(void))fast_linear_fit, METH_FASTCALL,
-     "linear_fit(x, y): (slope, intercept), or None."},
-    {"polyfit", (PyCFunction)(void (*)(void))fast_polyfit, METH_FASTCALL, "polyfit(x, y, order), or None."},
+     "linear_fit(x, y[, check]): (slope, intercept), or None."},
+    {"polyfit", (PyCFunction)(void (*)(void))fast_polyfit, METH_FASTCALL, "polyfit(x, y, order[, check]), or None."},
     {"reduce_rows", (PyCFunction)(void (*)(void))fast_reduce_rows, METH_FASTCALL,
-     "reduce_rows(name, block, outputs, thresholds, workers): a reduction of every row."},
+     "reduce_rows(name, block, outputs, thresholds, workers[, check]): a reduction of every row."},
     {"transform_rows", (PyCFunction)(void (*)(void))fast_transform_rows, METH_FASTCALL,
-     "transform_rows(name, block, coefficients, workers): an in-place routine on every row."},
+     "transform_rows(name, block, coefficients, workers[, source[, check]]): an in-place routine on every row."},
     {"state_levels_rows", (PyCFunction)(void (*)(void))fast_state_levels_rows, METH_FASTCALL,
-     "state_levels_rows(block, bins, lows, highs, amplitudes, histograms, workers)."},
+     "state_levels_rows(block, bins, lows, highs, amplitudes, histograms, workers[, check])."},
     {"fit_rows", (PyCFunction)(void (*)(void))fast_fit_rows, METH_FASTCALL,
-     "fit_rows(name, x, y, outputs, order, workers): a fit of every row."},
+     "fit_rows(name, x, y, outputs, order, workers[, check]): a fit of every row."},
     {NULL, NULL, 0, NULL},
 };
 

@@ -21,6 +21,7 @@ import sys
 from typing import Any
 
 from ._library import LibraryNotFoundError, find_module, library
+from ._non_finite import NonFiniteError, policy_code
 from ._status import MeasurementError
 
 if sys.platform == "win32":
@@ -69,11 +70,12 @@ class CaptureInfo(ctypes.Structure):
         ("header", _text),
         ("truncated", _int32),
         ("declared_count", _int64),
+        ("first_non_finite_line", _int64),
     ]
 
 
 class StatisticsOptions(ctypes.Structure):
-    _fields_ = [("size", _size_t), ("bins", _int32), ("has_threshold", _int32), ("threshold", _double)]
+    _fields_ = [("size", _size_t), ("bins", _int32), ("has_threshold", _int32), ("threshold", _double), ("nan_policy", _int32)]
 
 
 class StatisticsResult(ctypes.Structure):
@@ -114,6 +116,7 @@ class SpectrumOptions(ctypes.Structure):
         ("full_scale", _int32),
         ("full_scale_amplitude", _double),
         ("length", _int32),
+        ("nan_policy", _int32),
     ]
 
 
@@ -154,6 +157,7 @@ class SineOptions(ctypes.Structure):
         ("records", _int32),
         ("full_scale_amplitude", _double),
         ("length", _int32),
+        ("nan_policy", _int32),
     ]
 
 
@@ -196,6 +200,7 @@ class SineFitOptions(ctypes.Structure):
         ("full_scale_range", _double),
         ("max_iterations", _int32),
         ("tolerance", _double),
+        ("nan_policy", _int32),
     ]
 
 
@@ -219,7 +224,7 @@ class SineFitResult(ctypes.Structure):
 
 
 class FitOptions(ctypes.Structure):
-    _fields_ = [("size", _size_t), ("order", _int32), ("scaled", _int32)]
+    _fields_ = [("size", _size_t), ("order", _int32), ("scaled", _int32), ("nan_policy", _int32)]
 
 
 class FitResult(ctypes.Structure):
@@ -272,6 +277,7 @@ class PulseOptions(ctypes.Structure):
         ("state_band", _double),
         ("window", _int64),
         ("sample_rate", _double),
+        ("nan_policy", _int32),
     ]
 
 
@@ -353,6 +359,11 @@ class RecordCheck(ctypes.Structure):
     ]
 
 
+def nan_policy(value: Any) -> int:
+    """The library's code for a ``nan_policy`` as scipy.stats spells it: "raise", "propagate" or "omit"."""
+    return policy_code(value)
+
+
 def sized(struct: type[ctypes.Structure]) -> Any:
     """A struct of the interface with its leading size set, as every call requires."""
     value = struct()
@@ -370,9 +381,12 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_last_error_message": ((), _text),
     "tolvm_last_error_code": ((), _int32),
     "tolvm_last_error_status": ((), _int32),
+    "tolvm_last_error_sample": ((), _int64),
     "tolvm_describe_status": ((_int32, ctypes.c_char_p, _size_t), _size_t),
     "tolvm_version": ((), _text),
     "tolvm_parse_number": ((ctypes.c_char_p, _size_t, ctypes.POINTER(ctypes.c_double)), _int32),
+    "tolvm_first_non_finite": ((_doubles, _int64), _int64),
+    "tolvm_apply_nan_policy": ((_doubles, _int64, _int32, _int32, _text, _doubles, _p(_int64)), _int32),
     "tolvm_capture_options_init": ((_p(CaptureOptions),), None),
     "tolvm_capture_read": ((_text, _p(CaptureOptions), _p(_handle)), _int32),
     "tolvm_capture_series_count": ((_handle,), _size_t),
@@ -464,12 +478,29 @@ def _decoded(text: bytes | None) -> str:
     return (text or b"").decode("utf-8", errors="replace")
 
 
+class NonFiniteMeasurementError(MeasurementError, NonFiniteError):
+    """A measurement's refusal of samples that hold a NaN or an infinity: a `MeasurementError`
+    (``TOLVM_ERROR_BAD_INPUT``) that is also a `NonFiniteError`, whose ``index`` is the sample's (or
+    point's) that the message names, as the core's routines raise it."""
+
+    def __init__(self, code: int, name: str, message: str, status: int = 0, index: int = -1) -> None:
+        MeasurementError.__init__(self, code, name, message, status)
+        self.index = index
+
+    def __reduce__(self) -> tuple[Any, ...]:
+        return (type(self), (self.code, self.name, self.message, int(self.status), self.index))
+
+
 def last_error() -> MeasurementError:
     """The error of the last failed call on this thread, as the library words it."""
     lib = measure_library
     code = lib.tolvm_last_error_code()
     status = lib.tolvm_last_error_status()
-    return MeasurementError(code, _decoded(lib.tolvm_error_name(code)), _decoded(lib.tolvm_last_error_message()), status)
+    name, message = _decoded(lib.tolvm_error_name(code)), _decoded(lib.tolvm_last_error_message())
+    sample = lib.tolvm_last_error_sample()
+    if sample >= 0:
+        return NonFiniteMeasurementError(code, name, message, status, int(sample))
+    return MeasurementError(code, name, message, status)
 
 
 def check(code: int) -> None:

@@ -10,6 +10,7 @@ import numpy.typing as npt
 from . import _arrays, _native
 from ._calls import Rows, address, cells, count, each_slice, run, worker_count
 from ._library import library
+from ._non_finite import OMIT, RAISE, Screen, fast_check
 from .statistics import Level
 
 
@@ -49,6 +50,30 @@ def _points(x: npt.ArrayLike, y: npt.ArrayLike, axis: Any, limit: int) -> tuple[
     return xs, ys
 
 
+def _refuse_points(screen: Screen, xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> None:
+    """Refuses the first point whose x or y is not finite, naming the x when both are not."""
+    xb, yb = np.broadcast_arrays(xs, ys)
+    bad = ~(np.isfinite(xb) & np.isfinite(yb))
+    if not bad.any():
+        return
+    first = int(np.flatnonzero(bad)[0])
+    if not np.isfinite(xb.reshape(-1)[first]):
+        screen.refuse(np.ascontiguousarray(xb), "x")
+    screen.refuse(np.ascontiguousarray(yb), "y")
+
+
+def _finite_points(screen: Screen, xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> tuple[npt.NDArray[Any], npt.NDArray[Any]]:
+    """1-D points under the policy: themselves, or those whose x and y are both finite (omit)."""
+    if not screen.check:
+        return xs, ys
+    kept = np.isfinite(xs) & np.isfinite(ys)
+    if kept.all():
+        return xs, ys
+    if screen.code == RAISE:
+        _refuse_points(screen, xs, ys)
+    return xs[kept], ys[kept]
+
+
 def _batch(xs: npt.NDArray[Any], ys: npt.NDArray[Any]) -> tuple[Rows, Rows]:
     """The slices of x and y over their broadcast batch; a 1-D x or y is shared, not copied."""
     batch = np.broadcast_shapes(xs.shape[:-1], ys.shape[:-1])
@@ -82,12 +107,14 @@ _native.result_type("linear_fit", LineFit)
 
 
 @overload
-def linear_fit(x: Sequence[float], y: Sequence[float], axis: int = ..., *, workers: int | None = ...) -> LineFit[float]: ...
+def linear_fit(x: Sequence[float], y: Sequence[float], axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> LineFit[float]: ...
 @overload
-def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> LineFit[Any]: ...
+def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> LineFit[Any]: ...
 
 
-def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None) -> LineFit[Any]:
+def linear_fit(
+    x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: int | None = None, nan_policy: str = "raise"
+) -> LineFit[Any]:
     """Least-squares straight line through the points, from four running sums and two true divisions.
 
     Parameters
@@ -100,6 +127,10 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     workers : int, optional
         Threads for the slices of a batch (``-1``: one per CPU); default 1.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a point whose x or y is a NaN or an infinity gets: ``"raise"`` (the default) refuses the
+        points with a `NonFiniteError` naming the first such x or y; ``"propagate"`` hands them to the
+        library as they are; ``"omit"`` drops such points from each fit first.
     Returns
     -------
     LineFit
@@ -107,6 +138,8 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the points under ``nan_policy="raise"``.
     TypeError, ValueError
         For arrays no entry point takes, x and y of different lengths, or more than 2^32 - 1
         points.
@@ -121,18 +154,26 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
     _check_axis(x, y, axis)
     # 1-D points that need no conversion go through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        line = fast.linear_fit(x, y)
+    check = fast_check(nan_policy)
+    if fast is not None and check is not None:
+        line = fast.linear_fit(x, y, check)
         if line is not None:
             return line  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, max(np.ndim(x), np.ndim(y)), "linear_fit")
     xs, ys = _points(x, y, axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_linearFitCoefFor, "nTOLVUX100_linearFitCoefFor"
     n = count(xs.shape[-1])
     if xs.ndim == 1 and ys.ndim == 1:
+        xs, ys = _finite_points(screen, xs, ys)
         local = cells
-        cell = run(function, name, address(xs), address(ys), n, local.first, local.second)
+        cell = run(function, name, address(xs), address(ys), count(xs.shape[-1]), local.first, local.second)
         return LineFit(float(cell.first), float(cell.second))
     x_rows, y_rows = _batch(xs, ys)
+    if screen.code == OMIT:
+        lines = [linear_fit(*_finite_points(screen, xr, yr), nan_policy="propagate")
+                 for xr, yr in zip(np.broadcast_to(x_rows.block(), y_rows.block().shape), y_rows.block())]
+        return LineFit(np.array([line.slope for line in lines]).reshape(y_rows.batch),
+                       np.array([line.intercept for line in lines]).reshape(y_rows.batch))
     slopes, intercepts = np.empty(y_rows.total), np.empty(y_rows.total)
 
     def arguments(k: int, local: Any) -> tuple[Any, ...]:
@@ -143,14 +184,23 @@ def linear_fit(x: npt.ArrayLike, y: npt.ArrayLike, axis: int = -1, *, workers: i
 
     fast = _native.fast
     if fast is not None:
-        fast.fit_rows(name, x_rows.block(), y_rows.block(), (slopes, intercepts), 0, worker_count(workers))
+        if fast.fit_rows(name, x_rows.block(), y_rows.block(), (slopes, intercepts), 0, worker_count(workers), screen.check) is not None:
+            _refuse_points(screen, xs, ys)
     else:
+        if screen.check:
+            _refuse_points(screen, xs, ys)
         each_slice(function, name, y_rows.total, arguments, store, workers)
     return LineFit(slopes.reshape(y_rows.batch), intercepts.reshape(y_rows.batch))
 
 
 def polyfit(
-    x: npt.ArrayLike, y: npt.ArrayLike, order: int, axis: int = -1, *, workers: int | None = None
+    x: npt.ArrayLike,
+    y: npt.ArrayLike,
+    order: int,
+    axis: int = -1,
+    *,
+    workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> npt.NDArray[np.float64]:
     """Least-squares polynomial of degree `order`, by Givens rotations and back substitution.
 
@@ -165,6 +215,10 @@ def polyfit(
     workers : int, optional
         Threads for the slices of a batch, as for `linear_fit`.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a point whose x or y is a NaN or an infinity gets: ``"raise"`` (the default) refuses the
+        points with a `NonFiniteError` naming the first such x or y; ``"propagate"`` hands them to the
+        library as they are; ``"omit"`` drops such points from each fit first.
     Returns
     -------
     ndarray
@@ -175,6 +229,8 @@ def polyfit(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the points under ``nan_policy="raise"``.
     ValueError
         For an order below 0, fewer points than coefficients (order + 1), both refused before the
         coefficients are allocated; x and y of different lengths, or 2^31 points or more.
@@ -191,10 +247,12 @@ def polyfit(
     worker_count(workers)  # refused alike on every path
     _check_axis(x, y, axis)
     fast = _native.fast
-    if fast is not None:
-        fitted = fast.polyfit(x, y, order)
+    check = fast_check(nan_policy)
+    if fast is not None and check is not None:
+        fitted = fast.polyfit(x, y, order, check)
         if fitted is not None:
             return fitted  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, max(np.ndim(x), np.ndim(y)), "polyfit")
     xs, ys = _points(x, y, axis, _arrays.INT32_COUNT)
     order = _arrays.int32(order, "order")
     if order < 0:
@@ -203,10 +261,16 @@ def polyfit(
     function, name = library.nTOLVUX100_polyfit, "nTOLVUX100_polyfit"
     n = xs.shape[-1]
     if xs.ndim == 1 and ys.ndim == 1:
+        xs, ys = _finite_points(screen, xs, ys)
         coefficients = np.zeros(order + 1)
-        run(function, name, address(xs), address(ys), n, address(coefficients), order)
+        run(function, name, address(xs), address(ys), xs.shape[-1], address(coefficients), order)
         return coefficients
     x_rows, y_rows = _batch(xs, ys)
+    index = _arrays.normalize_axis(axis, max(np.ndim(x), np.ndim(y)), "y")
+    if screen.code == OMIT:
+        fits = [polyfit(*_finite_points(screen, xr, yr), order, nan_policy="propagate")
+                for xr, yr in zip(np.broadcast_to(x_rows.block(), y_rows.block().shape), y_rows.block())]
+        return np.moveaxis(np.array(fits).reshape(y_rows.batch + (order + 1,)), -1, index)
     every = np.zeros((y_rows.total, order + 1))
     coefficient_rows = Rows(every)
 
@@ -215,8 +279,10 @@ def polyfit(
 
     fast = _native.fast
     if fast is not None:
-        fast.fit_rows(name, x_rows.block(), y_rows.block(), (every,), order, worker_count(workers))
+        if fast.fit_rows(name, x_rows.block(), y_rows.block(), (every,), order, worker_count(workers), screen.check) is not None:
+            _refuse_points(screen, xs, ys)
     else:
+        if screen.check:
+            _refuse_points(screen, xs, ys)
         each_slice(function, name, y_rows.total, arguments, None, workers)
-    index = _arrays.normalize_axis(axis, max(np.ndim(x), np.ndim(y)), "y")
     return np.moveaxis(every.reshape(y_rows.batch + (order + 1,)), -1, index)

@@ -12,7 +12,7 @@ import numpy.typing as npt
 
 from . import _arrays
 from ._calls import address
-from ._measure_library import PulseOptions, PulseResult, Transition, check, measure_library, sized
+from ._measure_library import PulseOptions, PulseResult, Transition, check, measure_library, nan_policy as _nan_policy, sized
 from .capture import measured
 
 _TRANSITION = np.dtype(Transition)
@@ -67,6 +67,7 @@ def pulse_measurements(
     state_band: float = 2.0,
     window: int = 0,
     rate: float | None = None,
+    nan_policy: str = "raise",
 ) -> Pulses:
     """Every transition of a two-level waveform, and its pulses' widths and period.
 
@@ -89,6 +90,9 @@ def pulse_measurements(
     rate : float, optional
         Samples a second, for the times in seconds; without it they are NaN.
 
+    nan_policy : {"raise"}, optional
+        A NaN or an infinity among the samples is refused, naming the first such sample's index;
+        ``"propagate"`` and ``"omit"`` are refused too, for a NaN lies in no state.
     Returns
     -------
     Pulses
@@ -124,6 +128,7 @@ def pulse_measurements(
     options = sized(PulseOptions)
     lib = measure_library
     lib.tolvm_pulse_options_init(ctypes.byref(options))
+    options.nan_policy = _nan_policy(nan_policy)
     options.bins = _arrays.int32(bins, "bins")
     if levels is not None:
         low, high = levels

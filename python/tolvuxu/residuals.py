@@ -10,7 +10,7 @@ import numpy.typing as npt
 
 from . import _arrays
 from ._calls import address
-from ._measure_library import FitArrays, FitOptions, FitResult, check, measure_library, sized
+from ._measure_library import FitArrays, FitOptions, FitResult, check, measure_library, nan_policy as _nan_policy, sized
 
 
 class FitResiduals(NamedTuple):
@@ -44,7 +44,7 @@ class FitResiduals(NamedTuple):
 
 
 def fit_residuals(
-    x: npt.ArrayLike, y: npt.ArrayLike, order: int | None = None, scaled: bool = False
+    x: npt.ArrayLike, y: npt.ArrayLike, order: int | None = None, scaled: bool = False, *, nan_policy: str = "raise"
 ) -> FitResiduals:
     """The least-squares line or polynomial through the points, with its residual figures, as
     ``tolvux fit`` prints them.
@@ -59,6 +59,11 @@ def fit_residuals(
         Fit the polynomial in t = (2x - (max + min)) / (max - min), x mapped onto [-1, 1], and
         convert its coefficients to powers of x.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a point whose x or y is a NaN or an infinity gets: ``"raise"`` refuses the points,
+        naming the first such x or y by its index; ``"propagate"`` hands them to the core as they are;
+        ``"omit"`` drops such points before the fit (``points`` counts those kept), their ``fitted``
+        values and ``residuals`` NaN in their rows.
     Returns
     -------
     FitResiduals
@@ -105,6 +110,7 @@ def fit_residuals(
     options = sized(FitOptions)
     lib = measure_library
     lib.tolvm_fit_options_init(ctypes.byref(options))
+    options.nan_policy = _nan_policy(nan_policy)
     if order is not None:
         options.order = _arrays.int32(order, "order")
     options.scaled = 1 if scaled else 0

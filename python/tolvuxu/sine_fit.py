@@ -12,7 +12,7 @@ import numpy.typing as npt
 
 from . import _arrays
 from ._calls import address
-from ._measure_library import SineFitOptions, SineFitResult, check, measure_library, sized
+from ._measure_library import SineFitOptions, SineFitResult, check, measure_library, nan_policy as _nan_policy, sized
 from .capture import measured
 
 
@@ -46,6 +46,7 @@ def sine_fit(
     max_iterations: int = 50,
     tolerance: float = 1e-10,
     residuals: bool = False,
+    nan_policy: str = "raise",
 ) -> SineFit:
     """The least-squares sine through the samples, as ``tolvux sine --method fit`` prints it.
 
@@ -69,6 +70,9 @@ def sine_fit(
     residuals : bool, optional
         Also every sample's residual, y - the fitted sine.
 
+    nan_policy : {"raise"}, optional
+        A NaN or an infinity among the samples is refused, naming the first such sample's index;
+        ``"propagate"`` and ``"omit"`` are refused too, for the fitted sine has no value over a NaN.
     Returns
     -------
     SineFit
@@ -99,6 +103,7 @@ def sine_fit(
     options = sized(SineFitOptions)
     lib = measure_library
     lib.tolvm_sine_fit_options_init(ctypes.byref(options))
+    options.nan_policy = _nan_policy(nan_policy)
     options.frequency = math.nan if frequency is None else _arrays.real(frequency, "frequency")
     options.sample_rate = chosen_rate
     options.full_scale = scale

@@ -11,6 +11,7 @@ import numpy.typing as npt
 
 from . import _arrays
 from ._calls import address
+from ._measure_library import nan_policy as _nan_policy
 from ._measure_library import (
     Harmonic,
     Peak,
@@ -79,7 +80,7 @@ def _full_scale(full_scale: Any) -> tuple[bool | None, float]:
 
 def _spectrum_options(
     samples: Any, window: str, peaks: int, interpolate: bool, every_bin: bool, rate: float | None,
-    full_scale: bool | float | None, length: str,
+    full_scale: bool | float | None, length: str, nan_policy: str,
 ) -> tuple[Any, SpectrumOptions]:
     chosen_scale, amplitude = _full_scale(full_scale)
     array, chosen_rate, scale = measured(samples, rate, chosen_scale)
@@ -95,6 +96,7 @@ def _spectrum_options(
     options.full_scale = scale
     options.full_scale_amplitude = amplitude
     options.length = _length(length, tuple(_LENGTHS))
+    options.nan_policy = _nan_policy(nan_policy)
     return array, options
 
 
@@ -108,6 +110,7 @@ def find_peaks(
     rate: float | None = None,
     full_scale: bool | float | None = None,
     length: str = "exact",
+    nan_policy: str = "raise",
 ) -> Spectrum:
     """The strongest peaks of the one-sided power spectrum, as ``tolvux spectrum`` prints them.
 
@@ -138,6 +141,10 @@ def find_peaks(
         windowed samples with zeros to the next power of two M: bins of rate / M, a spectrum
         interpolated between the samples' own bins, with no finer resolution. ``samples`` of the
         result is the count transformed.
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` refuses the samples, naming the
+        first such sample's index; ``"propagate"`` hands them to the core's transform, over whose every
+        bin it spreads. ``"omit"`` is refused: a spectrum depends on where each sample lies.
 
     Returns
     -------
@@ -161,7 +168,7 @@ def find_peaks(
     >>> spectrum.peaks.bin, spectrum.peaks.frequency, spectrum.peaks.power.round(12)
     (array([8]), array([8.]), array([0.5]))
     """
-    array, options = _spectrum_options(samples, window, peaks, interpolate, every_bin, rate, full_scale, length)
+    array, options = _spectrum_options(samples, window, peaks, interpolate, every_bin, rate, full_scale, length, nan_policy)
     lib = measure_library
     # Room for every peak there can be: every bin (measured again when zero padding makes more), or
     # the peaks asked for, of which there are no more than bins (so that a count of two billion asks
@@ -213,6 +220,7 @@ def find_tones(
     rate: float | None = None,
     full_scale: bool | float | None = None,
     length: str = "exact",
+    nan_policy: str = "raise",
 ) -> Tones:
     """The strongest peaks of the one-sided power spectrum read as tones, as ``tolvux spectrum``
     lists them: each tone's power is that of the sine, A^2 / 2 for amplitude A, whatever the window
@@ -244,6 +252,8 @@ def find_tones(
         windowed samples with zeros to the next power of two M: bins of rate / M, a spectrum
         interpolated between the samples' own bins, with no finer resolution. ``samples`` of the
         result is the count transformed.
+    nan_policy : {"raise", "propagate"}, optional
+        As `find_peaks` takes it.
 
     Returns
     -------
@@ -265,7 +275,7 @@ def find_tones(
     >>> found.tones.position.round(9), found.tones.decibels.round(9)
     (array([100.5]), array([0.]))
     """
-    array, options = _spectrum_options(samples, window, peaks, True, False, rate, full_scale, length)
+    array, options = _spectrum_options(samples, window, peaks, True, False, rate, full_scale, length, nan_policy)
     # No more tones than bins, of which zero padding (to the next power of two, below twice the count)
     # makes at most count + 1.
     capacity = min(max(options.peaks, 0), array.size + 1)
@@ -339,6 +349,7 @@ def sine_test(
     skip_aliased: bool = False,
     records: int = 1,
     length: str = "exact",
+    nan_policy: str = "raise",
 ) -> SineTest:
     """The sine-wave test of IEEE Std 1241 by its spectral method, as ``tolvux sine`` prints it.
 
@@ -372,6 +383,9 @@ def sine_test(
         the largest power of two that `records` of them fit in. Zero padding is the spectrum's
         alone: padded bins share their noise, which the test measures bin by bin.
 
+    nan_policy : {"raise"}, optional
+        A NaN or an infinity among the samples is refused, naming the first such sample's index;
+        ``"propagate"`` and ``"omit"`` are refused too, for a NaN leaves the spectrum no tone to measure.
     Returns
     -------
     SineTest
@@ -413,6 +427,7 @@ def sine_test(
     options = sized(SineOptions)
     lib = measure_library
     lib.tolvm_sine_options_init(ctypes.byref(options))
+    options.nan_policy = _nan_policy(nan_policy)
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.fundamental = float("nan") if fundamental is None else float(fundamental)
     options.skip_aliased = bool(skip_aliased)

@@ -8,6 +8,7 @@ import numpy.typing as npt
 from . import _arrays, _native
 from ._calls import in_place, transform_copy, transform_slices, worker_count
 from ._library import library
+from ._non_finite import Screen, fast_check_positional
 
 
 def real_fft(
@@ -16,6 +17,7 @@ def real_fft(
     *,
     out: npt.NDArray[np.float64] | None = None,
     workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> npt.NDArray[np.float64]:
     """Forward, unnormalised split-radix FFT of 2^m real values, in the packed half-spectrum layout.
 
@@ -31,6 +33,10 @@ def real_fft(
     workers : int, optional
         Threads for the slices of a batch (``-1``: one per CPU); default 1.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, over whose every bin it spreads.
+        ``"omit"`` is refused (ValueError): a transform depends on the samples' positions.
     Returns
     -------
     ndarray
@@ -39,6 +45,8 @@ def real_fft(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` when the length is not a power of two; that block of `out` then
         holds its data as given.
@@ -58,13 +66,15 @@ def real_fft(
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        result = fast.real_fft(data, axis, out)
+    check = fast_check_positional(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.real_fft(data, axis, out, check)
         if result is not None:
             return result  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, np.ndim(data), "real_fft", positional=True)
     source = _arrays.batch_source(data, out, axis, _arrays.INT32_COUNT)
     if source is not None:
-        result = transform_copy("nTOLVUX100_realFFT", source, None, workers)
+        result = transform_copy("nTOLVUX100_realFFT", source, None, workers, screen)
         if result is not None:
             return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
@@ -72,9 +82,10 @@ def real_fft(
     # The base-2 logarithm of a power of two; any other length is refused by the library.
     m = n.bit_length() - 1 if n else 0
     if work.ndim == 1 and fill is None:
+        screen.block(work)
         in_place(library.nTOLVUX100_realFFT, "nTOLVUX100_realFFT", work, n, m)
         return work
-    transform_slices(library.nTOLVUX100_realFFT, "nTOLVUX100_realFFT", work, (m,), workers)
+    transform_slices(library.nTOLVUX100_realFFT, "nTOLVUX100_realFFT", work, (m,), workers, None, screen)
     return _arrays.finished(work, fill, index)
 
 
@@ -84,6 +95,7 @@ def power_spectrum(
     *,
     out: npt.NDArray[np.float64] | None = None,
     workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> npt.NDArray[np.float64]:
     """Normalised two-sided power spectrum |Xk|^2 / N^2 of 2^m real values (or of a single one).
 
@@ -98,6 +110,10 @@ def power_spectrum(
     workers : int, optional
         Threads for the slices of a batch, as for `real_fft`.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, over whose every bin it spreads.
+        ``"omit"`` is refused (ValueError): a transform depends on the samples' positions.
     Returns
     -------
     ndarray
@@ -106,6 +122,8 @@ def power_spectrum(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block or a length that is not a power of two.
     TypeError, ValueError
@@ -120,18 +138,21 @@ def power_spectrum(
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        result = fast.power_spectrum(data, axis, out)
+    check = fast_check_positional(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.power_spectrum(data, axis, out, check)
         if result is not None:
             return result  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, np.ndim(data), "power_spectrum", positional=True)
     source = _arrays.batch_source(data, out, axis, _arrays.INT32_COUNT)
     if source is not None:
-        result = transform_copy("nTOLVUX100_computeSpectrum", source, None, workers)
+        result = transform_copy("nTOLVUX100_computeSpectrum", source, None, workers, screen)
         if result is not None:
             return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(data, out, "data", axis, _arrays.INT32_COUNT)
     if work.ndim == 1 and fill is None:
+        screen.block(work)
         in_place(library.nTOLVUX100_computeSpectrum, "nTOLVUX100_computeSpectrum", work, len(work))
         return work
-    transform_slices(library.nTOLVUX100_computeSpectrum, "nTOLVUX100_computeSpectrum", work, (), workers)
+    transform_slices(library.nTOLVUX100_computeSpectrum, "nTOLVUX100_computeSpectrum", work, (), workers, None, screen)
     return _arrays.finished(work, fill, index)

@@ -12,6 +12,7 @@ import numpy.typing as npt
 from . import _arrays, _native
 from ._calls import Rows, address, cells, count, each_slice, one_result, reduce_slices, run, worker_count
 from ._library import library
+from ._non_finite import OMIT, Screen, fast_check
 
 # A reduction gives a float for one block and an array of the batch's shape for several.
 Reduced = Union[float, npt.NDArray[np.float64]]
@@ -28,9 +29,16 @@ def _reduce(
     before: tuple[Any, ...],
     workers: Any,
     thresholds: npt.NDArray[np.float64] | None = None,
+    screen: Screen | None = None,
 ) -> Reduced:
     """A reduction of every slice of a batch (the 1-D call is made by each routine itself, in fewer steps)."""
-    return reduce_slices(function, name, Rows(array), before, 1, workers, thresholds)[0]
+    return reduce_slices(function, name, Rows(array), before, 1, workers, thresholds, screen)[0]
+
+
+def _omitting(values: npt.NDArray[Any], one: Any) -> Any:
+    """`one` of the finite samples of each slice of a batch (nan_policy omit), as an array of the batch's shape."""
+    rows = values.reshape(-1, values.shape[-1])
+    return np.array([one(k, row[np.isfinite(row)]) for k, row in enumerate(rows)]).reshape(values.shape[:-1])
 
 
 def _thresholds(threshold: Any, values: npt.NDArray[Any]) -> tuple[npt.NDArray[Any], npt.NDArray[np.float64]]:
@@ -49,14 +57,16 @@ def _thresholds(threshold: Any, values: npt.NDArray[Any]) -> tuple[npt.NDArray[A
 
 
 @overload
-def mean(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+def mean(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def mean(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+def mean(samples: npt.ArrayLike, axis: None, *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def mean(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+def mean(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> Any: ...
 
 
-def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
+def mean(
+    samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None, nan_policy: str = "raise"
+) -> Any:
     """Arithmetic mean of the samples, one sum in index order and one division.
 
     Parameters
@@ -70,6 +80,10 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
     workers : int, optional
         Threads over which the slices of a batch are spread (``-1``: one per CPU); default 1.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose mean is then NaN;
+        ``"omit"`` drops them from each block first.
     Returns
     -------
     float or ndarray
@@ -78,6 +92,8 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TypeError
         For a masked, complex, text or boolean array.
     ValueError
@@ -98,10 +114,12 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        result = fast.mean(samples, axis)
+    check = fast_check(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.mean(samples, axis, check)
         if result is not None:
             return result
+    screen = Screen(nan_policy, axis, np.ndim(samples), "mean")
     if (type(samples) is not np.ndarray or samples.dtype is not _arrays.FLOAT64) and _arrays.is_integer_array(samples):
         codes = _arrays.int32s(samples, "samples", axis, _arrays.UINT32_COUNT)
         if codes.ndim == 1:
@@ -109,19 +127,24 @@ def mean(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None =
         return _reduce(library.nTOLVUX100_int32Mean, "nTOLVUX100_int32Mean", codes, (), workers)
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     if values.ndim == 1:
+        values = screen.one(values)
         return one_result(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, count(len(values)))
-    return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers)
+    if screen.code == OMIT:
+        return _omitting(values, lambda k, row: mean(row, nan_policy="propagate"))
+    return _reduce(library.nTOLVUX100_doubleMean, "nTOLVUX100_doubleMean", values, (), workers, None, screen)
 
 
 @overload
-def std(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+def std(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def std(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+def std(samples: npt.ArrayLike, axis: None, *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def std(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+def std(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> Any: ...
 
 
-def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
+def std(
+    samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None, nan_policy: str = "raise"
+) -> Any:
     """Population standard deviation (divisor N), in two passes in index order.
 
     Parameters
@@ -134,6 +157,10 @@ def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = 
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose deviation is then NaN;
+        ``"omit"`` drops them from each block first.
     Returns
     -------
     float or ndarray
@@ -142,6 +169,8 @@ def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = 
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TypeError
         For a masked, complex, text or boolean array.
     ValueError
@@ -159,34 +188,44 @@ def std(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = 
     """
     worker_count(workers)  # refused alike on every path
     fast = _native.fast
-    if fast is not None:
-        result = fast.std(samples, axis)
+    check = fast_check(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.std(samples, axis, check)
         if result is not None:
             return result
+    screen = Screen(nan_policy, axis, np.ndim(samples), "std")
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_populationStandardDeviation, "nTOLVUX100_populationStandardDeviation"
     if values.ndim == 1:
+        values = screen.one(values)
         return one_result(function, name, values, count(len(values)))
-    return _reduce(function, name, values, (), workers)
+    if screen.code == OMIT:
+        return _omitting(values, lambda k, row: std(row, nan_policy="propagate"))
+    return _reduce(function, name, values, (), workers, None, screen)
 
 
 @overload
-def duty_cycle(samples: Sequence[float], threshold: float, axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+def duty_cycle(samples: Sequence[float], threshold: float, axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: None, *, workers: int | None = ...) -> float: ...
+def duty_cycle(samples: npt.ArrayLike, threshold: float, axis: None, *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def duty_cycle(samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = ..., *, workers: int | None = ...) -> Any: ...
+def duty_cycle(samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> Any: ...
 
 
 def duty_cycle(
-    samples: npt.ArrayLike, threshold: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None
+    samples: npt.ArrayLike,
+    threshold: npt.ArrayLike,
+    axis: int | None = -1,
+    *,
+    workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> Any:
     """Fraction of the samples not below `threshold`.
 
     Parameters
     ----------
     samples : array_like
-        Real numbers; NaN samples count as high.
+        Real numbers; NaN samples, let through (``nan_policy="propagate"``), count as high.
     threshold : float or array_like
         Samples equal to it count as high. An array gives a threshold to each slice: its shape is
         broadcast against that of the samples without their axis, as numpy broadcasts, and the
@@ -197,6 +236,10 @@ def duty_cycle(
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, which counts a NaN as high;
+        ``"omit"`` drops them from each block first.
     Returns
     -------
     float or ndarray
@@ -204,6 +247,8 @@ def duty_cycle(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block.
     TypeError
@@ -223,22 +268,29 @@ def duty_cycle(
     """
     worker_count(workers)  # refused alike on every path
     fast = _native.fast
-    if fast is not None:
-        result = fast.duty_cycle(samples, threshold, axis)
+    check = fast_check(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.duty_cycle(samples, threshold, axis, check)
         if result is not None:
             return result
+    screen = Screen(nan_policy, axis, np.ndim(samples), "duty_cycle")
     values = _arrays.along(samples, "samples", axis, _arrays.UINT32_COUNT)
     function, name = library.nTOLVUX100_doubleDutyCycleWithThreshold, "nTOLVUX100_doubleDutyCycleWithThreshold"
     if isinstance(threshold, numbers.Real):
         level = ctypes.c_double(float(threshold))
         if values.ndim == 1:
+            values = screen.one(values)
             return one_result(function, name, values, level, count(len(values)))
         thresholds = np.full(values.shape[:-1], float(threshold))
     else:
         values, thresholds = _thresholds(threshold, values)
         if values.ndim == 1:
+            values = screen.one(values)
             return one_result(function, name, values, ctypes.c_double(float(thresholds)), count(len(values)))
-    return _reduce(function, name, values, (), workers, thresholds.reshape(-1))
+    if screen.code == OMIT:
+        every = thresholds.reshape(-1)
+        return _omitting(values, lambda k, row: duty_cycle(row, float(every[k]), nan_policy="propagate"))
+    return _reduce(function, name, values, (), workers, thresholds.reshape(-1), screen)
 
 
 if TYPE_CHECKING:
@@ -269,15 +321,20 @@ _native.result_type("state_levels", StateLevels)
 
 
 @overload
-def state_levels(samples: Sequence[float], bins: int = ..., axis: int | None = ..., *, workers: int | None = ...) -> StateLevels[float]: ...
+def state_levels(samples: Sequence[float], bins: int = ..., axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> StateLevels[float]: ...
 @overload
-def state_levels(samples: npt.ArrayLike, bins: int, axis: None, *, workers: int | None = ...) -> StateLevels[float]: ...
+def state_levels(samples: npt.ArrayLike, bins: int, axis: None, *, workers: int | None = ..., nan_policy: str = ...) -> StateLevels[float]: ...
 @overload
-def state_levels(samples: npt.ArrayLike, bins: int = ..., axis: int = ..., *, workers: int | None = ...) -> StateLevels[Any]: ...
+def state_levels(samples: npt.ArrayLike, bins: int = ..., axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> StateLevels[Any]: ...
 
 
 def state_levels(
-    samples: npt.ArrayLike, bins: int = 100, axis: int | None = -1, *, workers: int | None = None
+    samples: npt.ArrayLike,
+    bins: int = 100,
+    axis: int | None = -1,
+    *,
+    workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> StateLevels[Any]:
     """Low and high state levels of a two-level signal from a histogram of `bins` equal bins.
 
@@ -293,6 +350,10 @@ def state_levels(
     workers : int, optional
         Threads for the slices of a batch, as for `mean`.
 
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose histogram counts a NaN in its first bin;
+        ``"omit"`` drops them from each block first.
     Returns
     -------
     StateLevels
@@ -303,6 +364,8 @@ def state_levels(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block or fewer than one bin; ``kStatusFlatSignal`` when a
         block has no spread.
@@ -323,15 +386,18 @@ def state_levels(
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        levels = fast.state_levels(samples, bins, axis)
+    check = fast_check(nan_policy)
+    if fast is not None and check is not None:
+        levels = fast.state_levels(samples, bins, axis, check)
         if levels is not None:
             return levels  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, np.ndim(samples), "state_levels")
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     bins = _arrays.int32(bins, "bins")
     function = library.nTOLVUX100_findStateHisto
     name = "nTOLVUX100_findStateHisto"
     if values.ndim == 1:
+        values = screen.one(values)
         histogram = np.zeros(max(bins, 0), dtype=np.int32)
         local = cells
         cell = run(
@@ -339,6 +405,15 @@ def state_levels(
             local.third,
         )
         return StateLevels(float(cell.second), float(cell.first), float(cell.third), histogram)
+    index = _arrays.normalize_axis(axis, np.ndim(samples), "samples")
+    if screen.code == OMIT:
+        every = [state_levels(row[np.isfinite(row)], bins, nan_policy="propagate") for row in values.reshape(-1, values.shape[-1])]
+        batch = values.shape[:-1]
+        return StateLevels(
+            np.array([one.low for one in every]).reshape(batch), np.array([one.high for one in every]).reshape(batch),
+            np.array([one.amplitude for one in every]).reshape(batch),
+            np.moveaxis(np.array([one.histogram for one in every], dtype=np.int32).reshape(batch + (max(bins, 0),)), -1, index),
+        )
     rows = Rows(values)
     histograms = np.zeros((rows.total, max(bins, 0)), dtype=np.int32)
     counts = Rows(histograms)
@@ -352,11 +427,13 @@ def state_levels(
 
     fast = _native.fast
     if fast is not None:
-        fast.state_levels_rows(rows.block(), bins, lows, highs, amplitudes, histograms, worker_count(workers))
+        found = fast.state_levels_rows(rows.block(), bins, lows, highs, amplitudes, histograms, worker_count(workers), screen.check)
+        if found is not None:
+            screen.refuse(values)
     else:
+        screen.block(values)
         each_slice(function, name, rows.total, arguments, store, workers)
     shaped = histograms.reshape(rows.batch + (max(bins, 0),))
-    index = _arrays.normalize_axis(axis, np.ndim(samples), "samples")
     return StateLevels(
         lows.reshape(rows.batch), highs.reshape(rows.batch), amplitudes.reshape(rows.batch),
         np.moveaxis(shaped, -1, index),

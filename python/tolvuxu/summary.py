@@ -7,7 +7,15 @@ from typing import Any, NamedTuple
 
 from . import _arrays
 from ._calls import address
-from ._measure_library import STATISTICS_FIGURES, StatisticsOptions, StatisticsResult, check, measure_library, sized
+from ._measure_library import (
+    STATISTICS_FIGURES,
+    StatisticsOptions,
+    StatisticsResult,
+    check,
+    measure_library,
+    nan_policy as _nan_policy,
+    sized,
+)
 from .capture import measured
 
 
@@ -31,7 +39,7 @@ class Summary(NamedTuple):
     unavailable: dict[str, str]
 
 
-def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> Summary:
+def summarize(samples: Any, bins: int = 100, threshold: float | None = None, *, nan_policy: str = "raise") -> Summary:
     """The mean, deviation, DC and AC levels, state levels and duty cycle of the samples.
 
     Parameters
@@ -42,6 +50,11 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
         Histogram bins for the state levels; at most 2^24 (16777216).
     threshold : float, optional
         The duty cycle's threshold; default the midpoint of the state levels, low + (high / 2 - low / 2).
+    nan_policy : {"raise", "propagate", "omit"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` refuses the samples, naming the
+        first such sample's index; ``"propagate"`` hands them to the core, whose figures are then its
+        IEEE results (a NaN mean; a histogram counts a NaN in its first bin); ``"omit"`` drops them
+        first, the DC and AC levels, which weigh each sample by its position, then without a value.
 
     Returns
     -------
@@ -59,6 +72,7 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
     Raises
     ------
     MeasurementError
+        ``TOLVM_ERROR_BAD_INPUT`` for a NaN or an infinity under ``nan_policy="raise"``;
         ``TOLVM_ERROR_REFUSED`` with the core's status for no samples or a bin count out of its
         range.
 
@@ -76,6 +90,7 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None) -> 
     lib = measure_library
     lib.tolvm_statistics_options_init(ctypes.byref(options))
     options.bins = _arrays.int32(bins, "bins")
+    options.nan_policy = _nan_policy(nan_policy)
     if threshold is not None:
         options.has_threshold = 1
         options.threshold = _arrays.real(threshold, "threshold")

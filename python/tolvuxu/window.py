@@ -12,6 +12,7 @@ from ._calls import (
     Rows, address, cells, count, in_place, one_result, reduce_slices, run, transform_copy, transform_slices, worker_count,
 )
 from ._library import library
+from ._non_finite import Screen, fast_check_positional
 from .statistics import Level, _reduce
 
 
@@ -22,6 +23,7 @@ def cosine_window(
     *,
     out: npt.NDArray[np.float64] | None = None,
     workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> npt.NDArray[np.float64]:
     """The samples multiplied by the periodic cosine-sum window of `coefficients` a0, a1, ...
 
@@ -42,6 +44,10 @@ def cosine_window(
     workers : int, optional
         Threads for the slices of a batch (``-1``: one per CPU); default 1.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose products with it are then NaN.
+        ``"omit"`` is refused (ValueError): the window weighs each sample by its position.
     Returns
     -------
     ndarray
@@ -49,6 +55,8 @@ def cosine_window(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block or no coefficients; that block of `out` then holds
         its samples as given.
@@ -69,10 +77,12 @@ def cosine_window(
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        result = fast.cosine_window(samples, coefficients, axis, out)
+    check = fast_check_positional(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.cosine_window(samples, coefficients, axis, out, check)
         if result is not None:
             return result  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, np.ndim(samples), "cosine_window", positional=True)
     source = _arrays.batch_source(samples, out, axis, _arrays.INT32_COUNT) if fast is not None else None
     if source is None:
         work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
@@ -80,12 +90,14 @@ def cosine_window(
     if terms.ndim != 1:
         raise ValueError(f"coefficients must be one-dimensional, not of shape {terms.shape}")
     if source is not None:
-        return transform_copy("nTOLVUX100_genCosWin", source, terms, workers)  # type: ignore[no-any-return]
+        return transform_copy("nTOLVUX100_genCosWin", source, terms, workers, screen)  # type: ignore[no-any-return]
     if work.ndim == 1 and fill is None:
+        screen.block(work)
         in_place(library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, len(work), address(terms), len(terms))
         return work
     transform_slices(
-        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers, terms
+        library.nTOLVUX100_genCosWin, "nTOLVUX100_genCosWin", work, (address(terms), terms.shape[0]), workers, terms,
+        screen,
     )
     return _arrays.finished(work, fill, index)
 
@@ -96,6 +108,7 @@ def hanning(
     *,
     out: npt.NDArray[np.float64] | None = None,
     workers: int | None = None,
+    nan_policy: str = "raise",
 ) -> npt.NDArray[np.float64]:
     """The samples multiplied by the periodic Hanning window 0.5 - 0.5 cos(2 pi i / N).
 
@@ -110,6 +123,10 @@ def hanning(
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose products with it are then NaN.
+        ``"omit"`` is refused (ValueError): the window weighs each sample by its position.
     Returns
     -------
     ndarray
@@ -117,6 +134,8 @@ def hanning(
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block.
     TypeError, ValueError
@@ -137,32 +156,37 @@ def hanning(
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        result = fast.hanning(samples, axis, out)
+    check = fast_check_positional(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.hanning(samples, axis, out, check)
         if result is not None:
             return result  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, np.ndim(samples), "hanning", positional=True)
     source = _arrays.batch_source(samples, out, axis, _arrays.INT32_COUNT)
     if source is not None:
-        result = transform_copy("nTOLVUX100_hanning", source, None, workers)
+        result = transform_copy("nTOLVUX100_hanning", source, None, workers, screen)
         if result is not None:
             return result  # type: ignore[no-any-return]
     work, fill, index = _arrays.transformed(samples, out, "samples", axis, _arrays.INT32_COUNT)
     if work.ndim == 1 and fill is None:
+        screen.block(work)
         in_place(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, len(work))
         return work
-    transform_slices(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, (), workers)
+    transform_slices(library.nTOLVUX100_hanning, "nTOLVUX100_hanning", work, (), workers, None, screen)
     return _arrays.finished(work, fill, index)
 
 
 @overload
-def estimate_dc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> float: ...
+def estimate_dc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def estimate_dc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> float: ...
+def estimate_dc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ..., nan_policy: str = ...) -> float: ...
 @overload
-def estimate_dc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> Any: ...
+def estimate_dc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> Any: ...
 
 
-def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> Any:
+def estimate_dc(
+    samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None, nan_policy: str = "raise"
+) -> Any:
     """DC level through the Hanning window: twice the mean of the windowed samples.
 
     Parameters
@@ -175,6 +199,10 @@ def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int |
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose level is then NaN.
+        ``"omit"`` is refused (ValueError): the window weighs each sample by its position.
     Returns
     -------
     float or ndarray
@@ -182,6 +210,8 @@ def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int |
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block.
     TypeError, ValueError
@@ -197,14 +227,17 @@ def estimate_dc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int |
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        result = fast.estimate_dc(samples, axis)
+    check = fast_check_positional(nan_policy)
+    if fast is not None and check is not None:
+        result = fast.estimate_dc(samples, axis, check)
         if result is not None:
             return result
+    screen = Screen(nan_policy, axis, np.ndim(samples), "estimate_dc", positional=True)
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     if values.ndim == 1:
+        screen.block(values)
         return one_result(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, len(values))
-    return _reduce(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, (), workers)
+    return _reduce(library.nTOLVUX100_estimateDC, "nTOLVUX100_estimateDC", values, (), workers, None, screen)
 
 
 if TYPE_CHECKING:
@@ -226,14 +259,16 @@ _native.result_type("estimate_acdc", ACDC)
 
 
 @overload
-def estimate_acdc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ...) -> ACDC[float]: ...
+def estimate_acdc(samples: Sequence[float], axis: int | None = ..., *, workers: int | None = ..., nan_policy: str = ...) -> ACDC[float]: ...
 @overload
-def estimate_acdc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ...) -> ACDC[float]: ...
+def estimate_acdc(samples: npt.ArrayLike, axis: None, *, workers: int | None = ..., nan_policy: str = ...) -> ACDC[float]: ...
 @overload
-def estimate_acdc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ...) -> ACDC[Any]: ...
+def estimate_acdc(samples: npt.ArrayLike, axis: int = ..., *, workers: int | None = ..., nan_policy: str = ...) -> ACDC[Any]: ...
 
 
-def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None) -> ACDC[Any]:
+def estimate_acdc(
+    samples: npt.ArrayLike, axis: int | None = -1, *, workers: int | None = None, nan_policy: str = "raise"
+) -> ACDC[Any]:
     """AC (RMS) and DC levels through the Hanning window.
 
     The DC level is that of `estimate_dc`; the AC level is the population deviation of the windowed,
@@ -249,6 +284,10 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int
     workers : int, optional
         Threads for the slices of a batch, as for `cosine_window`.
 
+    nan_policy : {"raise", "propagate"}, optional
+        What a NaN or an infinity among the samples gets: ``"raise"`` (the default) refuses them with
+        a `NonFiniteError` naming the first; ``"propagate"`` hands them to the library, whose levels are then NaN.
+        ``"omit"`` is refused (ValueError): the window weighs each sample by its position.
     Returns
     -------
     ACDC
@@ -256,6 +295,8 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int
 
     Raises
     ------
+    NonFiniteError
+        For a NaN or an infinity among the samples under ``nan_policy="raise"``.
     TolvuxuError
         ``kStatusInvalidCount`` for an empty block.
     TypeError, ValueError
@@ -271,15 +312,18 @@ def estimate_acdc(samples: npt.ArrayLike, axis: int | None = -1, *, workers: int
     worker_count(workers)  # refused alike on every path
     # A 1-D block that needs no conversion goes through the compiled call; it hands back None otherwise.
     fast = _native.fast
-    if fast is not None:
-        pair = fast.estimate_acdc(samples, axis)
+    check = fast_check_positional(nan_policy)
+    if fast is not None and check is not None:
+        pair = fast.estimate_acdc(samples, axis, check)
         if pair is not None:
             return pair  # type: ignore[no-any-return]
+    screen = Screen(nan_policy, axis, np.ndim(samples), "estimate_acdc", positional=True)
     values = _arrays.along(samples, "samples", axis, _arrays.INT32_COUNT)
     function, name = library.nTOLVUX100_estimateACDC, "nTOLVUX100_estimateACDC"
     if values.ndim == 1:
+        screen.block(values)
         local = cells
         cell = run(function, name, address(values), count(values.shape[0]), local.first, local.second)
         return ACDC(float(cell.first), float(cell.second))
-    ac, dc = reduce_slices(function, name, Rows(values), (), 2, workers)
+    ac, dc = reduce_slices(function, name, Rows(values), (), 2, workers, None, screen)
     return ACDC(ac, dc)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -302,6 +303,13 @@ TEST(CppInterfaceTest, EveryOperationGivesTheCCallsStatusAndBits) {
         EXPECT_STREQ(error.function(), operation.entryPoint);
         EXPECT_STREQ(chain.function(), operation.entryPoint);
         EXPECT_TRUE(allNaN(chained)) << "a failed chain gives NaN or nothing";
+      } catch (const tolvuxu::NonFiniteError& error) {
+        // A NaN or an infinity is refused by default before the call; the chain keeps the C call's
+        // results for it.
+        EXPECT_TRUE(tolvuxu::firstNonFinite(in.samples) || tolvuxu::firstNonFinite(in.x)) << error.what();
+        if (c.status >= 0) {
+          EXPECT_TRUE(sameValues(c.values, chained));
+        }
       }
     }
   }
@@ -333,6 +341,110 @@ TEST(CppInterfaceTest, RangesOfEveryKindGiveTheSameCall) {
 // A range is measured against its entry point's count before the call: one past the largest count
 // throws std::length_error (nothing is read), the largest itself reaches the library, which refuses the
 // null pointer given with it.
+// A NaN or an infinity among the samples: refused by default before the call, naming the first; let
+// through to the chain's results with kPropagate; dropped with kOmit where no result depends on the
+// samples' positions, and kOmit refused where one does. A chain gives the library's results as it did.
+TEST(CppInterfaceTest, EveryThrowingFunctionUnderEveryNanPolicy) {
+  using tolvuxu::NanPolicy;
+  using Samples = std::vector<double>;
+  const Samples bad = {0.0, 1.0, NAN, 1.0, 0.0, -INFINITY, 1.0, 0.0};
+  const Samples finite = {0.0, 1.0, 1.0, 0.0, 1.0, 0.0};
+  const Samples x = {0, 1, 2, 3, 4, 5, 6, 7}, xFinite = {0, 1, 3, 4, 6, 7};
+  struct Row {
+    const char* label;
+    std::vector<double> (*call)(const Samples& samples, const Samples& x, NanPolicy policy);
+    bool omits;
+  };
+  const Row rows[] = {
+      {"mean", [](const Samples& s, const Samples&, NanPolicy p) { return Samples{tolvuxu::mean(s, p)}; }, true},
+      {"standardDeviation",
+       [](const Samples& s, const Samples&, NanPolicy p) { return Samples{tolvuxu::standardDeviation(s, p)}; }, true},
+      {"dutyCycle", [](const Samples& s, const Samples&, NanPolicy p) { return Samples{tolvuxu::dutyCycle(s, 0.5, p)}; },
+       true},
+      {"stateLevels",
+       [](const Samples& s, const Samples&, NanPolicy p) {
+         const tolvuxu::StateLevels levels = tolvuxu::stateLevels(s, 10, p);
+         return Samples{levels.low, levels.high, levels.amplitude};
+       },
+       true},
+      {"linearFit",
+       [](const Samples& s, const Samples& xs, NanPolicy p) {
+         const tolvuxu::Line line = tolvuxu::linearFit(xs, s, p);
+         return Samples{line.slope, line.intercept};
+       },
+       true},
+      {"polyfit", [](const Samples& s, const Samples& xs, NanPolicy p) { return tolvuxu::polyfit(xs, s, 2, p); }, true},
+      {"estimateDC", [](const Samples& s, const Samples&, NanPolicy p) { return Samples{tolvuxu::estimateDC(s, p)}; },
+       false},
+      {"estimateACDC",
+       [](const Samples& s, const Samples&, NanPolicy p) {
+         const tolvuxu::AcDc levels = tolvuxu::estimateACDC(s, p);
+         return Samples{levels.ac, levels.dc};
+       },
+       false},
+      {"hanning", [](const Samples& s, const Samples&, NanPolicy p) { return tolvuxu::hanning(s, p); }, false},
+      {"hanningInPlace",
+       [](const Samples& s, const Samples&, NanPolicy p) {
+         Samples data = s;
+         tolvuxu::hanningInPlace(data, p);
+         return data;
+       },
+       false},
+      {"cosineWindow",
+       [](const Samples& s, const Samples&, NanPolicy p) {
+         return tolvuxu::cosineWindow(s, std::array<double, 2>{0.5, 0.5}, p);
+       },
+       false},
+      {"realFFT", [](const Samples& s, const Samples&, NanPolicy p) { return tolvuxu::realFFT(s, p); }, false},
+      {"powerSpectrumInPlace",
+       [](const Samples& s, const Samples&, NanPolicy p) {
+         Samples data = s;
+         tolvuxu::powerSpectrumInPlace(data, p);
+         return data;
+       },
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const std::string fit = std::string(row.label).find("it") != std::string::npos ? "y 2" : "sample 2";
+    try {
+      row.call(bad, x, NanPolicy::kRaise);
+      ADD_FAILURE() << "a NaN was let through by default";
+    } catch (const tolvuxu::NonFiniteError& error) {
+      EXPECT_EQ(error.index(), 2u);
+      EXPECT_NE(std::string(error.what()).find("tolvuxu::" + std::string(row.label) + ": " + fit + " is nan"),
+                std::string::npos)
+          << error.what();
+    }
+    EXPECT_NO_THROW(row.call(bad, x, NanPolicy::kPropagate));
+    if (row.omits) {
+      EXPECT_TRUE(sameValues(row.call(finite, xFinite, NanPolicy::kRaise), row.call(bad, x, NanPolicy::kOmit)));
+    } else {
+      EXPECT_THROW(row.call(bad, x, NanPolicy::kOmit), std::invalid_argument);
+    }
+    const Samples clean = {0.0, 1.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0};
+    EXPECT_TRUE(sameValues(row.call(clean, x, NanPolicy::kRaise), row.call(clean, x, NanPolicy::kPropagate)));
+  }
+
+  // The reported case: the histogram counted the NaN in its first bin and gave finite levels.
+  EXPECT_THROW(tolvuxu::stateLevels(std::vector<double>{0, 1, NAN, 0, 1}, 10), tolvuxu::NonFiniteError);
+  StatusChain chain;
+  EXPECT_TRUE(std::isfinite(chain.stateLevels(std::vector<double>{0, 1, NAN, 0, 1}, 10).low));
+  EXPECT_EQ(tolvuxu::firstNonFinite(std::vector<double>{0, 1, NAN, 0, INFINITY}), std::optional<size_t>(2));
+  EXPECT_FALSE(tolvuxu::firstNonFinite(finite));
+  // Of a fit's points, x is named before y at the same point; kOmit on blocks keeps the mean of the rest,
+  // held to a long double sum.
+  try {
+    (void)tolvuxu::linearFit(std::vector<double>{0, INFINITY, 2}, std::vector<double>{0, NAN, 2});
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const tolvuxu::NonFiniteError& error) {
+    EXPECT_NE(std::string(error.what()).find("x 1 is inf"), std::string::npos) << error.what();
+  }
+  long double sum = 0.0L;
+  for (double value : finite) sum += value;
+  EXPECT_DOUBLE_EQ(static_cast<double>(sum / finite.size()), tolvuxu::mean(bad, NanPolicy::kOmit));
+}
+
 TEST(CppInterfaceTest, RangesLongerThanTheEntryPointsCountAreRefusedBeforeTheCall) {
   constexpr size_t kUnsigned = std::numeric_limits<uint32_t>::max();
   constexpr size_t kSigned = std::numeric_limits<int32_t>::max();
@@ -427,11 +539,12 @@ TEST(CppInterfaceTest, ResultStorageThatCannotBeHadIsKStatusOutOfMemory) {
          return levels.histogram.empty() && std::isnan(levels.low) && std::isnan(levels.amplitude);
        },
        [] { (void)tolvuxu::stateLevels(std::vector<double>{0.0, 1.0}, INT32_MAX); }},
-      // The copy is refused before a sample is read, so that a range larger than its memory is safe.
+      // The copy is refused before a sample is read, so that a range larger than its memory is safe;
+      // the throwing call is told to let NaNs through, since its scan for them reads every sample.
       {"a copy of 2^31 - 1 samples", "nTOLVUX100_hanning",
        "cannot allocate 2147483647 doubles (16.0 GiB) for the copy of the samples",
        [](StatusChain& c) { return c.hanning({twoSamples(), size_t{INT32_MAX}}).empty(); },
-       [] { (void)tolvuxu::realFFT({twoSamples(), size_t{INT32_MAX}}); }},
+       [] { (void)tolvuxu::realFFT({twoSamples(), size_t{INT32_MAX}}, tolvuxu::NanPolicy::kPropagate); }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.label);

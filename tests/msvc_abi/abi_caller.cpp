@@ -302,7 +302,9 @@ void callMeasureStatisticsAndFits() {
   tolvm_statistics_options options;
   tolvm_statistics_options_init(&options);
   options.bins = 5;
-  tolvm_statistics_result statistics;
+  // Static: the result, with the texts of the figures that have no value, is larger than a page, and
+  // a stack frame that large takes the C runtime's stack probe, which this caller has none of.
+  static tolvm_statistics_result statistics;
   statistics.size = sizeof statistics;
   printStatus("tolvm_statistics", tolvm_statistics(wave, 8, &options, &statistics));
   const double summary[] = {static_cast<double>(statistics.samples), statistics.mean, statistics.deviation,

@@ -31,6 +31,7 @@ using tolvux::test::runTool;
 using tolvux::test::ToolRun;
 using tolvuxu::test::sameBits;
 
+constexpr int kExitSuccess = 0;
 constexpr int kExitBadInput = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitRefused = 3;
@@ -680,7 +681,8 @@ TEST(TolvuxOutput, EveryNaNPrintsAsNan) {
   for (const std::vector<std::string>& format : {std::vector<std::string>{}, {"--json"}, {"--exact"},
                                                  {"--json", "--exact"}}) {
     for (std::vector<std::string> arguments : {std::vector<std::string>{"fft", overflowing},
-                                               {"fft", signedNaNs}, {"window", "--hanning", signedNaNs}}) {
+                                               {"fft", "--nan-policy", "propagate", signedNaNs},
+                                               {"window", "--nan-policy", "propagate", "--hanning", signedNaNs}}) {
       arguments.insert(arguments.begin() + 1, format.begin(), format.end());
       SCOPED_TRACE(describe(arguments));
       const ToolRun run = runTool(arguments);
@@ -1318,6 +1320,62 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
     EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "a control character reached the terminal";
   }
+}
+
+// ---- NaN and infinity ---------------------------------------------------------------------------
+
+// A NaN among the samples is refused by default, naming its index; --nan-policy lets it through or,
+// where no figure depends on positions, drops it. The reported case: stats of 1 nan 2 3 printed a NaN
+// mean beside a finite low state and a duty cycle of 0.75, exit 0.
+TEST(TolvuxNanPolicy, RefusedByDefaultAndChosenByTheOption) {
+  const std::string withNan = caseFile("one_nan.txt", "1\nnan\n2\n3\n");
+  const std::string points = caseFile("nan_points.txt", "0 1\n1 3\n2 nan\n3 7\n");
+  const std::string tone = caseFile("nan_tone.txt", "0 1 0 -1 nan 1 0 -1\n");
+  const struct {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* message;  // in standard error; none for a run that succeeds
+  } cases[] = {
+      {{"stats", withNan}, kExitBadInput, "sample 1 is nan, not a finite number (nan_policy propagate"},
+      {{"stats", "--nan-policy", "raise", withNan}, kExitBadInput, "sample 1 is nan"},
+      {{"stats", "--nan-policy", "propagate", withNan}, kExitSuccess, nullptr},
+      {{"stats", "--nan-policy", "omit", withNan}, kExitSuccess, nullptr},
+      {{"stats", "--nan-policy", "drop", withNan}, kExitUsage, "--nan-policy takes raise, propagate or omit"},
+      {{"fit", "--columns", "1,2", points}, kExitBadInput, "y 2 is nan"},
+      {{"fit", "--columns", "1,2", "--nan-policy", "omit", points}, kExitSuccess, nullptr},
+      {{"spectrum", tone}, kExitBadInput, "sample 4 is nan"},
+      {{"spectrum", "--nan-policy", "omit", tone}, kExitUsage, "nan_policy omit is refused"},
+      {{"fft", tone}, kExitBadInput, "sample 4 is nan"},
+      {{"fft", "--nan-policy", "omit", tone}, kExitUsage, "fft: nan_policy omit is refused"},
+      {{"window", "--hanning", tone}, kExitBadInput, "sample 4 is nan"},
+      {{"sine", "--nan-policy", "propagate", tone}, kExitUsage, "nan_policy propagate is refused"},
+      {{"pulse", "--nan-policy", "omit", tone}, kExitUsage, "nan_policy omit is refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe(c.arguments));
+    const ToolRun run = runTool(c.arguments);
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    if (c.message != nullptr) {
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+  }
+  // The refusal names the line the sample stands on, not the last line of the file.
+  EXPECT_NE(runTool({"stats", withNan}).err.find(withNan + ":2: sample 1 is nan"), std::string::npos);
+  EXPECT_NE(runTool({"fit", "--columns", "1,2", points}).err.find(points + ":3: y 2 is nan"), std::string::npos);
+
+  // Omit: the figures of the three finite samples, and DC and AC, which depend on positions, nan.
+  const ToolRun omitted = runTool({"stats", "--json", "--exact", "--nan-policy", "omit", withNan});
+  const ToolRun finite = runTool({"stats", "--json", "--exact", caseFile("finite.txt", "1\n2\n3\n")});
+  ASSERT_EQ(omitted.exitStatus, 0) << omitted.err;
+  EXPECT_EQ(jsonNumbers(omitted.out, "samples"), std::vector<double>{3});
+  for (const char* key : {"mean", "deviation", "low", "high", "duty_cycle"}) {
+    SCOPED_TRACE(key);
+    const std::vector<double> a = exactMember(omitted.out, key), b = exactMember(finite.out, key);
+    ASSERT_EQ(a.size(), 1u);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_TRUE(sameBits(b[0], a[0]));
+  }
+  EXPECT_NE(omitted.out.find("\"dc\": null"), std::string::npos) << omitted.out;
 }
 
 // ---- The validation record ---------------------------------------------------------------------

@@ -55,7 +55,21 @@ std::vector<OptionSpec> withTextOptions(std::vector<OptionSpec> options, bool co
   return options;
 }
 
+const OptionSpec kNanPolicyOption = {
+    "--nan-policy", "P",
+    "a NaN or an infinity among the samples: raise (default: refuse, naming the first), propagate (let it "
+    "through), or omit (drop it; stats and fit only)"};
+
+tolvuxu::measure::NanPolicy readNanPolicy(const CommandLine& commandLine) {
+  const std::optional<std::string_view> policy = commandLine.text("--nan-policy");
+  if (!policy || *policy == "raise") return tolvuxu::measure::NanPolicy::kRaise;
+  if (*policy == "propagate") return tolvuxu::measure::NanPolicy::kPropagate;
+  if (*policy == "omit") return tolvuxu::measure::NanPolicy::kOmit;
+  commandLine.fail("--nan-policy takes raise, propagate or omit, not " + quoted(*policy));
+}
+
 std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options) {
+  options.push_back(kNanPolicyOption);
   options = withTextOptions(std::move(options), true);
   options.push_back({"--format", "F", "raw binary samples: f64le, f32le, s16le, s24le, s32le (or ...be)"});
   options.push_back({"--channels", "N", "raw binary: N interleaved channels a frame (default 1)"});

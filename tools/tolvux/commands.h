@@ -50,6 +50,7 @@ extern const Command kValidateCommand;
 struct StatsSettings {
   int32_t bins = 100;
   std::optional<double> threshold;  // the midpoint of the state levels when absent
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report statsReport(const Series& samples, const StatsSettings& settings);
 
@@ -61,17 +62,20 @@ struct SpectrumSettings {
   bool all = false;            // every bin rather than the strongest
   int32_t peaks = 5;           // how many of the strongest peaks above DC
   bool interpolate = true;     // each peak at its position between bins
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report spectrumReport(const Series& samples, const SpectrumSettings& settings);
 
 struct FftSettings {
   std::optional<double> rate;
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report fftReport(const Series& samples, const FftSettings& settings);
 
 struct WindowSettings {
   bool hanning = false;
   std::vector<double> coefficients;  // a0, a1, ... of the cosine sum, when not the Hanning window
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report windowReport(const Series& samples, const WindowSettings& settings);
 
@@ -79,6 +83,7 @@ struct FitSettings {
   std::optional<int32_t> order;  // a polynomial of this degree; the straight line when absent
   bool residuals = false;        // a second report that lists every point's residual
   bool scaled = false;           // the polynomial fitted with x mapped onto [-1, 1]
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report fitReport(const Series& x, const Series& y, const FitSettings& settings);
 std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettings& settings);
@@ -93,6 +98,7 @@ struct SineSettings {
   bool skipAliased = false;           // harmonics above the Nyquist frequency left out
   int32_t records = 1;                // equal records whose power spectra are averaged
   tolvuxu::measure::Length length = tolvuxu::measure::Length::kExact;
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report sineReport(const Series& samples, const SineSettings& settings);
 // tolvux sine --method spectral|fit and the fit's --frequency, and the report of the fit
@@ -107,6 +113,7 @@ struct PulseSettings {
   double stateBand = 2.0;                     // percent of the amplitude either side of a state level
   int64_t window = 0;                         // samples beyond each side for the aberrations; 0: to the neighbours
   std::optional<double> rate;
+  tolvuxu::measure::NanPolicy nanPolicy = tolvuxu::measure::NanPolicy::kRaise;  // --nan-policy
 };
 Report pulseReport(const Series& samples, const PulseSettings& settings);
 
@@ -131,6 +138,10 @@ std::vector<OptionSpec> withSampleOptions(std::vector<OptionSpec> options);
 // `options` with those of batches: --jobs (-j) and --csv.
 std::vector<OptionSpec> withBatchOptions(std::vector<OptionSpec> options);
 TextLayout readLayout(const CommandLine& commandLine);
+// --nan-policy raise|propagate|omit, taken with the options of samples and by fit: what the library
+// does with a NaN or an infinity among them (raise when it is absent).
+extern const OptionSpec kNanPolicyOption;
+tolvuxu::measure::NanPolicy readNanPolicy(const CommandLine& commandLine);
 // --column as a number or a name; every number when it is absent.
 ColumnChoice readColumn(const CommandLine& commandLine);
 // An option's columns separated by commas ("1,3", "time_s,volts"); none when it is absent.

@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "library_calls.h"
 #include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 std::vector<Report> runFft(const CommandLine& commandLine) {
   FftSettings settings;
   settings.rate = readRate(commandLine);
+  settings.nanPolicy = readNanPolicy(commandLine);
   const Series samples = readSamples(commandLine);
   if (!settings.rate) settings.rate = samples.sampleRate;
   return {fftReport(samples, settings)};
@@ -31,10 +33,12 @@ const Command kFftCommand = {
 
 Report fftReport(const Series& samples, const FftSettings& settings) {
   const int64_t count = static_cast<int64_t>(samples.values.size());
+  // A NaN or an infinity spreads over every bin: the library's rule for one, before the transform.
+  callMeasure(samples, [&] { tolvuxu::measure::applyNanPolicy(samples.values, settings.nanPolicy, true, "fft"); });
   // The transform refuses a count that is no power of two.
   const std::vector<double> packed =
       callLibrary(samples.where(), countOf(samples.values.size(), "sample") + " (it takes a power of two)",
-                  [&] { return tolvuxu::realFFT(samples.values); });
+                  [&] { return tolvuxu::realFFT(samples.values, tolvuxu::NanPolicy::kPropagate); });
 
   // The packed half-spectrum Re X0, Re X1, ..., Re X(N/2), Im X(N/2-1), ..., Im X1, unpacked into
   // bins; bins 0 and N/2 are real.

@@ -1,4 +1,5 @@
 // tolvux fit: the least-squares straight line or polynomial through points x, y.
+#include <math.h>
 #include <stdio.h>
 
 #include <string>
@@ -56,6 +57,7 @@ FitSettings readSettings(const CommandLine& commandLine) {
   if (commandLine.has("--order")) settings.order = commandLine.integer("--order", 0, 0);
   settings.residuals = commandLine.has("--residuals");
   settings.scaled = commandLine.has("--scaled");
+  settings.nanPolicy = readNanPolicy(commandLine);
   if (settings.scaled && !settings.order) commandLine.fail("--scaled goes with --order K; the line is fitted as it is");
   return settings;
 }
@@ -135,7 +137,8 @@ const Command kFitCommand = {
                      {"--y", "YFILE", "read y from YFILE (with --x)"},
                      {"--column", "N|NAME", "with --x and --y: read column N, or the one named NAME, of each"},
                      {"--residuals", "", "list every point's x, y, fitted value and residual"},
-                     {"--scaled", "", "with --order: fit in t, x mapped onto [-1, 1]"}},
+                     {"--scaled", "", "with --order: fit in t, x mapped onto [-1, 1]"},
+                     kNanPolicyOption},
                     false)),
     runFit,
     fitOfFile,
@@ -150,9 +153,19 @@ std::vector<Report> fitReports(const Series& x, const Series& y, const FitSettin
   Report& report = reports.front();
   report = reportOn("fit", settings.order ? "polynomial fit through" : "line fit through", x);
   if (x.source != y.source) report.title += ", y from " + y.source;
-  tolvuxu::measure::Fit fit = callMeasure(y.where(), [&] {
-    return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled});
-  });
+  // A point refused for a NaN or an infinity is named at the line of its x when that is the one.
+  const auto place = [&](const tolvuxu::measure::Error& error) {
+    const int64_t point = error.sample();
+    const bool atX = point >= 0 && static_cast<size_t>(point) < x.values.size() && !isfinite(x.values[static_cast<size_t>(point)]);
+    return (atX ? x : y).whereOf(error);
+  };
+  tolvuxu::measure::Fit fit = [&] {
+    try {
+      return tolvuxu::measure::fit(x.values, y.values, {settings.order, settings.residuals, settings.scaled, settings.nanPolicy});
+    } catch (const tolvuxu::measure::Error& error) {
+      throw measureFailure(error, place(error));
+    }
+  }();
   // A warning leaves the figures standing: it goes to standard error, in one write for the rows of a
   // batch run side by side.
   if (!fit.warning.empty()) fputs(("tolvux: " + y.where() + ": warning: " + fit.warning + "\n").c_str(), stderr);

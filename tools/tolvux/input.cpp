@@ -23,6 +23,7 @@ std::vector<Series> read(const std::string& path, const measure::CaptureOptions&
     made.values = std::move(one.samples);
     made.source = std::move(one.source);
     made.lastLine = one.lastLine;
+    made.firstNonFiniteLine = one.firstNonFiniteLine;
     made.fullScale = one.fullScale;
     made.sampleRate = one.sampleRate;
     made.headerLine = one.headerLine;
@@ -48,6 +49,12 @@ std::vector<Series> readText(const std::string& path, const TextLayout& layout, 
 }  // namespace
 
 std::string Series::where() const { return lastLine > 0 ? source + ":" + std::to_string(lastLine) : source; }
+
+std::string Series::whereOf(const tolvuxu::measure::Error& error) const {
+  // The sample named is the series' first that is not finite, whose line the capture kept.
+  if (error.sample() >= 0 && firstNonFiniteLine > 0) return source + ":" + std::to_string(firstNonFiniteLine);
+  return where();
+}
 
 Series readSeries(const std::string& path, const TextLayout& layout, const ColumnChoice& column) {
   std::vector<ColumnChoice> columns;

@@ -27,9 +27,14 @@ struct Series {
   bool truncated = false;  // a WAV file shorter than its header declares, read as --allow-truncated asks
   int64_t declaredCount = -1;  // the frames such a file's header declares
 
+  int64_t firstNonFiniteLine = 0;  // the line of the first NaN or infinity; 0: none, or binary input
+
   // "source:line" of the last number (the source alone for binary input), the place that messages
   // about the whole series name.
   std::string where() const;
+  // The place of a failure of the measurement library on these samples: the line of the sample it
+  // names (a NaN or an infinity refused), else where().
+  std::string whereOf(const tolvuxu::measure::Error& error) const;
 };
 
 // A column by its number, counted from 1, or by its name in the header line. Neither: every number.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "failure.h"
+#include "input.h"
 #include "tolvuxu.hpp"
 #include "tolvuxu_measure.hpp"
 
@@ -44,6 +45,18 @@ decltype(auto) callMeasure(const std::string& where, Call&& call) {
     return call();
   } catch (const tolvuxu::measure::Error& error) {
     throw measureFailure(error, where);
+  }
+}
+
+// The same for a call on the series `samples`: a refusal that names one of its samples names the
+// sample's line; another names the series' last line, or with `wholeRecord` (a failure of the record
+// as a whole, at none of its lines) the source alone.
+template <typename Call>
+decltype(auto) callMeasure(const Series& samples, Call&& call, bool wholeRecord = false) {
+  try {
+    return call();
+  } catch (const tolvuxu::measure::Error& error) {
+    throw measureFailure(error, wholeRecord && error.sample() < 0 ? samples.source : samples.whereOf(error));
   }
 }
 

@@ -24,6 +24,7 @@ PulseSettings readSettings(const CommandLine& commandLine) {
   if (const std::optional<double> band = commandLine.number("--state-band")) settings.stateBand = *band;
   settings.window = commandLine.integer("--window", 0, 0);
   settings.rate = readRate(commandLine);
+  settings.nanPolicy = readNanPolicy(commandLine);
   return settings;
 }
 
@@ -87,8 +88,9 @@ Report pulseReport(const Series& samples, const PulseSettings& settings) {
   options.stateBand = settings.stateBand;
   options.window = settings.window;
   options.sampleRate = settings.rate;
+  options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::Pulses pulses =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::pulses(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::pulses(samples.values, options); });
   const bool rated = settings.rate.has_value();
 
   Report report = reportOn("pulse", "transitions and pulses (IEEE Std 181) of", samples);

@@ -21,6 +21,7 @@ SineSettings readSettings(const CommandLine& commandLine) {
   settings.length = readLength(commandLine, false);
   settings.harmonics = commandLine.integer("--harmonics", settings.harmonics, 0);
   settings.rate = readRate(commandLine);
+  settings.nanPolicy = readNanPolicy(commandLine);
   readSineFitSettings(commandLine, settings);
   return settings;
 }
@@ -113,8 +114,9 @@ Report sineReport(const Series& samples, const SineSettings& settings) {
   options.skipAliased = settings.skipAliased;
   options.records = settings.records;
   options.length = settings.length;
+  options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineTest test =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::sineTest(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::sineTest(samples.values, options); });
   // Warnings leave the test measured and the exit status 0; one write a line, whole under -j.
   if (test.warnings != 0) {
     const std::string line = "tolvux: " + samples.where() + ": warning: " + test.warningText + "\n";

@@ -33,8 +33,9 @@ Report sineFitReport(const Series& samples, const SineSettings& settings) {
   options.fullScale = samples.fullScale;
   // --full-scale X: the converter's range is 2X, peak to peak.
   if (samples.fullScaleAmplitude) options.fullScaleRange = 2.0 * *samples.fullScaleAmplitude;
+  options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineFit fit =
-      callMeasure(samples.where(), [&] { return tolvuxu::measure::sineFit(samples.values, options); });
+      callMeasure(samples, [&] { return tolvuxu::measure::sineFit(samples.values, options); });
 
   const char* method = fit.fourParameter ? "four-parameter" : "three-parameter";
   Report report = reportOn("sine", std::string("sine fit (IEEE Std 1057 and 1241, ") + method + ") of", samples);

@@ -18,6 +18,7 @@ SpectrumSettings readSettings(const CommandLine& commandLine) {
   settings.all = commandLine.has("--all");
   settings.peaks = commandLine.integer("--peaks", settings.peaks, 1);
   settings.interpolate = !commandLine.has("--no-interpolate");
+  settings.nanPolicy = readNanPolicy(commandLine);
   if (settings.all && commandLine.has("--peaks")) commandLine.fail("--all and --peaks exclude each other");
   if (settings.all && !settings.interpolate) commandLine.fail("--all and --no-interpolate exclude each other");
   settings.length = readLength(commandLine, true);
@@ -99,13 +100,14 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
   options.length = settings.length;
   options.fullScale = samples.fullScale;
   options.fullScaleAmplitude = samples.fullScaleAmplitude.value_or(1.0);
+  options.nanPolicy = settings.nanPolicy;
   // The peaks as bins, or read as tones: the same peaks, in the same order.
   std::vector<tolvuxu::measure::Tone> tones;
   int64_t count = 0;
   double dcPower = 0.0;
   if (settings.binPower) {
     const tolvuxu::measure::Spectrum spectrum =
-        callMeasure(samples.where(), [&] { return tolvuxu::measure::findPeaks(samples.values, options); });
+        callMeasure(samples, [&] { return tolvuxu::measure::findPeaks(samples.values, options); });
     count = spectrum.samples;
     dcPower = spectrum.dcPower;
     for (const tolvuxu::measure::Peak& peak : spectrum.peaks) {
@@ -113,7 +115,7 @@ Report spectrumReport(const Series& samples, const SpectrumSettings& settings) {
     }
   } else {
     const tolvuxu::measure::Tones found =
-        callMeasure(samples.where(), [&] { return tolvuxu::measure::findTones(samples.values, options); });
+        callMeasure(samples, [&] { return tolvuxu::measure::findTones(samples.values, options); });
     count = found.samples;
     dcPower = found.dcPower;
     tones = found.tones;

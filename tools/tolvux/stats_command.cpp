@@ -14,6 +14,7 @@ StatsSettings readSettings(const CommandLine& commandLine) {
   StatsSettings settings;
   settings.bins = commandLine.integer("--bins", settings.bins, INT32_MIN);
   settings.threshold = commandLine.number("--threshold");
+  settings.nanPolicy = readNanPolicy(commandLine);
   return settings;
 }
 
@@ -48,10 +49,12 @@ const Command kStatsCommand = {
 };
 
 Report statsReport(const Series& samples, const StatsSettings& settings) {
-  // A failure of the whole record is not at any line of it: the source alone is named.
-  const tolvuxu::measure::Statistics stats = callMeasure(samples.source, [&] {
-    return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold});
-  });
+  // A NaN is named at its line; a failure of the whole record is not at any line of it: the source
+  // alone is named.
+  const tolvuxu::measure::Statistics stats = callMeasure(
+      samples,
+      [&] { return tolvuxu::measure::statistics(samples.values, {settings.bins, settings.threshold, settings.nanPolicy}); },
+      true);
   Report report = reportOn("stats", "stats of", samples);
   const auto why = [&stats](tolvm_statistics_figure figure) { return stats.unavailable[figure]; };
   report.fields = {

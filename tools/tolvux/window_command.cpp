@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "library_calls.h"
 #include "tolvuxu.hpp"
+#include "tolvuxu_measure.hpp"
 
 namespace tolvux::internal {
 namespace {
@@ -14,6 +15,7 @@ std::vector<Report> runWindow(const CommandLine& commandLine) {
   const std::optional<std::vector<double>> coefficients = commandLine.numbers("--coefficients");
   if (settings.hanning == coefficients.has_value()) commandLine.fail("takes either --coefficients or --hanning");
   if (coefficients) settings.coefficients = *coefficients;
+  settings.nanPolicy = readNanPolicy(commandLine);
   return {windowReport(readSamples(commandLine), settings)};
 }
 
@@ -32,13 +34,16 @@ const Command kWindowCommand = {
 
 Report windowReport(const Series& samples, const WindowSettings& settings) {
   const int64_t count = static_cast<int64_t>(samples.values.size());
+  // Each product is of its sample and its position's weight: dropping samples would move the rest.
+  callMeasure(samples,
+              [&] { tolvuxu::measure::applyNanPolicy(samples.values, settings.nanPolicy, true, "window"); });
   std::vector<double> windowed =
       settings.hanning
           ? callLibrary(samples.where(), countOf(samples.values.size(), "sample"),
-                        [&] { return tolvuxu::hanning(samples.values); })
+                        [&] { return tolvuxu::hanning(samples.values, tolvuxu::NanPolicy::kPropagate); })
           : callLibrary(samples.where(),
                         std::to_string(count) + " samples and " + countOf(settings.coefficients.size(), "coefficient"),
-                        [&] { return tolvuxu::cosineWindow(samples.values, settings.coefficients); });
+                        [&] { return tolvuxu::cosineWindow(samples.values, settings.coefficients, tolvuxu::NanPolicy::kPropagate); });
 
   Report report = reportOn("window", "window over", samples);
   report.fields = {

@@ -61,7 +61,10 @@ TEST(FitResiduals, KnownResidualsOfALineAndAPolynomial) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const tolvuxu::measure::Fit fit = tolvuxu::measure::fit(x, c.y, {c.order, true});
+    // Under propagate, which the infinite y needs and which leaves finite points as they are.
+    tolvuxu::measure::FitOptions options{c.order, true};
+    options.nanPolicy = tolvuxu::measure::NanPolicy::kPropagate;
+    const tolvuxu::measure::Fit fit = tolvuxu::measure::fit(x, c.y, options);
     EXPECT_EQ(fit.points, 4);
     EXPECT_EQ(fit.order, c.order);
     if (!c.order) {
@@ -221,6 +224,7 @@ TEST(FitInterface, PointsAtTooFewValuesOfXAreRefused) {
       tolvm_fit_options_init(&options);
       options.order = c.order;
       options.scaled = scaled ? 1 : 0;
+      options.nan_policy = TOLVM_NAN_PROPAGATE;  // a NaN x let through is no value of x
       const std::vector<double> y(c.x.size(), 2.0);
       tolvm_fit_result result{};
       result.size = sizeof result;

@@ -594,8 +594,8 @@ TEST(SineTest, RecordsWithoutAMeasurableToneAreRefused) {
     Samples samples;
     std::string message;
   } cases[] = {
-      {"a NaN", withNan, "sample 17 is NaN"},
-      {"an infinity", withInfinity, "sample 3 is infinite"},
+      {"a NaN", withNan, "sample 17 is nan, not a finite number"},
+      {"an infinity", withInfinity, "sample 3 is -inf, not a finite number"},
       {"pure DC", Samples(n, 0.3), "no tone above DC for the sine-wave test in 1024 samples (pure DC or silence)"},
       {"silence", Samples(n, 0.0), "no tone above DC"},
       {"a tone on bin 2", sineWave(n, 2.0, 1.0), "the strongest tone, at bin 2, lies inside DC's main lobe (bins 0 to 6)"},

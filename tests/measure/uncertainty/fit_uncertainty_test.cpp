@@ -229,6 +229,7 @@ TEST(FitInterface, ScaledOptionsOutOfRange) {
     tolvm_fit_options_init(&options);
     options.order = c.order;
     options.scaled = c.scaled;
+    options.nan_policy = TOLVM_NAN_PROPAGATE;  // the infinite x reaches the scaling
     tolvm_fit_result result;
     result.size = sizeof result;
     double coefficients[2];
