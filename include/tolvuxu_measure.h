@@ -15,7 +15,10 @@
  *     tolvm_last_error_status the core's status code when the core refused a call. No C++ exception
  *     leaves the library.
  *   - Options and results are plain structs that begin with their own size: set `size` to
- *     sizeof(the struct) before the call (the tolvm_*_init functions do, and fill in the defaults).
+ *     sizeof(the struct) before the call (the tolvm_*_init macros do, and fill in the defaults, through
+ *     tolvm_*_init_size with the size of the caller's struct, so that nothing is written past it; the
+ *     functions of the macros' names serve programs built against version 1.0.0, and fill the struct
+ *     as that version knew it).
  *     A size below that of the struct's first version is refused with TOLVM_ERROR_INVALID_ARGUMENT; a
  *     larger one, from a caller built against a later version, is read and written only as far as
  *     this version knows it.
@@ -203,7 +206,9 @@ typedef struct tolvm_capture_info {
 typedef struct tolvm_capture tolvm_capture;
 
 /* Defaults: every number of a text capture, or channel 1. */
-TOLVM_API void tolvm_capture_options_init(tolvm_capture_options* options);
+TOLVM_API void tolvm_capture_options_init_size(tolvm_capture_options* options, size_t size);
+#define tolvm_capture_options_init(options) tolvm_capture_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_capture_options_init)(tolvm_capture_options* options); /* for programs built against 1.0.0 */
 /* Reads the capture at `path` ("-": standard input) into a new handle in *capture. options may be
    null for the defaults. */
 TOLVM_API tolvm_error tolvm_capture_read(const char* path, const tolvm_capture_options* options,
@@ -280,7 +285,9 @@ typedef struct tolvm_statistics_result {
   char unavailable_text[TOLVM_STATISTICS_FIGURES][256];
 } tolvm_statistics_result;
 
-TOLVM_API void tolvm_statistics_options_init(tolvm_statistics_options* options);
+TOLVM_API void tolvm_statistics_options_init_size(tolvm_statistics_options* options, size_t size);
+#define tolvm_statistics_options_init(options) tolvm_statistics_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_statistics_options_init)(tolvm_statistics_options* options); /* for programs built against 1.0.0 */
 /* The statistics of the samples. A record without spread succeeds with its state levels (and, without
    a threshold, its duty cycle) marked in `unavailable`; a result struct that ends before those marks
    gets the core's refusal instead. No samples, or a bin count out of the core's range, fail the call. */
@@ -346,7 +353,9 @@ typedef struct tolvm_spectrum_result {
   int64_t peak_count;       /* the peaks found (every bin: n/2 + 1), of which min(capacity, peak_count) were written */
 } tolvm_spectrum_result;
 
-TOLVM_API void tolvm_spectrum_options_init(tolvm_spectrum_options* options);
+TOLVM_API void tolvm_spectrum_options_init_size(tolvm_spectrum_options* options, size_t size);
+#define tolvm_spectrum_options_init(options) tolvm_spectrum_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_spectrum_options_init)(tolvm_spectrum_options* options); /* for programs built against 1.0.0 */
 /* The one-sided power spectrum of the samples, its power at DC and its strongest peaks into `peaks`
    (room for `capacity`; may be null when capacity is 0). options may be null for the defaults. */
 TOLVM_API tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
@@ -423,7 +432,9 @@ typedef struct tolvm_sine_result {
   char warning_text[256];   /* the warnings in words, "; " between them, NUL-terminated; "" without */
 } tolvm_sine_result;
 
-TOLVM_API void tolvm_sine_options_init(tolvm_sine_options* options);
+TOLVM_API void tolvm_sine_options_init_size(tolvm_sine_options* options, size_t size);
+#define tolvm_sine_options_init(options) tolvm_sine_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_sine_options_init)(tolvm_sine_options* options); /* for programs built against 1.0.0 */
 /* The sine-wave test by the spectral method of IEEE Std 1241 (see measure/spectral/sine_test.cpp for
    its definitions), the harmonics table into `harmonics` (room for `capacity`; may be null when
    capacity is 0). options may be null for the defaults. A record shorter than DC's lobe, the
@@ -512,7 +523,9 @@ typedef struct tolvm_fit_arrays {
   double* scaled_coefficients; /* p: of powers of t, with options->scaled */
 } tolvm_fit_arrays;
 
-TOLVM_API void tolvm_fit_options_init(tolvm_fit_options* options);
+TOLVM_API void tolvm_fit_options_init_size(tolvm_fit_options* options, size_t size);
+#define tolvm_fit_options_init(options) tolvm_fit_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_fit_options_init)(tolvm_fit_options* options); /* for programs built against 1.0.0 */
 /* The least-squares line or polynomial through (x[i], y[i]) and its residuals. A polynomial's
    coefficients, lowest power first, go to `coefficients` (room for order + 1; may be null for the
    line); `fitted` and `residuals`, each null or of room for `count`, get every point's f(x) and r. */
@@ -564,7 +577,9 @@ typedef struct tolvm_sine_fit_result {
   double enob_full_scale;
 } tolvm_sine_fit_result;
 
-TOLVM_API void tolvm_sine_fit_options_init(tolvm_sine_fit_options* options);
+TOLVM_API void tolvm_sine_fit_options_init_size(tolvm_sine_fit_options* options, size_t size);
+#define tolvm_sine_fit_options_init(options) tolvm_sine_fit_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_sine_fit_options_init)(tolvm_sine_fit_options* options); /* for programs built against 1.0.0 */
 /* The least-squares sine through the samples (see measure/sine_fit/sine_fit.cpp for its definitions),
    each sample's residual y - the fitted sine into `residuals` (null, or room for `count`). options may
    be null for the defaults. Refuses fewer than 4 samples (5 for the four-parameter fit), a sample
@@ -651,7 +666,9 @@ typedef struct tolvm_pulse_result {
   double frequency_hz;      /* cycles a second; NaN without a sample rate */
 } tolvm_pulse_result;
 
-TOLVM_API void tolvm_pulse_options_init(tolvm_pulse_options* options);
+TOLVM_API void tolvm_pulse_options_init_size(tolvm_pulse_options* options, size_t size);
+#define tolvm_pulse_options_init(options) tolvm_pulse_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_pulse_options_init)(tolvm_pulse_options* options); /* for programs built against 1.0.0 */
 /* The transitions of the samples into `transitions` (room for `capacity`; may be null when capacity is
    0) and their summary. options may be null for the defaults. A series with no transition, a flat one,
    one with a NaN or infinite sample, and reference levels out of order or outside the state bands are
@@ -687,7 +704,9 @@ typedef struct tolvm_record_check {
   const char* detail;
 } tolvm_record_check;
 
-TOLVM_API void tolvm_validation_options_init(tolvm_validation_options* options);
+TOLVM_API void tolvm_validation_options_init_size(tolvm_validation_options* options, size_t size);
+#define tolvm_validation_options_init(options) tolvm_validation_options_init_size((options), sizeof *(options))
+TOLVM_API void(tolvm_validation_options_init)(tolvm_validation_options* options); /* for programs built against 1.0.0 */
 /* Checks the loaded core module and makes its record in *record, freed by tolvm_record_free. A check
    that fails is part of the record, not an error: tolvm_record_passed tells. A null record or an
    options->size below its first version's gives TOLVM_ERROR_INVALID_ARGUMENT; *record is untouched on

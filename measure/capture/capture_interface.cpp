@@ -145,13 +145,17 @@ using namespace tolvuxu::measure::internal;
 
 extern "C" {
 
-void tolvm_capture_options_init(tolvm_capture_options* options) {
-  if (options == nullptr) return;
-  *options = tolvm_capture_options{};
-  options->size = sizeof *options;
-  options->kind = TOLVM_CAPTURE_AUTO;
-  options->channels = 1;
-  options->channel = 1;
+void tolvm_capture_options_init_size(tolvm_capture_options* options, size_t size) {
+  tolvm_capture_options defaults{};
+  defaults.kind = TOLVM_CAPTURE_AUTO;
+  defaults.channels = 1;
+  defaults.channel = 1;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_capture_options_init)(tolvm_capture_options* options) {
+  tolvm_capture_options_init_size(options, offsetof(tolvm_capture_options, allow_truncated));
 }
 
 tolvm_error tolvm_capture_read(const char* path, const tolvm_capture_options* options, tolvm_capture** capture) {
@@ -159,7 +163,7 @@ tolvm_error tolvm_capture_read(const char* path, const tolvm_capture_options* op
     requirePointer(path, kRead, "path");
     requirePointer(capture, kRead, "capture");
     const tolvm_capture_options given =
-        readStruct(options, tolvm_capture_options_init, kCaptureOptionsFirstSize, kRead, "options");
+        readStruct(options, tolvm_capture_options_init_size, kCaptureOptionsFirstSize, kRead, "options");
     auto read = std::make_unique<tolvm_capture>();
     read->series = readCapture(path, given);
     *capture = read.release();

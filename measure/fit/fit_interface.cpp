@@ -18,10 +18,7 @@ namespace {
 constexpr size_t kFirstOptionsSize = offsetof(tolvm_fit_options, scaled);
 constexpr size_t kFirstResultSize = offsetof(tolvm_fit_result, degrees_of_freedom);
 
-void tolvm_fit_arrays_init(tolvm_fit_arrays* arrays) {
-  *arrays = tolvm_fit_arrays{};
-  arrays->size = sizeof *arrays;
-}
+void tolvm_fit_arrays_init(tolvm_fit_arrays* arrays, size_t size) { writeDefaults(arrays, tolvm_fit_arrays{}, size); }
 
 void copyOut(const std::vector<double>& values, double* to) {
   if (to != nullptr && !values.empty()) memcpy(to, values.data(), values.size() * sizeof(double));
@@ -57,7 +54,7 @@ FittedPoints fitKept(const PointsUnderNanPolicy& points, size_t n, const tolvm_f
 void fitInto(const char* function, const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
              tolvm_fit_result* result, const tolvm_fit_arrays& arrays, bool intoArrays) {
   requireResult(result, kFirstResultSize, function, "result");
-  const tolvm_fit_options given = readStruct(options, tolvm_fit_options_init, kFirstOptionsSize, function, "options");
+  const tolvm_fit_options given = readStruct(options, tolvm_fit_options_init_size, kFirstOptionsSize, function, "options");
   if (given.order < -1) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT,
          std::string(function) + ": options->order is " + std::to_string(given.order) + "; -1 is the line, 0 and above a polynomial");
@@ -89,18 +86,22 @@ void fitInto(const char* function, const double* x, const double* y, int64_t cou
 
 extern "C" {
 
-void tolvm_fit_options_init(tolvm_fit_options* options) {
-  if (options == nullptr) return;
-  *options = tolvm_fit_options{};
-  options->size = sizeof *options;
-  options->order = -1;
+void tolvm_fit_options_init_size(tolvm_fit_options* options, size_t size) {
+  tolvm_fit_options defaults{};
+  defaults.order = -1;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_fit_options_init)(tolvm_fit_options* options) {
+  tolvm_fit_options_init_size(options, offsetof(tolvm_fit_options, nan_policy));
 }
 
 tolvm_error tolvm_fit(const double* x, const double* y, int64_t count, const tolvm_fit_options* options,
                       tolvm_fit_result* result, double* coefficients, double* fitted, double* residuals) {
   return guarded([&] {
     tolvm_fit_arrays arrays;
-    tolvm_fit_arrays_init(&arrays);
+    tolvm_fit_arrays_init(&arrays, sizeof arrays);
     arrays.coefficients = coefficients;
     arrays.fitted = fitted;
     arrays.residuals = residuals;

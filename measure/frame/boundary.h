@@ -68,13 +68,24 @@ inline void requirePointer(const void* pointer, const char* function, const char
   if (pointer == nullptr) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": " + what + " is null");
 }
 
+// The defaults of an options struct written into the caller's as far as its `size` reaches and this
+// version knows the struct, its size field saying how far: a program built against an earlier header,
+// whose struct is shorter, gets nothing written past its end.
+template <typename Struct>
+void writeDefaults(Struct* options, Struct defaults, size_t size) {
+  if (options == nullptr || size < sizeof defaults.size) return;
+  const size_t known = size < sizeof defaults ? size : sizeof defaults;
+  defaults.size = known;
+  memcpy(static_cast<void*>(options), &defaults, known);
+}
+
 // The struct that a caller passes in, read as this version knows it: fields beyond the caller's size
 // keep their defaults (from `init`), and a size below the first version's is refused.
 template <typename Struct>
-Struct readStruct(const Struct* given, void (*init)(Struct*), size_t firstVersionSize, const char* function,
+Struct readStruct(const Struct* given, void (*init)(Struct*, size_t), size_t firstVersionSize, const char* function,
                   const char* what) {
   Struct value;
-  init(&value);
+  init(&value, sizeof value);
   if (given == nullptr) return value;
   if (given->size < firstVersionSize) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(function) + ": " + what + "->size is " + std::to_string(given->size) +

@@ -20,20 +20,24 @@ constexpr size_t kResultFirstSize = sizeof(tolvm_pulse_result);
 
 extern "C" {
 
-void tolvm_pulse_options_init(tolvm_pulse_options* options) {
-  if (options == nullptr) return;
-  memset(options, 0, sizeof *options);
-  options->size = sizeof *options;
-  options->bins = 100;
-  options->has_levels = 0;
-  options->low = NAN;
-  options->high = NAN;
-  options->low_reference = 10.0;
-  options->mid_reference = 50.0;
-  options->high_reference = 90.0;
-  options->state_band = 2.0;
-  options->window = 0;
-  options->sample_rate = NAN;
+void tolvm_pulse_options_init_size(tolvm_pulse_options* options, size_t size) {
+  tolvm_pulse_options defaults{};
+  defaults.bins = 100;
+  defaults.has_levels = 0;
+  defaults.low = NAN;
+  defaults.high = NAN;
+  defaults.low_reference = 10.0;
+  defaults.mid_reference = 50.0;
+  defaults.high_reference = 90.0;
+  defaults.state_band = 2.0;
+  defaults.window = 0;
+  defaults.sample_rate = NAN;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_pulse_options_init)(tolvm_pulse_options* options) {
+  tolvm_pulse_options_init_size(options, offsetof(tolvm_pulse_options, nan_policy));
 }
 
 tolvm_error tolvm_pulses(const double* samples, int64_t count, const tolvm_pulse_options* options,
@@ -42,7 +46,7 @@ tolvm_error tolvm_pulses(const double* samples, int64_t count, const tolvm_pulse
     constexpr const char* kFunction = "tolvm_pulses";
     if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": count is negative");
     if (count > 0) requirePointer(samples, kFunction, "samples");
-    const tolvm_pulse_options read = readStruct(options, tolvm_pulse_options_init, kOptionsFirstSize, kFunction, "options");
+    const tolvm_pulse_options read = readStruct(options, tolvm_pulse_options_init_size, kOptionsFirstSize, kFunction, "options");
     requireResult(result, kResultFirstSize, kFunction, "result");
     if (capacity < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": capacity is negative");
     if (capacity > 0) requirePointer(transitions, kFunction, "transitions");

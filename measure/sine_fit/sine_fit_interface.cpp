@@ -20,15 +20,19 @@ constexpr size_t kResultFirstSize = sizeof(tolvm_sine_fit_result);
 
 extern "C" {
 
-void tolvm_sine_fit_options_init(tolvm_sine_fit_options* options) {
-  if (options == nullptr) return;
-  memset(options, 0, sizeof *options);
-  options->size = sizeof *options;
-  options->frequency = NAN;
-  options->sample_rate = NAN;
-  options->full_scale_range = NAN;
-  options->max_iterations = 50;
-  options->tolerance = 1e-10;
+void tolvm_sine_fit_options_init_size(tolvm_sine_fit_options* options, size_t size) {
+  tolvm_sine_fit_options defaults{};
+  defaults.frequency = NAN;
+  defaults.sample_rate = NAN;
+  defaults.full_scale_range = NAN;
+  defaults.max_iterations = 50;
+  defaults.tolerance = 1e-10;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_sine_fit_options_init)(tolvm_sine_fit_options* options) {
+  tolvm_sine_fit_options_init_size(options, offsetof(tolvm_sine_fit_options, nan_policy));
 }
 
 tolvm_error tolvm_sine_fit(const double* samples, int64_t count, const tolvm_sine_fit_options* options,
@@ -37,7 +41,7 @@ tolvm_error tolvm_sine_fit(const double* samples, int64_t count, const tolvm_sin
     constexpr const char* kFunction = "tolvm_sine_fit";
     if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": count is negative");
     if (count > 0) requirePointer(samples, kFunction, "samples");
-    const tolvm_sine_fit_options read = readStruct(options, tolvm_sine_fit_options_init, kOptionsFirstSize, kFunction, "options");
+    const tolvm_sine_fit_options read = readStruct(options, tolvm_sine_fit_options_init_size, kOptionsFirstSize, kFunction, "options");
     requireResult(result, kResultFirstSize, kFunction, "result");
     const tolvm_sine_fit_result fit = sineFit(samples, count, read, residuals);
     writeStruct(result, fit);

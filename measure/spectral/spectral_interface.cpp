@@ -45,18 +45,22 @@ double tolvm_bin_frequency(double bin, int64_t n, double rate) {
   return binFrequency(bin, n, rate);
 }
 
-void tolvm_spectrum_options_init(tolvm_spectrum_options* options) {
-  if (options == nullptr) return;
-  memset(options, 0, sizeof *options);
-  options->size = sizeof *options;
-  options->window = TOLVM_WINDOW_NONE;
-  options->peaks = 5;
-  options->interpolate = 1;
-  options->every_bin = 0;
-  options->sample_rate = NAN;
-  options->full_scale = 0;
-  options->full_scale_amplitude = 1.0;
-  options->length = TOLVM_LENGTH_EXACT;
+void tolvm_spectrum_options_init_size(tolvm_spectrum_options* options, size_t size) {
+  tolvm_spectrum_options defaults{};
+  defaults.window = TOLVM_WINDOW_NONE;
+  defaults.peaks = 5;
+  defaults.interpolate = 1;
+  defaults.every_bin = 0;
+  defaults.sample_rate = NAN;
+  defaults.full_scale = 0;
+  defaults.full_scale_amplitude = 1.0;
+  defaults.length = TOLVM_LENGTH_EXACT;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_spectrum_options_init)(tolvm_spectrum_options* options) {
+  tolvm_spectrum_options_init_size(options, offsetof(tolvm_spectrum_options, full_scale_amplitude));
 }
 
 tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_spectrum_options* options,
@@ -65,7 +69,7 @@ tolvm_error tolvm_find_peaks(const double* samples, int64_t count, const tolvm_s
     constexpr const char* kFunction = "tolvm_find_peaks";
     requireSamples(samples, count, kFunction);
     const tolvm_spectrum_options read =
-        readStruct(options, tolvm_spectrum_options_init, kSpectrumOptionsFirstSize, kFunction, "options");
+        readStruct(options, tolvm_spectrum_options_init_size, kSpectrumOptionsFirstSize, kFunction, "options");
     requireResult(result, kSpectrumResultFirstSize, kFunction, "result");
     requireRoom(peaks, capacity, kFunction, "peaks");
     const SpectrumPeaks found = findPeaks(samples, count, read);
@@ -80,7 +84,7 @@ tolvm_error tolvm_find_tones(const double* samples, int64_t count, const tolvm_s
     constexpr const char* kFunction = "tolvm_find_tones";
     requireSamples(samples, count, kFunction);
     const tolvm_spectrum_options read =
-        readStruct(options, tolvm_spectrum_options_init, kSpectrumOptionsFirstSize, kFunction, "options");
+        readStruct(options, tolvm_spectrum_options_init_size, kSpectrumOptionsFirstSize, kFunction, "options");
     requireResult(result, kSpectrumResultFirstSize, kFunction, "result");
     requireRoom(tones, capacity, kFunction, "tones");
     const SpectrumTones found = findTones(samples, count, read);
@@ -89,19 +93,23 @@ tolvm_error tolvm_find_tones(const double* samples, int64_t count, const tolvm_s
   });
 }
 
-void tolvm_sine_options_init(tolvm_sine_options* options) {
-  if (options == nullptr) return;
-  memset(options, 0, sizeof *options);
-  options->size = sizeof *options;
-  options->window = TOLVM_WINDOW_BLACKMAN_HARRIS_7;
-  options->harmonics = 5;
-  options->sample_rate = NAN;
-  options->full_scale = 0;
-  options->fundamental = NAN;
-  options->skip_aliased = 0;
-  options->records = 1;
-  options->full_scale_amplitude = 1.0;
-  options->length = TOLVM_LENGTH_EXACT;
+void tolvm_sine_options_init_size(tolvm_sine_options* options, size_t size) {
+  tolvm_sine_options defaults{};
+  defaults.window = TOLVM_WINDOW_BLACKMAN_HARRIS_7;
+  defaults.harmonics = 5;
+  defaults.sample_rate = NAN;
+  defaults.full_scale = 0;
+  defaults.fundamental = NAN;
+  defaults.skip_aliased = 0;
+  defaults.records = 1;
+  defaults.full_scale_amplitude = 1.0;
+  defaults.length = TOLVM_LENGTH_EXACT;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_sine_options_init)(tolvm_sine_options* options) {
+  tolvm_sine_options_init_size(options, offsetof(tolvm_sine_options, full_scale_amplitude));
 }
 
 tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_sine_options* options,
@@ -109,7 +117,7 @@ tolvm_error tolvm_sine_test(const double* samples, int64_t count, const tolvm_si
   return guarded([&] {
     constexpr const char* kFunction = "tolvm_sine_test";
     requireSamples(samples, count, kFunction);
-    const tolvm_sine_options read = readStruct(options, tolvm_sine_options_init, kSineOptionsFirstSize, kFunction, "options");
+    const tolvm_sine_options read = readStruct(options, tolvm_sine_options_init_size, kSineOptionsFirstSize, kFunction, "options");
     requireResult(result, kSineResultFirstSize, kFunction, "result");
     requireRoom(harmonics, capacity, kFunction, "harmonics");
     const SineTest test = sineTest(samples, count, read);

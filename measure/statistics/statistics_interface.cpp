@@ -26,13 +26,17 @@ constexpr size_t kMarkedResultSize =
 
 extern "C" {
 
-void tolvm_statistics_options_init(tolvm_statistics_options* options) {
-  if (options == nullptr) return;
-  *options = tolvm_statistics_options{};
-  options->size = sizeof *options;
-  options->bins = 100;
-  options->has_threshold = 0;
-  options->threshold = NAN;
+void tolvm_statistics_options_init_size(tolvm_statistics_options* options, size_t size) {
+  tolvm_statistics_options defaults{};
+  defaults.bins = 100;
+  defaults.has_threshold = 0;
+  defaults.threshold = NAN;
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_statistics_options_init)(tolvm_statistics_options* options) {
+  tolvm_statistics_options_init_size(options, offsetof(tolvm_statistics_options, nan_policy));
 }
 
 tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_statistics_options* options,
@@ -41,7 +45,7 @@ tolvm_error tolvm_statistics(const double* samples, int64_t count, const tolvm_s
     constexpr const char* kFunction = "tolvm_statistics";
     requireResult(result, kFirstResultSize, kFunction, "result");
     const tolvm_statistics_options given =
-        readStruct(options, tolvm_statistics_options_init, kFirstOptionsSize, kFunction, "options");
+        readStruct(options, tolvm_statistics_options_init_size, kFirstOptionsSize, kFunction, "options");
     if (count < 0) fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": count is " + std::to_string(count));
     if (count > 0) requirePointer(samples, kFunction, "samples");
     const std::optional<double> threshold =

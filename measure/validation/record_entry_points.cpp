@@ -1,5 +1,6 @@
 // The validation record's C interface: thin wrappers that run the record's sections, keep the record
 // with its texts behind an opaque handle, and hand out its items and checks as views of that handle.
+#include <stddef.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,17 +41,21 @@ void requireIndex(size_t index, size_t count, const char* function, const char* 
 
 extern "C" {
 
-void tolvm_validation_options_init(tolvm_validation_options* options) {
-  if (options == nullptr) return;
-  *options = tolvm_validation_options{};
-  options->size = sizeof *options;
+void tolvm_validation_options_init_size(tolvm_validation_options* options, size_t size) {
+  tolvm_validation_options defaults{};
+  writeDefaults(options, defaults, size);
+}
+
+// Programs built against version 1.0.0 call this, with the struct as that version knew it.
+void(tolvm_validation_options_init)(tolvm_validation_options* options) {
+  tolvm_validation_options_init_size(options, sizeof(tolvm_validation_options));
 }
 
 tolvm_error tolvm_validate(const tolvm_validation_options* options, tolvm_record** record) {
   return guarded([&] {
     requirePointer(record, "tolvm_validate", "record");
     const tolvm_validation_options given =
-        readStruct(options, tolvm_validation_options_init, kOptionsFirstVersion, "tolvm_validate", "options");
+        readStruct(options, tolvm_validation_options_init_size, kOptionsFirstVersion, "tolvm_validate", "options");
     validation::Settings settings;
     settings.nistFolder = given.nist_folder != nullptr ? std::string(given.nist_folder) : validation::defaultNistFolder();
     settings.caller = given.caller != nullptr ? std::string(given.caller) : std::string("tolvuxu_measure ") + tolvm_version();

@@ -85,7 +85,7 @@ def _options(
     allow_truncated: bool,
 ) -> tuple[CaptureOptions, Any]:
     options = sized(CaptureOptions)
-    measure_library.tolvm_capture_options_init(ctypes.byref(options))
+    measure_library.tolvm_capture_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     keep: list[Any] = []
     if format is None or format.lower() in _KINDS:
         options.kind = _KINDS[format.lower() if format else None]

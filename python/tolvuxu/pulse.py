@@ -127,7 +127,7 @@ def pulse_measurements(
         raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
     options = sized(PulseOptions)
     lib = measure_library
-    lib.tolvm_pulse_options_init(ctypes.byref(options))
+    lib.tolvm_pulse_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     options.nan_policy = _nan_policy(nan_policy)
     options.bins = _arrays.int32(bins, "bins")
     if levels is not None:

@@ -109,7 +109,7 @@ def fit_residuals(
         raise ValueError(f"x holds {xs.size} values and y {ys.size}; a fit needs one y for each x")
     options = sized(FitOptions)
     lib = measure_library
-    lib.tolvm_fit_options_init(ctypes.byref(options))
+    lib.tolvm_fit_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     options.nan_policy = _nan_policy(nan_policy)
     if order is not None:
         options.order = _arrays.int32(order, "order")

@@ -102,7 +102,7 @@ def sine_fit(
         raise ValueError(f"samples are {array.ndim}-D; the sine fit takes one record, 1-D")
     options = sized(SineFitOptions)
     lib = measure_library
-    lib.tolvm_sine_fit_options_init(ctypes.byref(options))
+    lib.tolvm_sine_fit_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     options.nan_policy = _nan_policy(nan_policy)
     options.frequency = math.nan if frequency is None else _arrays.real(frequency, "frequency")
     options.sample_rate = chosen_rate

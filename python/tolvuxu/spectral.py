@@ -87,7 +87,7 @@ def _spectrum_options(
     if array.ndim != 1:
         raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
     options = sized(SpectrumOptions)
-    measure_library.tolvm_spectrum_options_init(ctypes.byref(options))
+    measure_library.tolvm_spectrum_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.peaks = _arrays.int32(peaks, "peaks")
     options.interpolate = bool(interpolate)
@@ -426,7 +426,7 @@ def sine_test(
     array, chosen_rate, scale = measured(samples, rate, chosen_scale, axis=axis)
     options = sized(SineOptions)
     lib = measure_library
-    lib.tolvm_sine_options_init(ctypes.byref(options))
+    lib.tolvm_sine_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     options.nan_policy = _nan_policy(nan_policy)
     options.window = _window(window, _SPECTRAL_WINDOWS)
     options.fundamental = float("nan") if fundamental is None else float(fundamental)

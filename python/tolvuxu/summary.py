@@ -88,7 +88,7 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None, *, 
         raise ValueError(f"samples must be one-dimensional, not of shape {array.shape}")
     options = sized(StatisticsOptions)
     lib = measure_library
-    lib.tolvm_statistics_options_init(ctypes.byref(options))
+    lib.tolvm_statistics_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     options.bins = _arrays.int32(bins, "bins")
     options.nan_policy = _nan_policy(nan_policy)
     if threshold is not None:

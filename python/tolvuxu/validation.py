@@ -77,7 +77,7 @@ def validate(nist_folder: str | os.PathLike[str] | None = None) -> ValidationRec
     """
     lib = measure_library
     options = sized(ValidationOptions)
-    lib.tolvm_validation_options_init(ctypes.byref(options))
+    lib.tolvm_validation_options_init_size(ctypes.byref(options), ctypes.sizeof(options))
     if nist_folder is None and (PACKAGE_DIR / "nist").is_dir():
         # A wheel carries the sets in the package's folder, not in a share/ beside its modules.
         nist_folder = PACKAGE_DIR / "nist"

@@ -310,7 +310,8 @@ TEST(Capture, NullArgumentsAndSeriesItDoesNotHold) {
   EXPECT_STREQ(tolvm_last_error_message(), "tolvm_capture_read: path is null");
   EXPECT_EQ(tolvm_capture_read("two.txt", nullptr, nullptr), TOLVM_ERROR_INVALID_ARGUMENT);
   EXPECT_STREQ(tolvm_last_error_message(), "tolvm_capture_read: capture is null");
-  tolvm_capture_options_init(nullptr);
+  tolvm_capture_options_init_size(nullptr, sizeof(tolvm_capture_options));
+  (tolvm_capture_options_init)(nullptr);
   tolvm_capture_free(nullptr);
   EXPECT_EQ(tolvm_capture_series_count(nullptr), 0u);
 

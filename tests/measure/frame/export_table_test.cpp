@@ -36,7 +36,8 @@ std::vector<std::string> matches(const std::string& text, const std::regex& patt
 
 // The export macro's own definition (`#define TOLVM_API __declspec(dllexport)`) names no function.
 std::vector<std::string> headerFunctions() {
-  return matches(fileText(TOLVUXU_MEASURE_HEADER), std::regex(R"(TOLVM_API[^;(]*\b(tolvm_\w+)\s*\()"));
+  // A name in parentheses is a function that a macro of its name stands beside.
+  return matches(fileText(TOLVUXU_MEASURE_HEADER), std::regex(R"(TOLVM_API[^;(]*\(?\b(tolvm_\w+)\)?\s*\()"));
 }
 
 std::vector<std::string> versionScriptNames() {

@@ -110,6 +110,24 @@ static void testOptionDefaults(void) {
         "sine-wave test options' defaults");
 }
 
+/* A program built against version 1.0.0 has the shorter structs of that version: its init functions
+   fill them to their end and no further, and the sized forms write no byte past the size given. */
+static void testInitStopsAtTheCallersStruct(void) {
+  unsigned char bytes[sizeof(tolvm_spectrum_options) + 16];
+  const size_t released = offsetof(tolvm_spectrum_options, full_scale_amplitude);
+  tolvm_spectrum_options* options = (tolvm_spectrum_options*)(void*)bytes;
+  memset(bytes, 0xA5, sizeof bytes);
+  (tolvm_spectrum_options_init)(options);
+  check(options->size == released && options->peaks == 5 && allBytesAre(bytes + released, sizeof bytes - released, 0xA5),
+        "the 1.0.0 entry point fills the 1.0.0 struct and nothing past it");
+  memset(bytes, 0xA5, sizeof bytes);
+  tolvm_statistics_options_init_size((tolvm_statistics_options*)(void*)bytes, 12);
+  check(allBytesAre(bytes + 12, sizeof bytes - 12, 0xA5), "the sized init writes no byte past its size");
+  memset(bytes, 0xA5, sizeof bytes);
+  tolvm_fit_options_init_size((tolvm_fit_options*)(void*)bytes, sizeof(size_t) - 1);
+  check(allBytesAre(bytes, sizeof bytes, 0xA5), "a size that holds no size field writes nothing");
+}
+
 /* Structs that begin with their size: one below the first version's is refused and left as it was; one
    from a caller built against a later version is read and written only as far as this version knows
    it, its size kept. Eight samples of a cosine at bin 2 make a peak whose place is known. */
@@ -222,6 +240,7 @@ int main(void) {
   testVersion();
   testOptionDefaults();
   testStructSizes();
+  testInitStopsAtTheCallersStruct();
   testRefusal();
   testStatisticsAndFit();
   testBinFrequency();
