@@ -1171,6 +1171,7 @@ struct FailureCase {
   int exitStatus;
   const char* message;  // a part of the one line on standard error
   const char* standardInput = nullptr;
+  bool readsWav = false;  // left out where the build reads no WAV files
 };
 
 TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
@@ -1292,7 +1293,8 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"a rate of zero", {"spectrum", "--rate", "0", two}, kExitUsage, "--rate takes a finite number above 0"},
       {"--all with --peaks", {"spectrum", "--all", "--peaks", "3", two}, kExitUsage, "--all and --peaks exclude each other"},
       {"a full scale of a sound file", {"spectrum", "--full-scale", "2", wavFile("fs.wav", 1, 16, 1, 8000, std::string(8, '\1'))},
-       kExitUsage, "--full-scale is for text and floating-point input: the samples of tolvux_cases/fs.wav are scaled to full scale 1.0"},
+       kExitUsage, "--full-scale is for text and floating-point input: the samples of tolvux_cases/fs.wav are scaled to full scale 1.0",
+       nullptr, true},
       {"a full scale of raw integers", {"sine", "--full-scale", "2", "--format", "s16le", two}, kExitUsage,
        "are scaled to full scale 1.0 already"},
       {"a full scale of zero", {"sine", "--full-scale", "0", two}, kExitUsage, "--full-scale takes a finite number above 0"},
@@ -1311,6 +1313,7 @@ TEST(TolvuxFailures, EachIsOneNamedMessageAndNoResult) {
       {"a file for the demo", {"demo", two}, kExitUsage, "demo: takes no FILE"},
   };
   for (const FailureCase& row : cases) {
+    if (row.readsWav && !TOLVUX_READS_WAV) continue;
     SCOPED_TRACE(std::string(row.label) + ": " + describe(row.arguments));
     const ToolRun run = runTool(row.arguments, row.standardInput != nullptr ? row.standardInput : "");
     EXPECT_EQ(run.exitStatus, row.exitStatus);
