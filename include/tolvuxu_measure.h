@@ -109,7 +109,8 @@ TOLVM_API tolvm_error tolvm_parse_number(const char* text, size_t length, double
    measurement's options (named as scipy.stats names it):
    - TOLVM_NAN_RAISE (0, the default, and what a caller whose options end before the field gets): the
      record is refused with TOLVM_ERROR_BAD_INPUT, the message naming the first such sample by its
-     index, counting from 0 ("sample 2 (counting from 0) is NaN: ...").
+     index, counting from 0 ("sample 2 is nan, not a finite number (nan_policy propagate lets it
+     through, omit drops such samples)"); tolvm_last_error_sample gives the index.
    - TOLVM_NAN_PROPAGATE: the samples go to the core as they are, whose results for them are its
      defined IEEE ones (a NaN mean; a histogram counts a NaN in its first bin). The sine-wave test and
      fit and the pulses, whose tone or states a NaN leaves without any value, refuse propagate

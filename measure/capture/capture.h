@@ -78,6 +78,9 @@ CapturedSeries readRaw(const std::string& path, const RawFormat& format, int32_t
 // The unsigned integer of `width` bytes (1 to 8) at `bytes`, in the byte order given.
 uint64_t unsignedAt(const unsigned char* bytes, int32_t width, bool bigEndian);
 
+// The IEEE float of 4 bytes or double of 8 whose bits are `bits`, as a double.
+double floatOfBits(uint64_t bits, int32_t width);
+
 // Whether the file at `path` is a regular file that starts as a RIFF, RIFX or RF64 file does;
 // standard input and pipes are never looked into.
 bool isWavFile(const std::string& path);

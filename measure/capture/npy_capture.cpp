@@ -180,17 +180,7 @@ class HeaderParser {
 // hold exactly (a 64-bit integer beyond 2^53 may not).
 double valueOf(const unsigned char* bytes, const Element& element, const std::string& source, int64_t index) {
   const uint64_t bits = unsignedAt(bytes, element.bytes, element.bigEndian);
-  if (element.kind == 'f') {
-    if (element.bytes == 4) {
-      const auto narrow = static_cast<uint32_t>(bits);
-      float value;
-      memcpy(&value, &narrow, sizeof value);
-      return value;
-    }
-    double value;
-    memcpy(&value, &bits, sizeof value);
-    return value;
-  }
+  if (element.kind == 'f') return floatOfBits(bits, element.bytes);
   const int32_t width = 8 * element.bytes;
   const bool negative = element.kind == 'i' && (bits >> (width - 1)) != 0;
   // The magnitude, for a two's-complement value sign-extended from `width` bits.

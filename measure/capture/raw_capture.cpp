@@ -23,17 +23,7 @@ namespace {
 // The sample at `bytes` in the format, as a double.
 double decode(const unsigned char* bytes, const RawFormat& format) {
   const uint64_t bits = unsignedAt(bytes, format.bytes, format.bigEndian);
-  if (format.isFloat) {
-    if (format.bytes == 4) {
-      const auto narrow = static_cast<uint32_t>(bits);
-      float value;
-      memcpy(&value, &narrow, sizeof value);
-      return value;
-    }
-    double value;
-    memcpy(&value, &bits, sizeof value);
-    return value;
-  }
+  if (format.isFloat) return floatOfBits(bits, format.bytes);
   const int32_t width = 8 * format.bytes;
   // Two's complement of `width` bits, sign-extended through 64.
   const int64_t value = static_cast<int64_t>(bits << (64 - width)) >> (64 - width);
@@ -41,6 +31,18 @@ double decode(const unsigned char* bytes, const RawFormat& format) {
 }
 
 }  // namespace
+
+double floatOfBits(uint64_t bits, int32_t width) {
+  if (width == 4) {
+    const auto narrow = static_cast<uint32_t>(bits);
+    float value;
+    memcpy(&value, &narrow, sizeof value);
+    return value;
+  }
+  double value;
+  memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 uint64_t unsignedAt(const unsigned char* bytes, int32_t width, bool bigEndian) {
   uint64_t bits = 0;
