@@ -180,7 +180,7 @@ std::string gnuBuildId() {
 std::string processorName() {
 #if defined(__x86_64__) || defined(__i386__)
   unsigned int registers[12] = {};
-  if (__get_cpuid_max(0x80000000u, nullptr) < 0x80000004u) return kNotFound;
+  if (static_cast<unsigned int>(__get_cpuid_max(0x80000000u, nullptr)) < 0x80000004u) return kNotFound;
   for (unsigned int leaf = 0; leaf < 3; ++leaf) {
     __get_cpuid(0x80000002u + leaf, &registers[4 * leaf], &registers[4 * leaf + 1], &registers[4 * leaf + 2],
                 &registers[4 * leaf + 3]);
