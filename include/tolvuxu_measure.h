@@ -289,6 +289,10 @@ typedef struct tolvm_statistics_result {
 TOLVM_API void tolvm_statistics_options_init_size(tolvm_statistics_options* options, size_t size);
 #define tolvm_statistics_options_init(options) tolvm_statistics_options_init_size((options), sizeof *(options))
 TOLVM_API void(tolvm_statistics_options_init)(tolvm_statistics_options* options); /* for programs built against 1.0.0 */
+/* A figure's member name, as the result and JSON name it ("mean_uncertainty"), and its words in a
+   table ("u(mean) = s / sqrt(n)"); "" for a value that names no figure. Static text. */
+TOLVM_API const char* tolvm_statistics_figure_name(int32_t figure);
+TOLVM_API const char* tolvm_statistics_figure_label(int32_t figure);
 /* The statistics of the samples. A record without spread succeeds with its state levels (and, without
    a threshold, its duty cycle) marked in `unavailable`; a result struct that ends before those marks
    gets the core's refusal instead. No samples, or a bin count out of the core's range, fail the call. */

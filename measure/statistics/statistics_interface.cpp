@@ -22,9 +22,43 @@ constexpr size_t kFirstResultSize = offsetof(tolvm_statistics_result, sample_dev
 constexpr size_t kMarkedResultSize =
     offsetof(tolvm_statistics_result, unavailable_text) + sizeof(tolvm_statistics_result::unavailable_text);
 
+// The figures that can be without a value, in the order of tolvm_statistics_figure: their member
+// names and their words in a table, which the tool and the package take from here.
+struct FigureText {
+  const char* name;
+  const char* label;
+};
+constexpr FigureText kFigures[TOLVM_STATISTICS_FIGURES] = {
+    {"mean", "mean"},
+    {"deviation", "population deviation"},
+    {"dc", "DC level (Hanning)"},
+    {"ac", "AC level (RMS, Hanning)"},
+    {"low", "low state"},
+    {"high", "high state"},
+    {"amplitude", "amplitude"},
+    {"threshold", "threshold"},
+    {"duty_cycle", "duty cycle"},
+    {"sample_deviation", "sample deviation (n-1)"},
+    {"mean_uncertainty", "u(mean) = s / sqrt(n)"},
+};
+
+const FigureText* figureText(int32_t figure) {
+  return figure >= 0 && figure < TOLVM_STATISTICS_FIGURES ? &kFigures[figure] : nullptr;
+}
+
 }  // namespace
 
 extern "C" {
+
+const char* tolvm_statistics_figure_name(int32_t figure) {
+  const FigureText* text = figureText(figure);
+  return text != nullptr ? text->name : "";
+}
+
+const char* tolvm_statistics_figure_label(int32_t figure) {
+  const FigureText* text = figureText(figure);
+  return text != nullptr ? text->label : "";
+}
 
 void tolvm_statistics_options_init_size(tolvm_statistics_options* options, size_t size) {
   tolvm_statistics_options defaults{};

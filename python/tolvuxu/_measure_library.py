@@ -78,6 +78,9 @@ class StatisticsOptions(ctypes.Structure):
     _fields_ = [("size", _size_t), ("bins", _int32), ("has_threshold", _int32), ("threshold", _double), ("nan_policy", _int32)]
 
 
+# The figures of a statistics result that can be without a value (tolvm_statistics_figure).
+STATISTICS_FIGURE_COUNT = 11
+
 class StatisticsResult(ctypes.Structure):
     _fields_ = [
         ("size", _size_t),
@@ -96,14 +99,11 @@ class StatisticsResult(ctypes.Structure):
         ("mean_uncertainty", _double),
         ("degrees_of_freedom", _int64),
         ("unavailable", ctypes.c_uint32),
-        ("unavailable_text", (ctypes.c_char * 256) * 11),
+        ("unavailable_text", (ctypes.c_char * 256) * STATISTICS_FIGURE_COUNT),
     ]
 
 
 # The figures of StatisticsResult that can be without a value, by their tolvm_statistics_figure.
-STATISTICS_FIGURES = ("mean", "deviation", "dc", "ac", "low", "high", "amplitude", "threshold", "duty_cycle",
-                      "sample_deviation", "mean_uncertainty")
-
 
 class SpectrumOptions(ctypes.Structure):
     _fields_ = [
@@ -396,6 +396,7 @@ _SIGNATURES: dict[str, tuple[Any, Any]] = {
     "tolvm_capture_is_wav": ((_text,), _int32),
     "tolvm_capture_reads_wav": ((), _int32),
     "tolvm_capture_kind_of": ((_text,), _int32),
+    "tolvm_statistics_figure_name": ((_int32,), _text),
     "tolvm_statistics_options_init_size": ((_p(StatisticsOptions), _size_t), None),
     "tolvm_statistics": ((_doubles, _int64, _p(StatisticsOptions), _p(StatisticsResult)), _int32),
     "tolvm_bin_frequency": ((_double, _int64, _double), _double),

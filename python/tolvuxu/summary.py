@@ -8,13 +8,14 @@ from typing import Any, NamedTuple
 from . import _arrays
 from ._calls import address
 from ._measure_library import (
-    STATISTICS_FIGURES,
+    STATISTICS_FIGURE_COUNT,
     StatisticsOptions,
     StatisticsResult,
     check,
     measure_library,
     nan_policy as _nan_policy,
     sized,
+    text,
 )
 from .capture import measured
 
@@ -96,6 +97,10 @@ def summarize(samples: Any, bins: int = 100, threshold: float | None = None, *, 
         options.threshold = _arrays.real(threshold, "threshold")
     result = sized(StatisticsResult)
     check(lib.tolvm_statistics(address(array), array.size, ctypes.byref(options), ctypes.byref(result)))
-    unavailable = {name: result.unavailable_text[figure].value.decode("utf-8", "replace")
-                   for figure, name in enumerate(STATISTICS_FIGURES) if result.unavailable & (1 << figure)}
+    # Each figure without a value by the library's name of it.
+    unavailable = {
+        text(lib.tolvm_statistics_figure_name(figure)): text(result.unavailable_text[figure].value)
+        for figure in range(STATISTICS_FIGURE_COUNT)
+        if result.unavailable & (1 << figure)
+    }
     return Summary._make([*(getattr(result, name) for name in Summary._fields[:-1]), unavailable])

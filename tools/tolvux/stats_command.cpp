@@ -57,20 +57,24 @@ Report statsReport(const Series& samples, const StatsSettings& settings) {
       true);
   Report report = reportOn("stats", "stats of", samples);
   const auto why = [&stats](tolvm_statistics_figure figure) { return stats.unavailable[figure]; };
+  // A figure by its member name and table words, the library's.
+  const auto figure = [&](tolvm_statistics_figure which, double value, const std::string& note = "") {
+    return Field{tolvm_statistics_figure_name(which), tolvm_statistics_figure_label(which) + note, value, why(which)};
+  };
   report.fields = {
       {"samples", "samples", stats.samples},
-      {"mean", "mean", stats.mean, why(TOLVM_STATISTICS_MEAN)},
-      {"deviation", "population deviation", stats.deviation, why(TOLVM_STATISTICS_DEVIATION)},
-      {"dc", "DC level (Hanning)", stats.dc, why(TOLVM_STATISTICS_DC)},
-      {"ac", "AC level (RMS, Hanning)", stats.ac, why(TOLVM_STATISTICS_AC)},
+      figure(TOLVM_STATISTICS_MEAN, stats.mean),
+      figure(TOLVM_STATISTICS_DEVIATION, stats.deviation),
+      figure(TOLVM_STATISTICS_DC, stats.dc),
+      figure(TOLVM_STATISTICS_AC, stats.ac),
       {"bins", "histogram bins", int64_t{stats.bins}},
-      {"low", "low state", stats.low, why(TOLVM_STATISTICS_LOW)},
-      {"high", "high state", stats.high, why(TOLVM_STATISTICS_HIGH)},
-      {"amplitude", "amplitude", stats.amplitude, why(TOLVM_STATISTICS_AMPLITUDE)},
-      {"threshold", settings.threshold ? "threshold" : "threshold (midpoint)", stats.threshold, why(TOLVM_STATISTICS_THRESHOLD)},
-      {"duty_cycle", "duty cycle", stats.dutyCycle, why(TOLVM_STATISTICS_DUTY_CYCLE)},
-      {"sample_deviation", "sample deviation (n-1)", stats.sampleDeviation, why(TOLVM_STATISTICS_SAMPLE_DEVIATION)},
-      {"mean_uncertainty", "u(mean) = s / sqrt(n)", stats.meanUncertainty, why(TOLVM_STATISTICS_MEAN_UNCERTAINTY)},
+      figure(TOLVM_STATISTICS_LOW, stats.low),
+      figure(TOLVM_STATISTICS_HIGH, stats.high),
+      figure(TOLVM_STATISTICS_AMPLITUDE, stats.amplitude),
+      figure(TOLVM_STATISTICS_THRESHOLD, stats.threshold, settings.threshold ? "" : " (midpoint)"),
+      figure(TOLVM_STATISTICS_DUTY_CYCLE, stats.dutyCycle),
+      figure(TOLVM_STATISTICS_SAMPLE_DEVIATION, stats.sampleDeviation),
+      figure(TOLVM_STATISTICS_MEAN_UNCERTAINTY, stats.meanUncertainty),
       {"degrees_of_freedom", "  degrees of freedom", stats.degreesOfFreedom},
   };
   noteUnavailable(samples.source, report);

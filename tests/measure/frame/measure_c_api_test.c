@@ -231,6 +231,16 @@ static void testParseNumber(void) {
   check(tolvm_parse_number("1", 1, NULL) == TOLVM_ERROR_INVALID_ARGUMENT, "no place for the value");
 }
 
+/* The statistics' figures by name and in words, the tool's and the package's, and "" for no figure. */
+static void testStatisticsFigureTexts(void) {
+  check(strcmp(tolvm_statistics_figure_name(TOLVM_STATISTICS_MEAN_UNCERTAINTY), "mean_uncertainty") == 0 &&
+            strcmp(tolvm_statistics_figure_label(TOLVM_STATISTICS_MEAN_UNCERTAINTY), "u(mean) = s / sqrt(n)") == 0 &&
+            strcmp(tolvm_statistics_figure_name(TOLVM_STATISTICS_DUTY_CYCLE), "duty_cycle") == 0,
+        "a figure's name and words");
+  check(tolvm_statistics_figure_name(TOLVM_STATISTICS_FIGURES)[0] == '\0' && tolvm_statistics_figure_label(-1)[0] == '\0',
+        "no figure, no text");
+}
+
 static void testVersion(void) { check(strcmp(tolvm_version(), "1.0.0") == 0, "this library's version"); }
 
 int main(void) {
@@ -245,6 +255,7 @@ int main(void) {
   testStatisticsAndFit();
   testBinFrequency();
   testParseNumber();
+  testStatisticsFigureTexts();
   printf("%d passed, %d failed\n", checks - failures, failures);
   return failures == 0 ? 0 : 1;
 }
