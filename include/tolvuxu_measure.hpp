@@ -117,6 +117,13 @@ inline std::vector<double> applyNanPolicy(ArrayView<const double> samples, NanPo
   return kept;
 }
 
+// The rule alone, for a figure that depends on the samples' positions (a transform, a window), whose
+// samples under a policy it takes are the caller's own: nothing is copied.
+inline void checkNanPolicy(ArrayView<const double> samples, NanPolicy policy, const std::string& measurement) {
+  detail::check(tolvm_apply_nan_policy(samples.data(), static_cast<int64_t>(samples.size()),
+                                       static_cast<int32_t>(policy), 1, measurement.c_str(), nullptr, nullptr));
+}
+
 // ---- Captures -----------------------------------------------------------------------------------
 
 enum class CaptureKind : int32_t {

@@ -34,7 +34,7 @@ const Command kFftCommand = {
 Report fftReport(const Series& samples, const FftSettings& settings) {
   const int64_t count = static_cast<int64_t>(samples.values.size());
   // A NaN or an infinity spreads over every bin: the library's rule for one, before the transform.
-  callMeasure(samples, [&] { tolvuxu::measure::applyNanPolicy(samples.values, settings.nanPolicy, true, "fft"); });
+  callMeasure(samples, [&] { tolvuxu::measure::checkNanPolicy(samples.values, settings.nanPolicy, "fft"); });
   // The transform refuses a count that is no power of two.
   const std::vector<double> packed =
       callLibrary(samples.where(), countOf(samples.values.size(), "sample") + " (it takes a power of two)",

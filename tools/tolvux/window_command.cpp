@@ -36,7 +36,7 @@ Report windowReport(const Series& samples, const WindowSettings& settings) {
   const int64_t count = static_cast<int64_t>(samples.values.size());
   // Each product is of its sample and its position's weight: dropping samples would move the rest.
   callMeasure(samples,
-              [&] { tolvuxu::measure::applyNanPolicy(samples.values, settings.nanPolicy, true, "window"); });
+              [&] { tolvuxu::measure::checkNanPolicy(samples.values, settings.nanPolicy, "window"); });
   std::vector<double> windowed =
       settings.hanning
           ? callLibrary(samples.where(), countOf(samples.values.size(), "sample"),
