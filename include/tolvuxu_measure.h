@@ -558,6 +558,8 @@ typedef struct tolvm_sine_fit_options {
   int32_t max_iterations;   /* the four-parameter fit's frequency steps at most (50) */
   double tolerance;         /* it has converged when a step moves the frequency by at most tolerance * f (1e-10) */
   int32_t nan_policy;       /* raise only: the fit refuses a NaN or an infinity under every policy (raise) */
+  double full_scale_amplitude; /* with full_scale: the amplitude X of a full-scale sine in the samples'
+                               units, for the range 2X; as tolvm_spectrum_options takes it (1) */
 } tolvm_sine_fit_options;
 
 typedef struct tolvm_sine_fit_result {

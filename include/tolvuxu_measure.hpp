@@ -593,6 +593,7 @@ struct SineFitOptions {
   double tolerance = 1e-10;              // converged when a step moves f by at most tolerance * f
   bool residuals = false;                // every sample's residual
   NanPolicy nanPolicy = NanPolicy::kRaise;  // raise only
+  double fullScaleAmplitude = 1.0;      // with fullScale: a sine of this amplitude is full scale, the range 2X
 };
 
 // y[n] = a cos(2 pi f n) + b sin(2 pi f n) + offset = amplitude cos(2 pi f n + phase) + offset.
@@ -621,6 +622,7 @@ inline SineFit sineFit(ArrayView<const double> samples, const SineFitOptions& op
   given.sample_rate = detail::rateOrNan(options.sampleRate);
   given.full_scale = options.fullScale ? 1 : 0;
   given.full_scale_range = options.fullScaleRange ? *options.fullScaleRange : NAN;
+  given.full_scale_amplitude = options.fullScaleAmplitude;
   given.max_iterations = options.maxIterations;
   given.tolerance = options.tolerance;
   given.nan_policy = static_cast<int32_t>(options.nanPolicy);

@@ -97,9 +97,7 @@ void requireOptions(const tolvm_sine_fit_options& options) {
   if (!isnan(rate) && !(isfinite(rate) && rate > 0.0)) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->sample_rate is neither NaN nor finite above 0");
   }
-  if (options.full_scale != 0 && options.full_scale != 1) {
-    fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale is neither 0 nor 1");
-  }
+  requireFullScale(options.full_scale, options.full_scale_amplitude, kFunction);
   const double range = options.full_scale_range;
   if (!isnan(range) && !(isfinite(range) && range > 0.0)) {
     fail(TOLVM_ERROR_INVALID_ARGUMENT, std::string(kFunction) + ": options->full_scale_range is neither NaN nor finite above 0");
@@ -192,7 +190,7 @@ tolvm_sine_fit_result sineFit(const double* samples, int64_t count, const tolvm_
   result.residual_rms = rms;
   result.enob = log2(2.0 * result.amplitude / (rms * kSqrt12));
   // Samples scaled to full scale 1.0 span -1 .. 1.
-  const double range = !isnan(options.full_scale_range) ? options.full_scale_range : options.full_scale != 0 ? 2.0 : NAN;
+  const double range = !isnan(options.full_scale_range) ? options.full_scale_range : options.full_scale != 0 ? 2.0 * options.full_scale_amplitude : NAN;
   result.enob_full_scale = isnan(range) ? NAN : log2(range / (rms * kSqrt12));
   return result;
 }

@@ -25,6 +25,7 @@ void tolvm_sine_fit_options_init_size(tolvm_sine_fit_options* options, size_t si
   defaults.frequency = NAN;
   defaults.sample_rate = NAN;
   defaults.full_scale_range = NAN;
+  defaults.full_scale_amplitude = 1.0;
   defaults.max_iterations = 50;
   defaults.tolerance = 1e-10;
   writeDefaults(options, defaults, size);

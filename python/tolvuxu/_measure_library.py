@@ -201,6 +201,7 @@ class SineFitOptions(ctypes.Structure):
         ("max_iterations", _int32),
         ("tolerance", _double),
         ("nan_policy", _int32),
+        ("full_scale_amplitude", _double),
     ]
 
 

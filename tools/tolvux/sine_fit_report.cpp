@@ -31,8 +31,7 @@ Report sineFitReport(const Series& samples, const SineSettings& settings) {
   options.frequency = settings.frequency;
   options.sampleRate = settings.rate;
   options.fullScale = samples.fullScale;
-  // --full-scale X: the converter's range is 2X, peak to peak.
-  if (samples.fullScaleAmplitude) options.fullScaleRange = 2.0 * *samples.fullScaleAmplitude;
+  options.fullScaleAmplitude = samples.fullScaleAmplitude.value_or(1.0);
   options.nanPolicy = settings.nanPolicy;
   const tolvuxu::measure::SineFit fit =
       callMeasure(samples, [&] { return tolvuxu::measure::sineFit(samples.values, options); });

@@ -418,8 +418,7 @@ static void sine_fit(const arguments* given) {
   {
     double amplitude;
     options.full_scale = full_scale_of(given, &read, &amplitude);
-    /* --full-scale X: the converter's range is 2X, peak to peak. */
-    if (given->full_scale != NULL) options.full_scale_range = 2.0 * amplitude;
+    if (given->full_scale != NULL) options.full_scale_amplitude = amplitude;
   }
   result.size = sizeof result;
   check(tolvm_sine_fit(read.samples, read.count, &options, &result, NULL));

@@ -277,8 +277,7 @@ std::string sineFit(const Arguments& given) {
   options.sampleRate = rateOf(given, series);
   const std::optional<double> fullScale = fullScaleOf(given);
   options.fullScale = series.fullScale || fullScale;
-  // --full-scale X: the converter's range is 2X, peak to peak.
-  if (fullScale) options.fullScaleRange = 2.0 * *fullScale;
+  options.fullScaleAmplitude = fullScale.value_or(1.0);
   const measure::SineFit result = measure::sineFit(series.samples, options);
   Object out("sine", series);
   out.integer("samples", result.samples);
